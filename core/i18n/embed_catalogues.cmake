@@ -1,0 +1,15 @@
+# Writes a C++ source that holds every catalogue of DIR as a string literal:
+# const std::pair<const char*, const char*> kCataloguesEmbarques[] = {{"fr", "..."}, ...}
+file(GLOB files ${DIR}/*.json)
+list(SORT files)
+set(body "")
+foreach(f ${files})
+    get_filename_component(lang ${f} NAME_WE)
+    file(READ ${f} content HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${content}")
+    string(APPEND body "static const char k_${lang}[] = {${bytes}0};\n")
+    list(APPEND entries "{\"${lang}\", k_${lang}}")
+endforeach()
+list(JOIN entries ",\n    " joined)
+list(LENGTH files count)
+file(WRITE ${OUTPUT} "// Generated from i18n/*.json at build time.\n#include <cstddef>\n#include <utility>\n\nnamespace fieldleaf::i18n {\n${body}\nextern const std::pair<const char*, const char*> kCataloguesEmbarques[];\nextern const std::size_t kNombreCatalogues;\nconst std::pair<const char*, const char*> kCataloguesEmbarques[] = {\n    ${joined}};\nconst std::size_t kNombreCatalogues = ${count};\n}  // namespace fieldleaf::i18n\n")

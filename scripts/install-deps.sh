@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and tests need (only those missing),
+# then the UI's npm packages from the committed lock file.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang-format
+  nlohmann-json3-dev libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev libsodium-dev
+  libicu-dev libgumbo-dev libvips-dev libvips-tools libboost-dev libboost-system-dev
+  libavahi-client-dev avahi-daemon avahi-utils dbus
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev
+  libqt6webenginecore6-bin libgl-dev
+  libbrotli-dev brotli libgtest-dev libgmock-dev googletest
+  xvfb xauth fonts-dejavu-core python3 curl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ -f "$here/ui/package-lock.json" ]; then
+  (cd "$here/ui" && npm ci --no-audit --no-fund --loglevel=error)
+fi
