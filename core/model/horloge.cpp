@@ -1,0 +1,96 @@
+#include "core/model/horloge.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace fieldleaf {
+namespace {
+
+// Up to 18 digits so that the value always fits in 64 bits.
+std::optional<std::int64_t> lireEntier(std::string_view chiffres) {
+    if (chiffres.empty() || chiffres.size() > 18) return std::nullopt;
+    std::int64_t valeur = 0;
+    for (char c : chiffres) {
+        if (c < '0' || c > '9') return std::nullopt;
+        valeur = valeur * 10 + (c - '0');
+    }
+    return valeur;
+}
+
+std::string avecZeros(std::int64_t valeur, std::size_t largeur) {
+    std::string texte = std::to_string(valeur);
+    if (texte.size() < largeur) texte.insert(0, largeur - texte.size(), '0');
+    return texte;
+}
+
+Tampon dernierLisible(const std::optional<std::string>& dernier) {
+    if (dernier) {
+        if (auto lu = lireTampon(*dernier)) return *lu;
+    }
+    return Tampon{};
+}
+
+}  // namespace
+
+std::optional<Tampon> lireTampon(std::string_view texte) {
+    const auto premier = texte.find(':');
+    if (premier == std::string_view::npos) return std::nullopt;
+    const auto second = texte.find(':', premier + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    auto ms = lireEntier(texte.substr(0, premier));
+    auto n = lireEntier(texte.substr(premier + 1, second - premier - 1));
+    if (!ms || !n) return std::nullopt;
+    return Tampon{*ms, *n, std::string(texte.substr(second + 1))};
+}
+
+std::string ecrireTampon(const Tampon& tampon) {
+    return avecZeros(std::max<std::int64_t>(tampon.ms, 0), 15) + ":" +
+           avecZeros(std::max<std::int64_t>(tampon.n, 0), 5) + ":" + tampon.appareil;
+}
+
+std::string tic(const std::optional<std::string>& dernier, std::string_view appareil,
+                std::int64_t maintenantMs) {
+    const Tampon l = dernierLisible(dernier);
+    if (maintenantMs > l.ms) return ecrireTampon({maintenantMs, 0, std::string(appareil)});
+    return ecrireTampon({l.ms, l.n + 1, std::string(appareil)});
+}
+
+std::string avancer(const std::optional<std::string>& dernier, std::string_view recu,
+                    std::string_view appareil, std::int64_t maintenantMs) {
+    const auto r = lireTampon(recu);
+    if (!r) return tic(dernier, appareil, maintenantMs);
+    const Tampon l = dernierLisible(dernier);
+    const std::int64_t m = std::max({l.ms, r->ms, maintenantMs});
+    std::int64_t k = 0;
+    if (m == l.ms && m == r->ms) {
+        k = std::max(l.n, r->n) + 1;
+    } else if (m == l.ms) {
+        k = l.n + 1;
+    } else if (m == r->ms) {
+        k = r->n + 1;
+    }
+    return ecrireTampon({m, k, std::string(appareil)});
+}
+
+std::int64_t HorlogeSysteme::maintenantMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string instantIso(std::int64_t ms) {
+    using namespace std::chrono;
+    const sys_time<milliseconds> instant{milliseconds(ms)};
+    const auto jour = floor<days>(instant);
+    const year_month_day date{jour};
+    const hh_mm_ss heure{instant - jour};
+    char tampon[40];
+    std::snprintf(
+        tampon, sizeof tampon, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(heure.hours().count()), static_cast<int>(heure.minutes().count()),
+        static_cast<int>(heure.seconds().count()), static_cast<int>(heure.subseconds().count()));
+    return tampon;
+}
+
+}  // namespace fieldleaf

@@ -1,0 +1,139 @@
+#include "core/model/horloge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace fieldleaf {
+namespace {
+
+constexpr const char* kMoi = "aaaaaaaa-0000-4000-8000-000000000000";
+
+TEST(Tampon, LectureEtEcriture) {
+    struct Cas {
+        const char* texte;
+        std::optional<Tampon> attendu;
+    };
+    const Cas cas[] = {
+        {"000001700000000:00000:abc", Tampon{1700000000, 0, "abc"}},
+        {"000001700000000:00042:a:b:c", Tampon{1700000000, 42, "a:b:c"}},
+        {"000000000000000:00000:exemple", Tampon{0, 0, "exemple"}},
+        {"5:7:", Tampon{5, 7, ""}},
+        {"000001700000000:123456:x", Tampon{1700000000, 123456, "x"}},
+        {"", std::nullopt},
+        {"pas un tampon", std::nullopt},
+        {"12:34", std::nullopt},
+        {":1:x", std::nullopt},
+        {"1::x", std::nullopt},
+        {"-1:0:x", std::nullopt},
+        {"1a:0:x", std::nullopt},
+        {"9999999999999999999999:0:x", std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        EXPECT_EQ(lireTampon(c.texte), c.attendu);
+    }
+    EXPECT_EQ(ecrireTampon({1700000000123, 1, "a:b"}), "001700000000123:00001:a:b");
+    EXPECT_EQ(ecrireTampon({12, 123456, "d"}), "000000000000012:123456:d");
+    EXPECT_EQ(ecrireTampon(*lireTampon(kTamponExemple)), kTamponExemple);
+}
+
+TEST(Tampon, Tic) {
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> dernier;
+        std::int64_t maintenant;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"premier tic", std::nullopt, 1000, "000000000001000:00000:"},
+        {"horloge en avance", "000000000000900:00007:autre", 1000, "000000000001000:00000:"},
+        {"meme milliseconde", "000000000001000:00000:x", 1000, "000000000001000:00001:"},
+        {"horloge en retard", "000000000005000:00003:x", 1000, "000000000005000:00004:"},
+        {"dernier illisible", "n'importe quoi", 1000, "000000000001000:00000:"},
+        {"dernier vide", "", 1000, "000000000001000:00000:"},
+        {"horloge a zero sans dernier", std::nullopt, 0, "000000000000000:00001:"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(tic(c.dernier, kMoi, c.maintenant), std::string(c.attendu) + kMoi);
+    }
+}
+
+TEST(Tampon, DeuxTicsDansLaMemeMillisecondeCroissent) {
+    const std::string premier = tic(std::nullopt, kMoi, 5000);
+    const std::string second = tic(premier, kMoi, 5000);
+    EXPECT_LT(premier, second);
+    EXPECT_EQ(lireTampon(second)->n, 1);
+}
+
+TEST(Tampon, Reception) {
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> dernier;
+        const char* recu;
+        std::int64_t maintenant;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"horloge la plus grande", "000000000001000:00004:x", "000000000000500:00009:y", 2000,
+         "000000000002000:00000:"},
+        {"recu du futur", "000000000001000:00004:x", "000000000009000:00002:y", 2000,
+         "000000000009000:00003:"},
+        {"dernier le plus grand", "000000000009000:00004:x", "000000000001000:00009:y", 2000,
+         "000000000009000:00005:"},
+        {"dernier et recu egaux", "000000000009000:00004:x", "000000000009000:00007:y", 2000,
+         "000000000009000:00008:"},
+        {"les trois egaux", "000000000002000:00001:x", "000000000002000:00000:y", 2000,
+         "000000000002000:00002:"},
+        {"recu et horloge egaux", std::nullopt, "000000000002000:00006:y", 2000,
+         "000000000002000:00007:"},
+        {"sans dernier", std::nullopt, "000000000000001:00000:y", 2000, "000000000002000:00000:"},
+        {"recu illisible: comme un tic", "000000000009000:00004:x", "???", 2000,
+         "000000000009000:00005:"},
+        {"recu illisible, horloge en avance", std::nullopt, "", 2000, "000000000002000:00000:"},
+        {"dernier illisible", "###", "000000000003000:00001:y", 2000, "000000000003000:00002:"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(avancer(c.dernier, c.recu, kMoi, c.maintenant), std::string(c.attendu) + kMoi);
+    }
+}
+
+TEST(Tampon, ApresUnTamponDuFuturLeTicSuivantGardeSesMs) {
+    const std::string apres = avancer(std::nullopt, "000000000009000:00002:y", kMoi, 1000);
+    EXPECT_EQ(tic(apres, kMoi, 1001), std::string("000000000009000:00004:") + kMoi);
+}
+
+TEST(Instant, FormatIso) {
+    struct Cas {
+        std::int64_t ms;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {1740816930123, "2025-03-01T08:15:30.123Z"},
+        {951782400000, "2000-02-29T00:00:00.000Z"},
+        {-1, "1969-12-31T23:59:59.999Z"},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(instantIso(c.ms), c.attendu);
+}
+
+TEST(Horloges, ReglableEntreFils) {
+    HorlogeReglable horloge(100);
+    std::vector<std::thread> fils;
+    for (int i = 0; i < 4; ++i) {
+        fils.emplace_back([&horloge] {
+            for (int j = 0; j < 1000; ++j) horloge.avancerDe(1);
+        });
+    }
+    for (auto& f : fils) f.join();
+    EXPECT_EQ(horloge.maintenantMs(), 4100);
+    horloge.regler(7);
+    EXPECT_EQ(horloge.maintenantMs(), 7);
+    EXPECT_GT(HorlogeSysteme().maintenantMs(), 1600000000000);
+}
+
+}  // namespace
+}  // namespace fieldleaf
