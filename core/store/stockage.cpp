@@ -1,0 +1,293 @@
+#include "core/store/stockage.hpp"
+
+#include <system_error>
+
+#include "core/model/genres_fichiers.hpp"
+#include "core/model/identifiants.hpp"
+#include "core/store/connexion.hpp"
+
+namespace fieldleaf {
+namespace {
+
+// Each collection is created only when missing, so that an older or partial
+// database keeps what it holds. A descriptor refers to its bytes; deleting the
+// bytes takes the descriptor with them.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS notes (id TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS contenus (
+    hash TEXT PRIMARY KEY NOT NULL, mime TEXT, octets BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS fichiers (
+    hash TEXT PRIMARY KEY NOT NULL REFERENCES contenus(hash) ON DELETE CASCADE,
+    valeur TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS meta (cle TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS dossiers (id TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
+)sql";
+
+std::string enTexte(const Json& valeur) {
+    try {
+        return valeur.dump();
+    } catch (const Json::exception& e) {
+        // Text that is not valid UTF-8 cannot be stored faithfully.
+        throw ErreurStockage(std::string("enregistrement illisible : ") + e.what());
+    }
+}
+
+Json lireTexte(const std::string& texte) {
+    try {
+        return Json::parse(texte);
+    } catch (const Json::exception& e) {
+        throw ErreurStockage(std::string("enregistrement corrompu : ") + e.what());
+    }
+}
+
+std::string cleDe(const Json& record, std::string_view champCle) {
+    const Json* cle = champ(record, champCle);
+    if (!cle || !cle->is_string()) {
+        throw ErreurStockage("enregistrement sans clé « " + std::string(champCle) + " » texte");
+    }
+    return cle->get<std::string>();
+}
+
+}  // namespace
+
+std::optional<std::string> mimeDeType(std::string_view type) {
+    // Unlike files written out, a content of unknown kind is stored untyped.
+    if (type == "jpeg" || type == "png" || type == "pdf" || type == "ifc") {
+        return std::string(mimeDuType(type));
+    }
+    return std::nullopt;
+}
+
+std::string adresseFichier(std::string_view hash) {
+    return "fieldleaf://app/f/" + std::string(hash);
+}
+
+Stockage::Stockage(std::filesystem::path dossierDonnees) : dossier_(std::move(dossierDonnees)) {}
+
+Stockage::~Stockage() = default;
+
+std::filesystem::path Stockage::fichier() const {
+    return dossier_ / kFichierBase;
+}
+
+sqlite::Connexion& Stockage::connexion() {
+    if (!connexion_) throw ErreurStockage("le stockage n'est pas ouvert");
+    return *connexion_;
+}
+
+void Stockage::ouvrir() {
+    if (connexion_) return;
+    std::error_code erreur;
+    std::filesystem::create_directories(dossier_, erreur);
+    if (erreur) throw ErreurStockage(erreur.message(), 0);
+
+    auto connexion = std::make_unique<sqlite::Connexion>(fichier());
+    // The first statement reads the file: this is where a file that is not a
+    // database fails, with SQLite's own message.
+    connexion->texte("PRAGMA journal_mode=WAL");
+    // FULL: each commit is flushed to disk, so a completed write survives a
+    // killed process and a power cut too. Writes are few and human-paced, and
+    // bulk work is batched in one transaction, so one flush per commit is cheap.
+    connexion->executer("PRAGMA synchronous=FULL");
+    connexion->executer("PRAGMA foreign_keys=ON");
+    connexion->executer("PRAGMA busy_timeout=5000");
+
+    std::int64_t version = connexion->entier("PRAGMA user_version");
+    if (version > kVersionSchema) {
+        throw ErreurStockage("base de données de version " + std::to_string(version) +
+                             ", plus récente que " + std::to_string(kVersionSchema));
+    }
+    connexion->executer("BEGIN IMMEDIATE");
+    try {
+        connexion->executer(kSchema);
+        connexion->executer("PRAGMA user_version=2");
+        connexion->executer("COMMIT");
+    } catch (...) {
+        try {
+            connexion->executer("ROLLBACK");
+        } catch (const ErreurStockage&) {
+        }
+        throw;
+    }
+    connexion_ = std::move(connexion);
+}
+
+Json Stockage::lireMeta(std::string_view cle, const Json& defaut) {
+    auto r = connexion().requete("SELECT valeur FROM meta WHERE cle = ?1");
+    r.lier(1, cle);
+    if (!r.pas()) return defaut;
+    return lireTexte(r.texte(0));
+}
+
+void Stockage::ecrireMeta(std::string_view cle, const Json& valeur) {
+    std::string texte = enTexte(valeur);
+    auto r = connexion().requete(
+        "INSERT INTO meta (cle, valeur) VALUES (?1, ?2) "
+        "ON CONFLICT(cle) DO UPDATE SET valeur = excluded.valeur");
+    r.lier(1, cle).lier(2, texte).executer();
+}
+
+std::vector<Json> Stockage::listerTable(const char* sql) {
+    auto r = connexion().requete(sql);
+    std::vector<Json> records;
+    while (r.pas()) records.push_back(lireTexte(r.texte(0)));
+    return records;
+}
+
+void Stockage::enregistrerCle(const char* sql, const Json& record, std::string_view champCle) {
+    std::string cle = cleDe(record, champCle);
+    std::string texte = enTexte(record);
+    connexion().requete(sql).lier(1, cle).lier(2, texte).executer();
+}
+
+std::vector<Json> Stockage::listerNotes() {
+    return listerTable("SELECT valeur FROM notes ORDER BY id");
+}
+
+std::optional<Json> Stockage::lireNote(std::string_view id) {
+    auto r = connexion().requete("SELECT valeur FROM notes WHERE id = ?1");
+    r.lier(1, id);
+    if (!r.pas()) return std::nullopt;
+    return lireTexte(r.texte(0));
+}
+
+void Stockage::enregistrerNote(const Json& note) {
+    enregistrerCle(
+        "INSERT INTO notes (id, valeur) VALUES (?1, ?2) "
+        "ON CONFLICT(id) DO UPDATE SET valeur = excluded.valeur",
+        note, "id");
+}
+
+void Stockage::effacerNote(std::string_view id) {
+    connexion().requete("DELETE FROM notes WHERE id = ?1").lier(1, id).executer();
+}
+
+std::vector<Json> Stockage::listerDossiers() {
+    return listerTable("SELECT valeur FROM dossiers ORDER BY id");
+}
+
+void Stockage::enregistrerDossier(const Json& dossier) {
+    enregistrerCle(
+        "INSERT INTO dossiers (id, valeur) VALUES (?1, ?2) "
+        "ON CONFLICT(id) DO UPDATE SET valeur = excluded.valeur",
+        dossier, "id");
+}
+
+void Stockage::ecrireFichier(const Json& descripteur, std::string_view octets) {
+    std::string hash = cleDe(descripteur, "hash");
+    if (!estHash(hash)) throw ErreurStockage("clé de fichier invalide : " + hash);
+    if (sha256Hex(octets) != hash) {
+        throw ErreurStockage("le contenu ne correspond pas à la clé " + hash);
+    }
+    std::string texte = enTexte(descripteur);
+    auto mime = mimeDeType(texteDe(descripteur, "type"));
+
+    Transaction transaction(*this);
+    {
+        auto r = connexion().requete(
+            "INSERT INTO contenus (hash, mime, octets) VALUES (?1, ?2, ?3) "
+            "ON CONFLICT(hash) DO UPDATE SET mime = excluded.mime, octets = excluded.octets");
+        r.lier(1, hash);
+        if (mime) {
+            r.lier(2, *mime);
+        } else {
+            r.lierNul(2);
+        }
+        r.lierBlob(3, octets).executer();
+    }
+    connexion()
+        .requete(
+            "INSERT INTO fichiers (hash, valeur) VALUES (?1, ?2) "
+            "ON CONFLICT(hash) DO UPDATE SET valeur = excluded.valeur")
+        .lier(1, hash)
+        .lier(2, texte)
+        .executer();
+    transaction.valider();
+}
+
+std::optional<std::string> Stockage::lireFichier(std::string_view hash) {
+    auto r = connexion().requete("SELECT octets FROM contenus WHERE hash = ?1");
+    r.lier(1, hash);
+    if (!r.pas()) return std::nullopt;
+    return r.blob(0);
+}
+
+std::optional<Contenu> Stockage::lireContenu(std::string_view hash) {
+    auto r = connexion().requete("SELECT octets, mime FROM contenus WHERE hash = ?1");
+    r.lier(1, hash);
+    if (!r.pas()) return std::nullopt;
+    return Contenu{r.blob(0), r.texteOpt(1)};
+}
+
+std::optional<Json> Stockage::lireDescripteur(std::string_view hash) {
+    auto r = connexion().requete("SELECT valeur FROM fichiers WHERE hash = ?1");
+    r.lier(1, hash);
+    if (!r.pas()) return std::nullopt;
+    return lireTexte(r.texte(0));
+}
+
+std::optional<std::string> Stockage::urlFichier(std::string_view hash) {
+    std::string cle(hash);
+    if (!urls_.contains(cle)) {
+        auto r = connexion().requete("SELECT 1 FROM contenus WHERE hash = ?1");
+        r.lier(1, hash);
+        if (!r.pas()) return std::nullopt;
+        urls_.insert(cle);
+    }
+    return adresseFichier(hash);
+}
+
+std::vector<Json> Stockage::listerFichiers() {
+    return listerTable("SELECT valeur FROM fichiers ORDER BY hash");
+}
+
+void Stockage::effacerFichier(std::string_view hash) {
+    Transaction transaction(*this);
+    connexion().requete("DELETE FROM fichiers WHERE hash = ?1").lier(1, hash).executer();
+    connexion().requete("DELETE FROM contenus WHERE hash = ?1").lier(1, hash).executer();
+    transaction.valider();
+    urls_.erase(std::string(hash));
+}
+
+Transaction::Transaction(Stockage& stockage) : stockage_(stockage), niveau_(stockage.profondeur_) {
+    auto& connexion = stockage_.connexion();
+    if (niveau_ == 0) {
+        connexion.executer("BEGIN IMMEDIATE");
+    } else {
+        connexion.executer(("SAVEPOINT t" + std::to_string(niveau_)).c_str());
+    }
+    ++stockage_.profondeur_;
+}
+
+Transaction::~Transaction() {
+    if (fini_) return;
+    try {
+        auto& connexion = stockage_.connexion();
+        if (niveau_ == 0) {
+            connexion.executer("ROLLBACK");
+        } else {
+            std::string nom = "t" + std::to_string(niveau_);
+            connexion.executer(("ROLLBACK TO " + nom).c_str());
+            connexion.executer(("RELEASE " + nom).c_str());
+        }
+    } catch (const ErreurStockage&) {
+        // SQLite may already have rolled back on its own (e.g. disk full).
+    }
+    --stockage_.profondeur_;
+    // Addresses learnt inside the rolled-back work may name content that is gone.
+    stockage_.urls_.clear();
+}
+
+void Transaction::valider() {
+    if (fini_) throw ErreurStockage("transaction déjà terminée");
+    auto& connexion = stockage_.connexion();
+    if (niveau_ == 0) {
+        connexion.executer("COMMIT");
+    } else {
+        connexion.executer(("RELEASE t" + std::to_string(niveau_)).c_str());
+    }
+    fini_ = true;
+    --stockage_.profondeur_;
+}
+
+}  // namespace fieldleaf

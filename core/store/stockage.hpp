@@ -1,0 +1,115 @@
+#pragma once
+
+// The local store: notes, folders, stored files and settings in one SQLite
+// database inside the data folder. Records are kept whole as JSON text, so
+// key order and fields this program does not know survive a round trip.
+//
+// Not thread-safe: one instance lives on the engine thread, which is the only
+// code that touches the database.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/model/record.hpp"
+#include "core/store/erreur_stockage.hpp"
+
+namespace fieldleaf {
+
+namespace sqlite {
+class Connexion;
+}
+
+// File name of the database inside the data folder.
+inline constexpr std::string_view kFichierBase = "notes-store.sqlite3";
+inline constexpr int kVersionSchema = 2;
+
+// MIME type of a stored content by descriptor `type`; nullopt for other kinds.
+std::optional<std::string> mimeDeType(std::string_view type);
+
+// Address through which the page reads a stored content.
+std::string adresseFichier(std::string_view hash);
+
+struct Contenu {
+    std::string octets;
+    std::optional<std::string> mime;
+};
+
+class Stockage {
+  public:
+    // The folder is created at ouvrir() when it does not exist.
+    explicit Stockage(std::filesystem::path dossierDonnees);
+    ~Stockage();
+    Stockage(const Stockage&) = delete;
+    Stockage& operator=(const Stockage&) = delete;
+
+    // Opens, creates or upgrades the database; must come before anything else.
+    void ouvrir();
+    bool estOuvert() const { return connexion_ != nullptr; }
+    std::filesystem::path fichier() const;
+
+    // The stored value, or `defaut` when nothing is stored; a stored null is null.
+    Json lireMeta(std::string_view cle, const Json& defaut = nullptr);
+    void ecrireMeta(std::string_view cle, const Json& valeur);
+
+    // Every stored note, deleted ones included, in ascending order of id.
+    std::vector<Json> listerNotes();
+    std::optional<Json> lireNote(std::string_view id);
+    // Insert or replace under the record's `id` (text).
+    void enregistrerNote(const Json& note);
+    void effacerNote(std::string_view id);
+
+    std::vector<Json> listerDossiers();
+    void enregistrerDossier(const Json& dossier);
+
+    // Descriptor and bytes together, in one transaction. The descriptor's
+    // `hash` must be the SHA-256 of the bytes: a wrong key would spread
+    // corrupted content to every device that trusts it.
+    void ecrireFichier(const Json& descripteur, std::string_view octets);
+    std::optional<std::string> lireFichier(std::string_view hash);
+    // Bytes with their MIME type, for serving stored contents to the page.
+    std::optional<Contenu> lireContenu(std::string_view hash);
+    std::optional<Json> lireDescripteur(std::string_view hash);
+    // "fieldleaf://app/f/<hash>" when content is stored under the hash.
+    std::optional<std::string> urlFichier(std::string_view hash);
+    // Every stored descriptor, in ascending order of hash.
+    std::vector<Json> listerFichiers();
+    // Descriptor and bytes together, in one transaction.
+    void effacerFichier(std::string_view hash);
+
+  private:
+    friend class Transaction;
+
+    sqlite::Connexion& connexion();
+    void creerSchema();
+    std::vector<Json> listerTable(const char* sql);
+    void enregistrerCle(const char* sql, const Json& record, std::string_view champCle);
+
+    std::filesystem::path dossier_;
+    std::unique_ptr<sqlite::Connexion> connexion_;
+    int profondeur_ = 0;                    // nesting of open transactions
+    std::unordered_set<std::string> urls_;  // hashes known to have content
+};
+
+// Groups writes into one atomic transaction (nested uses become savepoints).
+// Rolled back when destroyed without valider(), e.g. by an exception.
+class Transaction {
+  public:
+    explicit Transaction(Stockage& stockage);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void valider();
+
+  private:
+    Stockage& stockage_;
+    int niveau_;
+    bool fini_ = false;
+};
+
+}  // namespace fieldleaf
