@@ -1,0 +1,185 @@
+#include "core/markup/forme_stockee.hpp"
+
+#include <array>
+
+namespace fieldleaf::balisage::detail {
+
+namespace {
+
+struct Ecriture {
+    std::string_view ouvre;
+    std::string_view ferme;
+};
+
+// Indexed by Forme.
+constexpr std::array<Ecriture, 12> kEcritures = {{
+    {R"(<span class="ts-p">)", "</span>"},
+    {R"(<span class="ts-g">)", "</span>"},
+    {R"(<span class="ts-t">)", "</span>"},
+    {R"(<span class="tc-r">)", "</span>"},
+    {R"(<span class="tc-o">)", "</span>"},
+    {R"(<span class="tc-v">)", "</span>"},
+    {R"(<span class="tc-b">)", "</span>"},
+    {R"(<span class="tc-m">)", "</span>"},
+    {"<b>", "</b>"},
+    {"<i>", "</i>"},
+    {"<u>", "</u>"},
+    {"<s>", "</s>"},
+}};
+
+const Ecriture& ecritureDe(Forme f) {
+    return kEcritures[static_cast<std::size_t>(f)];
+}
+
+struct Accumulation {
+    std::string texte;
+    void ajouter(std::string_view t) { texte.append(t); }
+    void ligne() { texte.push_back('\n'); }
+};
+
+// Compares with an expected text as it goes, with no copy.
+struct Comparaison {
+    std::string_view attendu;
+    std::size_t position = 0;
+    bool egal = true;
+    void ajouter(std::string_view t) {
+        if (!egal) return;
+        egal = attendu.substr(position, t.size()) == t;
+        position += t.size();
+    }
+    void ligne() { ajouter("\n"); }
+};
+
+}  // namespace
+
+void FormeStockee::nouvelleLigne() {
+    debutsLignes_.push_back(jetons_.size());
+}
+
+void FormeStockee::texte(std::string_view t) {
+    jetons_.push_back({Genre::Texte, {}, t});
+}
+
+void FormeStockee::saut() {
+    jetons_.push_back({Genre::Saut, {}, {}});
+}
+
+void FormeStockee::ouvrir(Forme f) {
+    jetons_.push_back({Genre::Ouvre, f, {}});
+}
+
+void FormeStockee::fermer(Forme f) {
+    jetons_.push_back({Genre::Ferme, f, {}});
+}
+
+std::string FormeStockee::ecrire() const {
+    std::size_t estimation = debutsLignes_.size() * 16;
+    for (const Jeton& j : jetons_) estimation += j.genre == Genre::Texte ? j.texte.size() : 20;
+    std::string sortie;
+    sortie.reserve(estimation);
+    for (std::size_t l = 0; l < debutsLignes_.size(); ++l) {
+        const std::size_t debut = debutsLignes_[l];
+        const std::size_t fin =
+            l + 1 < debutsLignes_.size() ? debutsLignes_[l + 1] : jetons_.size();
+        sortie.append("<div>");
+        if (debut == fin) sortie.append("<br>");
+        for (std::size_t k = debut; k < fin; ++k) {
+            const Jeton& j = jetons_[k];
+            switch (j.genre) {
+                case Genre::Texte:
+                    echapper(sortie, j.texte, true, false);
+                    break;
+                case Genre::Saut:
+                    sortie.append("<br>");
+                    break;
+                case Genre::Ouvre:
+                    sortie.append(ecritureDe(j.forme).ouvre);
+                    break;
+                case Genre::Ferme:
+                    sortie.append(ecritureDe(j.forme).ferme);
+                    break;
+            }
+        }
+        sortie.append("</div>");
+    }
+    return sortie;
+}
+
+template <typename Sortie>
+void FormeStockee::parcourirLecture(Sortie& sortie) const {
+    for (std::size_t l = 0; l < debutsLignes_.size(); ++l) {
+        const std::size_t debut = debutsLignes_[l];
+        const std::size_t fin =
+            l + 1 < debutsLignes_.size() ? debutsLignes_[l + 1] : jetons_.size();
+        if (l > 0) sortie.ligne();
+        int profondeur = 0;
+        for (std::size_t k = debut; k < fin; ++k) {
+            const Jeton& j = jetons_[k];
+            switch (j.genre) {
+                case Genre::Texte:
+                    sortie.ajouter(j.texte);
+                    break;
+                case Genre::Saut:
+                    // A br that is the div's last child adds no line.
+                    if (profondeur > 0 || k + 1 < fin) sortie.ligne();
+                    break;
+                case Genre::Ouvre:
+                    ++profondeur;
+                    break;
+                case Genre::Ferme:
+                    --profondeur;
+                    break;
+            }
+        }
+    }
+}
+
+std::string FormeStockee::lire() const {
+    Accumulation a;
+    parcourirLecture(a);
+    return std::move(a.texte);
+}
+
+bool FormeStockee::lectureEgale(std::string_view texte) const {
+    Comparaison c{texte};
+    parcourirLecture(c);
+    return c.egal && c.position == texte.size();
+}
+
+void echapper(std::string& sortie, std::string_view texte, bool nbsp, bool guillemet) {
+    std::size_t copie = 0;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        std::string_view remplacement;
+        std::size_t longueur = 1;
+        switch (texte[i]) {
+            case '&':
+                remplacement = "&amp;";
+                break;
+            case '<':
+                remplacement = "&lt;";
+                break;
+            case '>':
+                remplacement = "&gt;";
+                break;
+            case '"':
+                if (guillemet) remplacement = "&quot;";
+                break;
+            case '\xC2':
+                if (nbsp && i + 1 < texte.size() && texte[i + 1] == '\xA0') {
+                    remplacement = "&nbsp;";
+                    longueur = 2;
+                }
+                break;
+            default:
+                break;
+        }
+        if (remplacement.empty()) continue;
+        sortie.append(texte.substr(copie, i - copie));
+        sortie.append(remplacement);
+        i += longueur - 1;
+        copie = i + 1;
+    }
+    sortie.append(texte.substr(copie));
+}
+
+}  // namespace fieldleaf::balisage::detail
