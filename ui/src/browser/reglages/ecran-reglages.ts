@@ -1,0 +1,75 @@
+// The settings screen: language, tutorial (once it lands), backups (once they
+// land), the PC synchronisation card, privacy and version lines.
+
+import { h } from '../dom';
+import { LANGUES, NOMS_LANGUES, t } from '../../common/i18n';
+import type { Depot } from '../../common/depot';
+import type { Plateforme } from '../../common/plateforme';
+import type { Ecran } from '../ecran';
+import { crochets } from '../shell/crochets';
+import { carteSynchro, type Appairage } from './carte-synchro';
+
+export interface ContexteReglages {
+  depot: Depot;
+  plateforme: Plateforme;
+  /** Setting `langue`: "auto" or a language code. */
+  choixLangue: string;
+  appairage: Appairage;
+  retour: () => Promise<void>;
+  /** Opens a note in place of the settings, so back returns to the list. */
+  note: (id: string) => Promise<void>;
+  langue: (choix: string) => Promise<void>;
+  importer: () => Promise<void>;
+}
+
+const erreur = (e: unknown) => console.error(e);
+
+export function construireReglages(ctx: ContexteReglages): Ecran {
+  const options = [{ valeur: 'auto', texte: t('reglages.langueAuto') }, ...LANGUES.map((code) => ({ valeur: code, texte: NOMS_LANGUES[code] }))];
+  const choix = h(
+    'select',
+    { class: 'langue', 'aria-label': t('reglages.langue'), onchange: () => void ctx.langue(choix.value).catch(erreur) },
+    options.map((o) => h('option', { value: o.valeur, selected: o.valeur === ctx.choixLangue }, o.texte)),
+  );
+
+  const tutoriel = crochets.tutoriel;
+  const sauvegarde = crochets.carteSauvegarde;
+  const element = h(
+    'div',
+    { class: 'ecran ecran-reglages' },
+    h(
+      'header',
+      { class: 'top' },
+      h('button', { class: 'icon-btn back', type: 'button', onclick: () => void ctx.retour().catch(erreur) }, '‹ ' + t('note.retour')),
+      h('h1', { class: 'titre-ecran' }, t('reglages.titre')),
+      h('span', { class: 'espace' }),
+    ),
+    h(
+      'div',
+      { class: 'reglages' },
+      h('label', { class: 'champ' }, h('span', null, t('reglages.langue')), choix),
+      crochets.importerFichier
+        ? h('button', { class: 'btn wide', type: 'button', onclick: () => void ctx.importer().catch(erreur) }, '📥 ' + t('reglages.importer'))
+        : null,
+      tutoriel
+        ? h(
+            'button',
+            {
+              class: 'btn wide',
+              type: 'button',
+              onclick: async () => {
+                const id = await tutoriel(ctx.depot).catch((e) => (erreur(e), null));
+                if (id) await ctx.note(id);
+              },
+            },
+            '👋 ' + t('reglages.noteExemple'),
+          )
+        : null,
+      sauvegarde ? sauvegarde(ctx.depot, ctx.plateforme) : null,
+      carteSynchro(ctx.appairage),
+      h('p', { class: 'muted' }, t('reglages.confidentialite')),
+      h('p', { class: 'muted' }, t('reglages.version', { version: ctx.plateforme.version })),
+    ),
+  );
+  return { element };
+}

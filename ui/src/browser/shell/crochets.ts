@@ -1,0 +1,28 @@
+// Entry points for features that plug into the shell when they land:
+// each one stays null until its module registers it.
+
+import type { Depot } from '../../common/depot';
+import type { FichierRecu, Plateforme } from '../../common/plateforme';
+import type { LigneListe } from '../../common/types';
+import type { ActionFeuille } from '../feuilles';
+
+export interface Crochets {
+  /** Adds the tutorial note to a brand-new store (start-up) or puts it back; answers its id. */
+  tutoriel: ((depot: Depot) => Promise<string | null>) | null;
+  /** Imports a received or chosen note file; answers the new note's id, or null when nothing was stored. */
+  importerFichier: ((fichier: FichierRecu, options: { demander: boolean }) => Promise<string | null>) | null;
+  /** Automatic backup start-up and its reminder, run in the background after the first render. */
+  sauvegardeDemarrage: ((depot: Depot, plateforme: Plateforme) => Promise<void>) | null;
+  /** The export actions offered for a note of the list. */
+  exportsNote: ((ligne: LigneListe) => ActionFeuille[]) | null;
+  /** The backup section of the settings. */
+  carteSauvegarde: ((depot: Depot, plateforme: Plateforme) => HTMLElement) | null;
+}
+
+export const crochets: Crochets = {
+  tutoriel: null,
+  importerFichier: null,
+  sauvegardeDemarrage: null,
+  exportsNote: null,
+  carteSauvegarde: null,
+};

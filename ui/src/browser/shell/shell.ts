@@ -1,0 +1,178 @@
+// The shell: start-up, the stack of screens, chained renders and the back action.
+
+import { Chaine } from '../../common/chaine';
+import { changerLangue, initialiser, langue as langueCourante, type Catalogues } from '../../common/i18n';
+import { Pile, type Entree } from '../../common/navigation';
+import { appliquerChangements, lireEtatListe, type EtatListe } from '../../common/etat-liste';
+import type { Depot } from '../../common/depot';
+import type { FichierRecu, Plateforme } from '../../common/plateforme';
+import type { Ecran } from '../ecran';
+import { appelerRetour } from '../retour';
+import { choisirFichiers } from '../fichiers';
+import { construireListe } from '../liste/ecran-liste';
+import { construireNote } from '../note/ecran-note';
+import { construireReglages } from '../reglages/ecran-reglages';
+import { crochets } from './crochets';
+import { planifierMiseAJour } from './mise-a-jour';
+import { fileDesRecus } from './recus';
+import { t } from '../../common/i18n';
+import { toast, DUREE_ECHANGE } from '../toast';
+
+export const CONDITION_BUREAU = '(min-width: 900px)';
+
+export interface Shell {
+  rendre(): Promise<void>;
+  naviguer(entree: Entree, remplacer?: boolean): Promise<void>;
+  retour(): Promise<void>;
+  pile: Pile;
+  etat: EtatListe;
+}
+
+export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Plateforme, catalogues: Catalogues): Promise<Shell> {
+  // 1. The host opened the repository before the page loaded; read what it knows.
+  const [appareil, neuf] = await Promise.all([depot.appareil(), depot.neuf()]);
+
+  // 2. Language.
+  const systeme = await languesSysteme(plateforme);
+  let choixLangue = await depot.lireMeta<string>('langue', 'auto');
+  document.documentElement.lang = await initialiser(choixLangue, systeme, catalogues);
+
+  // 3. Tutorial note for a brand-new store.
+  if (neuf && crochets.tutoriel) await crochets.tutoriel(depot).catch(() => undefined);
+
+  // 4. List state and stack.
+  const etat = await lireEtatListe(depot);
+  const pile = new Pile();
+  const chaine = new Chaine();
+  let courant: Ecran | null = null;
+
+  const rendre = (): Promise<void> =>
+    chaine.ajouter(async () => {
+      const entree = pile.sommet();
+      if (courant?.quitter) await courant.quitter();
+      const ecran = await construire(entree);
+      courant?.liberer?.();
+      courant = ecran;
+      racine.replaceChildren(ecran.element);
+      ecran.affiche?.();
+    });
+
+  const naviguer = (entree: Entree, remplacer = false): Promise<void> => {
+    pile.pousser(entree, remplacer);
+    window.scrollTo(0, 0);
+    return rendre();
+  };
+
+  const retour = async (): Promise<void> => {
+    const feuilles = document.querySelectorAll('.sheet-backdrop');
+    if (feuilles.length) {
+      feuilles[feuilles.length - 1].remove();
+      return;
+    }
+    if (appelerRetour()) return;
+    if (pile.retirer()) await rendre();
+  };
+
+  const importer = async (): Promise<void> => {
+    const [chemin] = await choisirFichiers(plateforme, '', { plusieurs: false });
+    if (!chemin) return;
+    if (!crochets.importerFichier) {
+      toast(t('provisoire.importIndisponible'), null, DUREE_ECHANGE);
+      return;
+    }
+    const id = await crochets.importerFichier({ chemin, base64: '' }, { demander: false });
+    if (id) await naviguer({ ecran: 'note', id });
+  };
+
+  const construire = async (entree: Entree): Promise<Ecran> => {
+    if (entree.ecran === 'note') {
+      return construireNote({ depot, plateforme, id: entree.id, retour });
+    }
+    if (entree.ecran === 'reglages') {
+      const [adresses, code] = await Promise.all([
+        plateforme.serveurSynchro.adresses().catch(() => [] as string[]),
+        depot.codeSynchro(),
+      ]);
+      return construireReglages({
+        depot,
+        plateforme,
+        choixLangue,
+        appairage: { cote: 'pc', adresses, code },
+        retour,
+        note: (id) => naviguer({ ecran: 'note', id }, true),
+        langue: async (choix) => {
+          choixLangue = choix;
+          await depot.ecrireMeta('langue', choix);
+          document.documentElement.lang = await changerLangue(choix, systeme);
+          await rendre();
+        },
+        importer,
+      });
+    }
+    return construireListe({
+      depot,
+      plateforme,
+      etat,
+      bureau: plateforme.bureau && window.matchMedia(CONDITION_BUREAU).matches,
+      note: (id) => naviguer({ ecran: 'note', id }),
+      reglages: () => naviguer({ ecran: 'reglages' }),
+      importer,
+      changerEtat: async (changements, rendu = true) => {
+        await appliquerChangements(etat, changements, depot);
+        if (rendu) await rendre();
+      },
+    });
+  };
+
+  // 5. Repository changes re-render the list; other screens refresh themselves.
+  depot.surChangement(() => {
+    if (pile.sommet().ecran === 'liste') void rendre().catch((e) => console.error(e));
+  });
+
+  // 6. The list switches layout at 900 px.
+  window.matchMedia(CONDITION_BUREAU).addEventListener('change', () => {
+    if (pile.sommet().ecran === 'liste') void rendre().catch((e) => console.error(e));
+  });
+
+  // Keyboard and mouse back.
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape' || (e.altKey && e.key === 'ArrowLeft')) void retour();
+  });
+  window.addEventListener('mouseup', (e) => {
+    if (e.button === 3) void retour();
+  });
+
+  // 7. Pairing code (the core creates it on first use).
+  await depot.codeSynchro().catch((e) => console.error(e));
+
+  // 8. LAN listener; a failure is logged and start-up goes on.
+  await plateforme.serveurSynchro.ecouter(appareil).catch((e) => console.error('LAN listener:', e));
+
+  // 9. Update offer.
+  planifierMiseAJour(racine, plateforme);
+
+  // 10. First screen.
+  await rendre().catch((e) => console.error(e));
+  document.documentElement.dataset.pret = '1';
+
+  // 11. Background backup start-up.
+  if (crochets.sauvegardeDemarrage) {
+    void crochets.sauvegardeDemarrage(depot, plateforme).catch((e) => console.error(e));
+  }
+
+  // 12. Received files, one import after another.
+  const recevoir = fileDesRecus((id) => void naviguer({ ecran: 'note', id }));
+  plateforme.surFichierRecu((fichier: FichierRecu) => {
+    void recevoir(fichier).catch((e) => console.error(e));
+  });
+
+  return { rendre, naviguer, retour, pile, etat };
+}
+
+async function languesSysteme(plateforme: Plateforme): Promise<string[]> {
+  const hote = await plateforme.languesSysteme().catch(() => [] as string[]);
+  if (hote.length) return hote;
+  return navigator.languages?.length ? [...navigator.languages] : [navigator.language];
+}
+
+export { langueCourante };

@@ -1,0 +1,118 @@
+// The repository as the page sees it: every operation of the core's `Depot`
+// and its views, one bridge call each. The core stamps, stores and notifies.
+
+import type { Pont } from './pont';
+import type {
+  DemandeListe,
+  Dossier,
+  Note,
+  ReglageNomsGroupes,
+  ResultatListe,
+  Statut,
+  VueNote,
+} from './types';
+
+export interface OptionsGrouper {
+  groupe?: string;
+  titre?: string;
+}
+
+export class Depot {
+  constructor(private readonly pont: Pont) {}
+
+  private a<T>(operation: string, args: Record<string, unknown> = {}): Promise<T> {
+    return this.pont.appeler<T>(operation, args);
+  }
+
+  /** Calls `rappel` after every stored change; returns the unsubscribe function. */
+  surChangement(rappel: () => void): () => void {
+    return this.pont.ecouter('changement', () => rappel());
+  }
+
+  // Store state
+  appareil() { return this.a<string>('appareil'); }
+  neuf() { return this.a<boolean>('neuf'); }
+  proprietaire() { return this.a<string>('proprietaire'); }
+  lireMeta<T>(cle: string, defaut: T) { return this.a<T>('lireMeta', { cle, defaut }); }
+  ecrireMeta(cle: string, valeur: unknown) { return this.a<null>('ecrireMeta', { cle, valeur }); }
+
+  // Notes and folders
+  notes() { return this.a<Note[]>('notes'); }
+  toutesNotes() { return this.a<Note[]>('toutesNotes'); }
+  lire(id: string) { return this.a<Note | null>('lire', { id }); }
+  dossiers() { return this.a<Dossier[]>('dossiers'); }
+  tousDossiers() { return this.a<Dossier[]>('tousDossiers'); }
+  creer(dossierId: string | null = null) { return this.a<Note>('creer', { dossierId }); }
+  statut(id: string, valeur: Statut) { return this.a<null>('statut', { id, valeur }); }
+  ranger(noteId: string, dossierId: string | null) { return this.a<null>('ranger', { noteId, dossierId }); }
+  supprimer(id: string) { return this.a<null>('supprimer', { id }); }
+  jeterSiVide(id: string) { return this.a<boolean>('jeterSiVide', { id }); }
+  creerDossier(nom: string) { return this.a<string>('creerDossier', { nom }); }
+  renommerDossier(id: string, nom: string) { return this.a<null>('renommerDossier', { id, nom }); }
+  supprimerDossier(id: string) { return this.a<null>('supprimerDossier', { id }); }
+
+  // Cards
+  titre(noteId: string, texte: string) { return this.a<Note>('titre', { noteId, texte }); }
+  texte(noteId: string, carteId: string, texte: string) { return this.a<Note>('texte', { noteId, carteId, texte }); }
+  texteRiche(noteId: string, carteId: string, texte: string, html: string) {
+    return this.a<Note>('texteRiche', { noteId, carteId, texte, html });
+  }
+  texteEditeur(noteId: string, carteId: string, balisage: string) {
+    return this.a<{ texte: string; html: string }>('texteEditeur', { noteId, carteId, balisage });
+  }
+  placer(noteId: string, carteId: string, index: number) { return this.a<Note>('placer', { noteId, carteId, index }); }
+  grouper(noteId: string, ids: string[], options: OptionsGrouper = {}) {
+    return this.a<string>('grouper', { noteId, ids, options });
+  }
+  sortirDuGroupe(noteId: string, ids: string[]) { return this.a<Note>('sortirDuGroupe', { noteId, ids }); }
+  fusionner(noteId: string, ids: string[]) { return this.a<string | null>('fusionner', { noteId, ids }); }
+  defusionner(noteId: string, ids: string[]) { return this.a<Note>('defusionner', { noteId, ids }); }
+  deplacerPartie(noteId: string, carteId: string, de: number, vers: number) {
+    return this.a<Note>('deplacerPartie', { noteId, carteId, de, vers });
+  }
+  supprimerBloc(noteId: string, carteId: string) { return this.a<Note>('supprimerBloc', { noteId, carteId }); }
+  ajouterTexte(noteId: string, groupe: string | null = null) { return this.a<string>('ajouterTexte', { noteId, groupe }); }
+  ajouterTexteApres(noteId: string, id: string, texte: string) {
+    return this.a<string>('ajouterTexteApres', { noteId, id, texte });
+  }
+  /** `source` is a picked file's path ({chemin}) or bytes the page made ({base64}). */
+  ajouterPhoto(noteId: string, source: { chemin: string } | { base64: string }, groupe: string | null = null) {
+    return this.a<string>('ajouterPhoto', { noteId, ...source, groupe });
+  }
+  ajouterPdf(noteId: string, chemin: string, nom: string, groupe: string | null = null) {
+    return this.a<string>('ajouterPdf', { noteId, chemin, nom, groupe });
+  }
+  ajouterMaquette(
+    noteId: string,
+    source: { chemin: string } | { base64: string },
+    nom: string,
+    taille: number,
+    groupe: string | null = null,
+  ) {
+    return this.a<string>('ajouterMaquette', { noteId, ...source, nom, taille, groupe });
+  }
+  ajouterVueMaquette(noteId: string, partId: string, base64: string, commentaire: string) {
+    return this.a<string>('ajouterVueMaquette', { noteId, partId, base64, commentaire });
+  }
+  enregistrerDessin(noteId: string, partId: string, base64: string | null, traits: unknown) {
+    return this.a<Note>('enregistrerDessin', { noteId, partId, base64, traits });
+  }
+  plis(noteId: string) { return this.a<string[]>('plis', { noteId }); }
+  retenirPlis(noteId: string, ids: string[]) { return this.a<null>('retenirPlis', { noteId, ids }); }
+  textePhoto(noteId: string, partId: string) { return this.a<string | null>('textePhoto', { noteId, partId }); }
+
+  // Settings owned by the repository
+  nomsGroupes() { return this.a<string[] | null>('nomsGroupes'); }
+  retenirNomsGroupes(liste: string[] | null) { return this.a<null>('retenirNomsGroupes', { liste }); }
+  reglageNomsGroupes() { return this.a<ReglageNomsGroupes | null>('reglageNomsGroupes'); }
+
+  // Stored files
+  urlFichier(hash: string) { return this.a<string | null>('urlFichier', { hash }); }
+  listerFichiers() { return this.a<unknown[]>('listerFichiers'); }
+
+  // Views computed by the core
+  liste(demande: DemandeListe) { return this.a<ResultatListe>('liste', { ...demande }); }
+  vueNote(id: string, langue: string) { return this.a<VueNote | null>('vueNote', { id, langue }); }
+  titreAffiche(id: string, langue: string) { return this.a<string>('titreAffiche', { id, langue }); }
+  codeSynchro() { return this.a<string>('codeSynchro'); }
+}

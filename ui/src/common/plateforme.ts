@@ -1,0 +1,128 @@
+// The PC platform adapter: what the screens ask of the host, over the bridge.
+// Picked files travel as paths and bytes as base64 text, never as arrays.
+
+import type { Pont } from './pont';
+
+/** A file to save: its name and either base64 bytes the page made or a stored file's hash. */
+export type FichierAPartager = { nom: string; base64: string } | { nom: string; hash: string };
+
+/** A note file the host handed over. */
+export interface FichierRecu {
+  chemin: string;
+  base64: string;
+}
+
+export interface MiseAJourDisponible {
+  version: string;
+  installer(): Promise<void>;
+}
+
+export type FiltreFichiers = 'photos' | 'tous' | 'pdf' | 'ifc';
+
+export interface Plateforme {
+  readonly version: string;
+  readonly bureau: boolean;
+  /** Paths of the chosen pictures; several unless `source` is "camera". */
+  photos(source?: string): Promise<string[]>;
+  /** Paths of the chosen files (empty when cancelled). */
+  choisirFichiers(filtre: FiltreFichiers, plusieurs: boolean): Promise<string[]>;
+  imprimer(titre?: string): Promise<void>;
+  partager(fichier: FichierAPartager): Promise<void>;
+  ouvrirPdf(adresse: string, nom?: string): Promise<void>;
+  ouvrirUrl(url: string): Promise<void>;
+  surFichierRecu(rappel: (fichier: FichierRecu) => void): () => void;
+  miseAJour(): Promise<MiseAJourDisponible | null>;
+  languesSysteme(): Promise<string[]>;
+  sauvegardeAuto: {
+    choisirDossier(): Promise<{ id: string; nom: string } | null>;
+    ecrire(dossier: string, nom: string, base64: string): Promise<void>;
+  };
+  serveurSynchro: {
+    adresses(): Promise<string[]>;
+    /** Starts the LAN listener announcing `id`; the core answers the phones itself. */
+    ecouter(id: string): Promise<void>;
+  };
+}
+
+const PREFIXE_FICHIER = 'fieldleaf://app/f/';
+
+/** The hash behind a stored-file address, or the text itself when it is already a hash. */
+export function hashDeAdresse(adresse: string): string {
+  const sans = adresse.startsWith(PREFIXE_FICHIER) ? adresse.slice(PREFIXE_FICHIER.length) : adresse;
+  return sans.split(/[?#]/)[0];
+}
+
+export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
+  const version = await pont.appeler<string>('version').catch(() => '1.7.0 (PC)');
+  let drainEnCours: Promise<void> | null = null;
+
+  const plateforme: Plateforme = {
+    version,
+    bureau: true,
+    photos(source) {
+      return pont.appeler<string[]>('dialogue_fichiers', { filtre: 'photos', plusieurs: source !== 'camera' });
+    },
+    choisirFichiers(filtre, plusieurs) {
+      return pont.appeler<string[]>('dialogue_fichiers', { filtre, plusieurs });
+    },
+    async imprimer() {
+      await pont.appeler('imprimer');
+    },
+    async partager(fichier) {
+      const chemin = await pont.appeler<string | null>('dialogue_enregistrer', { nom: fichier.nom });
+      if (!chemin) return;
+      const contenu = 'hash' in fichier ? { hash: fichier.hash } : { base64: fichier.base64 };
+      await pont.appeler('ecrire_fichier', { chemin, ...contenu });
+    },
+    async ouvrirPdf(adresse, nom) {
+      await pont.appeler('ouvrir_pdf', { nom: nom || 'document.pdf', hash: hashDeAdresse(adresse) });
+    },
+    async ouvrirUrl(url) {
+      await pont.appeler('ouvrir_url', { url });
+    },
+    surFichierRecu(rappel) {
+      // One drain at a time: the event and the start-up drain may overlap, and
+      // each file must reach the callback once, in queue order.
+      const drainer = () => {
+        const suite = (drainEnCours ?? Promise.resolve()).then(async () => {
+          for (;;) {
+            const fichier = await pont.appeler<FichierRecu | null>('prochain_fichier_recu');
+            if (!fichier) return;
+            rappel(fichier);
+          }
+        });
+        drainEnCours = suite.catch((e) => console.error(e));
+      };
+      const arreter = pont.ecouter('fichiers-recus', drainer);
+      drainer();
+      return arreter;
+    },
+    async miseAJour() {
+      // Update checks arrive with the updates work; until then there is never an update to offer.
+      return null;
+    },
+    async languesSysteme() {
+      const liste = await pont.appeler<string[]>('langues_systeme').catch(() => []);
+      return Array.isArray(liste) ? liste : [];
+    },
+    sauvegardeAuto: {
+      async choisirDossier() {
+        const chemin = await pont.appeler<string | null>('dialogue_dossier');
+        return chemin ? { id: chemin, nom: chemin } : null;
+      },
+      async ecrire(dossier, nom, base64) {
+        await pont.appeler('sauvegarde_auto_ecrire', { dossier, nom, base64 });
+      },
+    },
+    serveurSynchro: {
+      async adresses() {
+        const liste = await pont.appeler<string[]>('adresses_locales');
+        return Array.isArray(liste) ? liste : [];
+      },
+      async ecouter(id) {
+        await pont.appeler('synchro_ecouter', { id });
+      },
+    },
+  };
+  return plateforme;
+}

@@ -1,0 +1,94 @@
+// Records as the core stores them. Fields the page does not read stay typed
+// loosely: the page never rewrites a record, it sends operations.
+
+export type Statut = 'a_traiter' | 'traite';
+export type Onglet = 'a_traiter' | 'traite' | 'tous';
+export type CleTri = 'modif-recent' | 'modif-ancien' | 'cree-recent' | 'cree-ancien' | 'titre-az' | 'titre-za';
+/** "all", "none" or a folder id. */
+export type Filtre = string;
+
+export const CLES_TRI: readonly CleTri[] = [
+  'modif-recent',
+  'modif-ancien',
+  'cree-recent',
+  'cree-ancien',
+  'titre-az',
+  'titre-za',
+];
+
+export interface Bloc {
+  id: string;
+  type: string;
+  [champ: string]: unknown;
+}
+
+export interface Note {
+  id: string;
+  titre: string;
+  blocs: Bloc[];
+  statut: Statut;
+  dossier_id?: string | null;
+  cree_le: string;
+  modifie_le: string;
+  supprime?: boolean;
+  hlc?: string;
+  [champ: string]: unknown;
+}
+
+export interface Dossier {
+  id: string;
+  nom: string;
+  supprime?: boolean;
+  hlc?: string;
+  [champ: string]: unknown;
+}
+
+/** One row of the core's `liste` view. */
+export interface LigneListe {
+  id: string;
+  titre: string;
+  statut: Statut;
+  dossier: string | null;
+  cree_le: string;
+  modifie_le: string;
+  /** Stored-file address of the first picture; "" when its content is not on this device; null without picture. */
+  vignette: string | null;
+}
+
+export interface DossierListe {
+  id: string;
+  nom: string;
+  nombre: number;
+}
+
+export interface ResultatListe {
+  notes: LigneListe[];
+  nbATraiter: number;
+  nbTraitees: number;
+  nbTous: number;
+  filtre: Filtre;
+  dossiers: DossierListe[];
+  nbToutes: number;
+  nbSans: number;
+}
+
+export interface DemandeListe {
+  onglet: Onglet;
+  recherche: string;
+  dossier: Filtre;
+  tri: CleTri;
+  langue: string;
+}
+
+export interface VueNote {
+  note: Note;
+  titre: string;
+  items: Array<{ groupe: Bloc; membres: Bloc[] } | { carte: Bloc }>;
+  formes: Record<string, string>;
+  plis: string[];
+}
+
+export interface ReglageNomsGroupes {
+  valeur: string[] | null;
+  hlc: string;
+}
