@@ -1,7 +1,10 @@
-# Writes a C++ source that holds every catalogue of DIR as a string literal:
-# const std::pair<const char*, const char*> kCataloguesEmbarques[] = {{"fr", "..."}, ...}
+# Writes a C++ source that holds every catalogue of DIR as a character array:
+# kCataloguesEmbarques[] = {{"de", <JSON text>}, {"en", ...}, ...}, sorted by code.
 file(GLOB files ${DIR}/*.json)
 list(SORT files)
+if(NOT files)
+    message(FATAL_ERROR "No message catalogue in ${DIR}")
+endif()
 set(body "")
 foreach(f ${files})
     get_filename_component(lang ${f} NAME_WE)
@@ -12,4 +15,4 @@ foreach(f ${files})
 endforeach()
 list(JOIN entries ",\n    " joined)
 list(LENGTH files count)
-file(WRITE ${OUTPUT} "// Generated from i18n/*.json at build time.\n#include <cstddef>\n#include <utility>\n\nnamespace fieldleaf::i18n {\n${body}\nextern const std::pair<const char*, const char*> kCataloguesEmbarques[];\nextern const std::size_t kNombreCatalogues;\nconst std::pair<const char*, const char*> kCataloguesEmbarques[] = {\n    ${joined}};\nconst std::size_t kNombreCatalogues = ${count};\n}  // namespace fieldleaf::i18n\n")
+file(WRITE ${OUTPUT} "// Generated from i18n/*.json at build time.\n#include \"core/i18n/catalogues_embarques.hpp\"\n\nnamespace fieldleaf::i18n {\n${body}\nconst std::pair<const char*, const char*> kCataloguesEmbarques[] = {\n    ${joined}};\nconst std::size_t kNombreCatalogues = ${count};\n}  // namespace fieldleaf::i18n\n")

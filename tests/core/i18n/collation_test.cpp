@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/i18n/localisation.hpp"
+
+namespace fieldleaf::i18n {
+namespace {
+
+int signe(int n) {
+    return (n > 0) - (n < 0);
+}
+
+struct CasComparaison {
+    std::string langue;
+    bool ignorer;
+    std::string a;
+    std::string b;
+    int attendu;
+};
+
+TEST(Collation, ComparerEtCleTriConcordent) {
+    const CasComparaison cas[] = {
+        {"fr", true, "Note 2", "Note 10", -1},
+        {"fr", false, "Note 2", "Note 10", -1},
+        {"en", true, "file9", "file010", -1},
+        {"fr", true, "é", "e", 0},
+        {"fr", true, "É", "e", 0},
+        {"fr", true, "Élan", "elan", 0},
+        {"de", true, "Straße", "STRASSE", 0},
+        {"fr", false, "é", "e", 1},
+        {"fr", false, "e", "E", -1},
+        {"fr", true, "éa", "eb", -1},
+        {"fr", true, "zèbre", "Zoo", -1},
+        {"es", true, "nube", "ñandú", -1},
+        {"es", true, "ñu", "oca", -1},
+        {"fr", true, "", "a", -1},
+    };
+    for (const auto& c : cas) {
+        Collation collation(c.langue, c.ignorer);
+        EXPECT_EQ(signe(collation.comparer(c.a, c.b)), c.attendu) << c.a << " / " << c.b;
+        EXPECT_EQ(signe(collation.comparer(c.b, c.a)), -c.attendu) << c.b << " / " << c.a;
+        EXPECT_EQ(signe(collation.cleTri(c.a).compare(collation.cleTri(c.b))), c.attendu)
+            << c.a << " / " << c.b;
+    }
+}
+
+TEST(Collation, TriDUneListe) {
+    std::vector<std::string> titres{"Note 10", "note 2", "Étage", "abri", "Note 1", "Eau"};
+    Collation collation("fr", true);
+    std::sort(titres.begin(), titres.end(), [&](const std::string& a, const std::string& b) {
+        return collation.comparer(a, b) < 0;
+    });
+    EXPECT_EQ(titres,
+              (std::vector<std::string>{"abri", "Eau", "Étage", "Note 1", "note 2", "Note 10"}));
+}
+
+TEST(CleRecherche, SansAccentsEtEnMinuscules) {
+    const std::pair<std::string, std::string> cas[] = {
+        {"Éléphant", "elephant"},
+        {"ÇA CRÈVE L'ŒIL", "ca creve l'œil"},
+        {"Straße", "straße"},
+        {"Ñandú", "nandu"},
+        {"e\u0301cole", "ecole"},
+        {"Ångström", "angstrom"},
+        {"ΟΔΌΣ", "οδος"},
+        {"Plain ASCII 42!", "plain ascii 42!"},
+        {"", ""},
+        {"✓ Déjà 📷", "✓ deja 📷"},
+    };
+    for (const auto& [texte, attendu] : cas) {
+        EXPECT_EQ(cleRecherche(texte), attendu) << texte;
+    }
+}
+
+TEST(CleRecherche, OctetsInvalidesRemplaces) {
+    EXPECT_EQ(cleRecherche("A\xff\xc3"), "a\ufffd\ufffd");
+}
+
+}  // namespace
+}  // namespace fieldleaf::i18n
