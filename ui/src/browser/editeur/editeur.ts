@@ -1,0 +1,173 @@
+// Rich text editing inside the note screen: one editable element per text
+// card or comment, and one set of handlers for the whole screen. The page
+// only keeps the DOM tidy (lines, checklists, formatting commands); what is
+// stored comes from the core's sanitiser, which receives the raw content.
+
+import { h } from '../dom';
+import { construireBarre } from './barre';
+import { basculerCase, cocherParClic, continuerListe } from './cases';
+import { normaliserLignes, viderSiVide } from './lignes';
+import { creerPlacement } from './placement';
+
+export interface OptionsEditeur {
+  /** Id of the card whose text or comment this is. */
+  id: string;
+  /** Display form of the card (sanitised markup from the core). */
+  forme: string;
+  style: 'paragraph' | 'caption';
+  placeholder: string;
+  /** Accessible name. */
+  nom: string;
+}
+
+/** An editor's content as the engine holds it: the core sanitises it when saving. */
+export type Rapport = (carteId: string, contenu: string) => void;
+
+const SELECTEUR = '.rich[contenteditable="true"]';
+
+export function creerEditeur(o: OptionsEditeur): HTMLElement {
+  const ed = h('div', {
+    class: `${o.style} rich`,
+    contenteditable: 'true',
+    role: 'textbox',
+    'aria-multiline': 'true',
+    'aria-label': o.nom,
+    'data-t': o.id,
+    'data-placeholder': o.placeholder,
+    spellcheck: true,
+  });
+  ed.innerHTML = o.forme;
+  return ed;
+}
+
+function editeurDe(cible: EventTarget | null, ecran: HTMLElement): HTMLElement | null {
+  if (!(cible instanceof Node)) return null;
+  const el = cible.nodeType === Node.ELEMENT_NODE ? (cible as Element) : cible.parentElement;
+  const ed = el?.closest<HTMLElement>(SELECTEUR) ?? null;
+  return ed && ecran.contains(ed) ? ed : null;
+}
+
+/**
+ * Listens on the note screen's element for the editors it holds, appends the
+ * formatting bar, and returns the function that undoes all of it.
+ */
+export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
+  let actif: HTMLElement | null = null;
+  let boucle = 0;
+  const arrets: Array<() => void> = [];
+  const ecoute = (cible: EventTarget, type: string, f: (e: Event) => void, options?: AddEventListenerOptions): void => {
+    cible.addEventListener(type, f, options);
+    arrets.push(() => cible.removeEventListener(type, f, options));
+  };
+
+  const rapport = (ed: HTMLElement): void => {
+    const id = ed.dataset.t;
+    if (id) rapporter(id, ed.innerHTML);
+  };
+
+  const barre = construireBarre({
+    commande(nom, valeur) {
+      if (!actif) return;
+      // Elements rather than inline styles: the sanitiser maps them to the stored form.
+      document.execCommand('styleWithCSS', false, 'false');
+      document.execCommand(nom, false, valeur);
+      normaliserLignes(actif);
+      rapport(actif);
+      barre.rafraichir();
+    },
+    basculerCase() {
+      if (!actif) return;
+      basculerCase(actif);
+      rapport(actif);
+      barre.rafraichir();
+    },
+  });
+  const placement = creerPlacement(ecran, barre.element, () => actif);
+  ecran.appendChild(barre.element);
+
+  const tourner = (): void => {
+    placement.placer();
+    boucle = requestAnimationFrame(tourner);
+  };
+  const cacher = (): void => {
+    cancelAnimationFrame(boucle);
+    boucle = 0;
+    barre.element.hidden = true;
+    barre.masquerRangees();
+    placement.arreter();
+    actif = null;
+  };
+
+  ecoute(ecran, 'input', (e) => {
+    const ed = editeurDe(e.target, ecran);
+    if (!ed) return;
+    const ev = e as InputEvent;
+    if (!ev.isComposing) normaliserLignes(ed);
+    if (ev.inputType === 'insertParagraph') continuerListe(ed);
+    if (!ev.isComposing) viderSiVide(ed);
+    rapport(ed);
+    placement.suivreCurseur();
+  });
+
+  ecoute(ecran, 'compositionend', (e) => {
+    const ed = editeurDe(e.target, ecran);
+    if (!ed) return;
+    normaliserLignes(ed);
+    viderSiVide(ed);
+    rapport(ed);
+  });
+
+  // Only plain text is ever pasted: formatting, pictures and links stay behind.
+  ecoute(ecran, 'paste', (e) => {
+    const ed = editeurDe(e.target, ecran);
+    if (!ed) return;
+    e.preventDefault();
+    const texte = (e as ClipboardEvent).clipboardData?.getData('text/plain') ?? '';
+    if (texte) document.execCommand('insertText', false, texte);
+  });
+
+  ecoute(ecran, 'click', (e) => {
+    const ed = editeurDe(e.target, ecran);
+    if (ed) {
+      if (cocherParClic(ed)) rapport(ed);
+      return;
+    }
+    if (actif && !barre.element.contains(e.target as Node)) actif.blur();
+  });
+
+  ecoute(ecran, 'focusin', (e) => {
+    const ed = editeurDe(e.target, ecran);
+    if (!ed) return;
+    actif = ed;
+    barre.element.hidden = false;
+    barre.rafraichir();
+    if (!boucle) tourner();
+  });
+
+  // Checked one turn later, so that moving from one editor to another keeps the bar.
+  ecoute(ecran, 'focusout', () => {
+    setTimeout(() => {
+      const focus = editeurDe(document.activeElement, ecran);
+      if (!focus || !actif || !actif.isConnected) cacher();
+    }, 0);
+  });
+
+  ecoute(document, 'selectionchange', () => {
+    if (actif) barre.rafraichir();
+  });
+
+  const vv = window.visualViewport;
+  if (vv) {
+    const replacer = (): void => {
+      if (actif) placement.placer();
+    };
+    ecoute(vv, 'resize', replacer);
+    ecoute(vv, 'scroll', replacer);
+  }
+
+  return () => {
+    cacher();
+    for (const arret of arrets.splice(0)) arret();
+    barre.element.remove();
+  };
+}
