@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "core/model/cartes.hpp"
+#include "core/model/identifiants.hpp"
+#include "tests/core/model/fabrique.hpp"
+
+namespace fieldleaf {
+namespace {
+
+using essai::noteDe;
+using essai::resume;
+
+// Group g holds a and b; c is free; group h holds d.
+constexpr const char* kDeuxGroupes = R"([
+    {"id":"g","type":"groupe","texte":"G"},
+    {"id":"a","type":"texte","texte":"A","groupe":"g"},
+    {"id":"b","type":"texte","texte":"B","groupe":"g"},
+    {"id":"c","type":"texte","texte":"C"},
+    {"id":"h","type":"groupe","texte":"H"},
+    {"id":"d","type":"texte","texte":"D","groupe":"h"}
+])";
+
+TEST(Disposition, Normaliser) {
+    struct Cas {
+        const char* nom;
+        const char* blocs;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"sans groupe: intact", R"([{"id":"b"},{"id":"a"}])", "b a"},
+        {"deja en ordre", kDeuxGroupes, "#g a@g b@g c #h d@h"},
+        {"membre avant son entete", R"([{"id":"a","groupe":"g"},{"id":"c"},
+            {"id":"g","type":"groupe"},{"id":"b","groupe":"g"}])",
+         "c #g a@g b@g"},
+        {"entete disparu: la carte devient libre et garde sa place",
+         R"([{"id":"a"},{"id":"b","groupe":"zz"},{"id":"c"}])", "a b c"},
+        {"groupe non textuel retire", R"([{"id":"a","groupe":5},{"id":"g","type":"groupe"}])",
+         "a #g"},
+        {"cartes non objets gardees",
+         R"([1,{"id":"a","groupe":"g"},"x",{"id":"g","type":"groupe"}])", R"(1 "x" #g a@g)"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json note = noteDe(c.blocs);
+        cartes::normaliserDisposition(note);
+        EXPECT_EQ(resume(note), c.attendu);
+    }
+}
+
+TEST(Disposition, VueGroupes) {
+    const Json blocs = Json::parse(kDeuxGroupes);
+    const auto vue = cartes::vueGroupes(blocs);
+    ASSERT_EQ(vue.groupes.size(), 2u);
+    EXPECT_EQ(vue.groupes[0].membres, (std::vector<std::size_t>{1, 2}));
+    ASSERT_EQ(vue.elements.size(), 3u);
+    EXPECT_FALSE(vue.elements[1].estGroupe);
+    EXPECT_EQ(vue.elements[1].index, 3u);
+}
+
+TEST(Cartes, Placer) {
+    struct Cas {
+        const char* nom;
+        const char* id;
+        long index;
+        bool change;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"carte libre en tete", "c", 0, true, "c #g a@g b@g #h d@h"},
+        {"index au-dela de la fin", "c", 99, true, "#g a@g b@g #h d@h c"},
+        {"index negatif", "c", -5, true, "c #g a@g b@g #h d@h"},
+        {"meme place", "c", 1, false, "#g a@g b@g c #h d@h"},
+        {"entete deplace tout le groupe", "g", 2, true, "c #h d@h #g a@g b@g"},
+        {"membre reste dans son groupe", "a", 99, true, "#g b@g a@g c #h d@h"},
+        {"membre en tete de groupe", "b", 0, true, "#g b@g a@g c #h d@h"},
+        {"seul membre", "d", 0, false, "#g a@g b@g c #h d@h"},
+        {"carte absente", "zz", 0, false, "#g a@g b@g c #h d@h"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json note = noteDe(kDeuxGroupes);
+        EXPECT_EQ(cartes::placer(note, c.id, c.index), c.change);
+        EXPECT_EQ(resume(note), c.attendu);
+    }
+}
+
+TEST(Cartes, Grouper) {
+    struct Cas {
+        const char* nom;
+        std::vector<std::string> ids;
+        cartes::OptionsGroupe options;
+        const char* attendu;  // N is the new group
+    };
+    const Cas cas[] = {
+        {"nouveau groupe a la place de la premiere carte", {"c"}, {}, "#g a@g b@g #N c@N #h d@h"},
+        {"cartes de deux groupes", {"d", "b"}, {}, "#N b@N d@N #g a@g c #h"},
+        {"groupe existant: apres les anciens membres",
+         {"c", "a"},
+         {"h", std::nullopt},
+         "#g b@g #h d@h a@h c@h"},
+        {"groupe existant absent: nouveau groupe",
+         {"c"},
+         {"zz", std::nullopt},
+         "#g a@g b@g #N c@N #h d@h"},
+        {"entete liste ignore", {"g", "c"}, {}, "#g a@g b@g #N c@N #h d@h"},
+        {"rien de liste: groupe vide a la fin", {"zz"}, {}, "#g a@g b@g c #h d@h #N"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json note = noteDe(kDeuxGroupes);
+        const std::string id = cartes::grouper(note, c.ids, c.options);
+        const bool existant = id == "g" || id == "h";
+        EXPECT_EQ(existant, c.options.groupe == "h");
+        EXPECT_EQ(resume(note, existant ? std::map<std::string, std::string>{}
+                                        : std::map<std::string, std::string>{{id, "N"}}),
+                  c.attendu);
+    }
+}
+
+TEST(Cartes, GrouperTitreDuNouveauGroupe) {
+    struct Cas {
+        std::optional<std::string> titre;
+        const char* attendu;
+    };
+    const Cas cas[] = {{"  Salle 2 ", "Salle 2"}, {"   ", ""}, {std::nullopt, ""}};
+    for (const Cas& c : cas) {
+        Json note = noteDe(R"([{"id":"a","type":"texte","texte":""}])");
+        const std::string id = cartes::grouper(note, {"a"}, {std::nullopt, c.titre});
+        EXPECT_TRUE(estUuid(id));
+        EXPECT_EQ(note["blocs"][0]["texte"], c.attendu);
+        EXPECT_EQ(note["blocs"][0]["type"], "groupe");
+        EXPECT_EQ(note["blocs"][1]["groupe"], id);
+    }
+}
+
+TEST(Cartes, SortirDuGroupe) {
+    struct Cas {
+        const char* nom;
+        std::vector<std::string> ids;
+        bool change;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"premier membre sort apres le groupe", {"a"}, true, "#g b@g a c #h d@h"},
+        {"deux groupes", {"d", "a", "b"}, true, "#g a b c #h d"},
+        {"carte libre: rien", {"c"}, false, "#g a@g b@g c #h d@h"},
+        {"entete: rien", {"g"}, false, "#g a@g b@g c #h d@h"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json note = noteDe(kDeuxGroupes);
+        EXPECT_EQ(cartes::sortirDuGroupe(note, c.ids), c.change);
+        EXPECT_EQ(resume(note), c.attendu);
+    }
+}
+
+TEST(Cartes, SupprimerBloc) {
+    struct Cas {
+        const char* nom;
+        const char* id;
+        bool supprime;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"entete: membres libres sur place", "g", true, "a b c #h d@h"},
+        {"membre", "b", true, "#g a@g c #h d@h"},
+        {"absente", "zz", false, "#g a@g b@g c #h d@h"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json note = noteDe(kDeuxGroupes);
+        const auto retiree = cartes::supprimerBloc(note, c.id);
+        ASSERT_EQ(retiree.has_value(), c.supprime);
+        if (retiree) {
+            EXPECT_EQ((*retiree)["id"], c.id);
+        }
+        EXPECT_EQ(resume(note), c.attendu);
+    }
+}
+
+TEST(Cartes, SupprimerBlocRemetLesMembresSousLeurEntete) {
+    // A stale member standing away from its header is brought back first.
+    Json note = noteDe(R"([{"id":"g","type":"groupe"},{"id":"x"},{"id":"a","groupe":"g"}])");
+    ASSERT_TRUE(cartes::supprimerBloc(note, "x"));
+    EXPECT_EQ(resume(note), "#g a@g");
+}
+
+TEST(Cartes, Ajouter) {
+    Json note = noteDe(kDeuxGroupes);
+    const Json texte = cartes::ajouterTexte(note, std::nullopt);
+    EXPECT_EQ(texte.dump(),
+              R"({"id":")" + texte["id"].get<std::string>() + R"(","type":"texte","texte":""})");
+    const Json photo = cartes::ajouterPhoto(note, "k1", "g");
+    EXPECT_EQ(photo["groupe"], "g");
+    const Json pdf = cartes::ajouterPdf(note, "k2", "plan.pdf", std::nullopt);
+    const Json maquette = cartes::ajouterMaquette(note, "k3", "m.ifc", 1234, "h");
+    std::vector<std::string> cles;
+    for (const auto& [cle, valeur] : maquette.items()) cles.push_back(cle);
+    EXPECT_EQ(cles,
+              (std::vector<std::string>{"id", "type", "cle", "nom", "taille", "texte", "groupe"}));
+    EXPECT_EQ(pdf["nom"], "plan.pdf");
+    EXPECT_EQ(
+        resume(note,
+               {{texte["id"], "T"}, {photo["id"], "P"}, {pdf["id"], "F"}, {maquette["id"], "M"}}),
+        "#g a@g b@g P@g c #h d@h M@h T F");
+
+    Json sansBlocs = Json::object();
+    cartes::ajouterTexte(sansBlocs, std::nullopt);
+    EXPECT_EQ(sansBlocs["blocs"].size(), 1u);
+}
+
+TEST(Cartes, AjouterApres) {
+    const char* blocs = R"([
+        {"id":"g","type":"groupe"},
+        {"id":"a","type":"photo","cle":"k","texte":"","groupe":"g","suite":[{"id":"p2","cle":"k2"}]},
+        {"id":"b","type":"texte","texte":""}
+    ])";
+    struct Cas {
+        const char* nom;
+        const char* apres;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"apres une carte groupee", "a", "#g a@g N@g b"},
+        {"apres une partie de suite", "p2", "#g a@g N@g b"},
+        {"apres une carte libre", "b", "#g a@g b N"},
+        {"id inconnu: a la fin", "zz", "#g a@g b N"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json note = noteDe(blocs);
+        const Json nouvelle = cartes::ajouterTexteApres(note, c.apres, "Recap");
+        EXPECT_EQ(nouvelle["texte"], "Recap");
+        EXPECT_EQ(resume(note, {{nouvelle["id"], "N"}}), c.attendu);
+
+        Json note2 = noteDe(blocs);
+        const Json image = cartes::ajouterImageApres(note2, "vue", c.apres, "Vue 3D");
+        EXPECT_EQ(image["type"], "photo");
+        EXPECT_EQ(image["cle"], "vue");
+        EXPECT_EQ(image["texte"], "Vue 3D");
+        EXPECT_EQ(resume(note2, {{image["id"], "N"}}), c.attendu);
+    }
+}
+
+TEST(Cartes, Texte) {
+    const char* blocs = R"([{"id":"a","type":"texte","texte":"x","html":"<b>x</b>"}])";
+    struct Cas {
+        const char* nom;
+        const char* id;
+        const char* texte;
+        bool change;
+        const char* carte;
+    };
+    const Cas cas[] = {
+        {"nouveau texte retire le html", "a", "y", true,
+         R"({"id":"a","type":"texte","texte":"y"})"},
+        {"meme texte", "a", "x", false,
+         R"({"id":"a","type":"texte","texte":"x","html":"<b>x</b>"})"},
+        {"carte absente", "zz", "y", false,
+         R"({"id":"a","type":"texte","texte":"x","html":"<b>x</b>"})"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json note = noteDe(blocs);
+        EXPECT_EQ(cartes::texte(note, c.id, c.texte), c.change);
+        EXPECT_EQ(note["blocs"][0].dump(), Json::parse(c.carte).dump());
+    }
+}
+
+TEST(Cartes, TexteRiche) {
+    const char* blocs = R"([{"id":"a","type":"texte","texte":"x","html":"<b>x</b>"}])";
+    struct Cas {
+        const char* nom;
+        const char* texte;
+        std::optional<std::string> html;
+        bool change;
+        const char* carte;
+    };
+    const Cas cas[] = {
+        {"identique", "x", "<b>x</b>", false,
+         R"({"id":"a","type":"texte","texte":"x","html":"<b>x</b>"})"},
+        {"autre balisage", "x", "<i>x</i>", true,
+         R"({"id":"a","type":"texte","texte":"x","html":"<i>x</i>"})"},
+        {"sans balisage", "x", std::nullopt, true, R"({"id":"a","type":"texte","texte":"x"})"},
+        {"balisage vide", "x", "", true, R"({"id":"a","type":"texte","texte":"x"})"},
+        {"autre texte", "y", "<b>y</b>", true,
+         R"({"id":"a","type":"texte","texte":"y","html":"<b>y</b>"})"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json note = noteDe(blocs);
+        EXPECT_EQ(cartes::texteRiche(note, "a", c.texte, c.html), c.change);
+        EXPECT_EQ(note["blocs"][0].dump(), Json::parse(c.carte).dump());
+    }
+    Json simple = noteDe(R"([{"id":"a","type":"texte","texte":"x"}])");
+    EXPECT_FALSE(cartes::texteRiche(simple, "a", "x", std::nullopt));
+    EXPECT_FALSE(cartes::texteRiche(simple, "a", "x", ""));
+    EXPECT_FALSE(cartes::texteRiche(simple, "zz", "y", std::nullopt));
+}
+
+}  // namespace
+}  // namespace fieldleaf
