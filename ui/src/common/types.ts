@@ -51,8 +51,10 @@ export interface LigneListe {
   dossier: string | null;
   cree_le: string;
   modifie_le: string;
-  /** Stored-file address of the first picture; "" when its content is not on this device; null without picture. */
+  /** Stored-file address of the first picture when its content is on this device, else null. */
   vignette: string | null;
+  /** Whether the note has a picture at all (without its content: an empty square). */
+  photo?: boolean;
 }
 
 export interface DossierListe {

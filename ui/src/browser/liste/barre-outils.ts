@@ -34,8 +34,9 @@ export function barreOutils(r: Rendu, rafraichir: () => Promise<void>): { elemen
   const tri = h(
     'select',
     { class: 'tri', 'aria-label': t('liste.trierNotes'), onchange: () => void r.changerEtat({ tri: tri.value as CleTri }).catch(erreur) },
-    CLES_TRI.map((cle) => h('option', { value: cle, selected: cle === r.etat.tri }, t('tri.' + cle))),
+    CLES_TRI.map((cle) => h('option', { value: cle }, t('tri.' + cle))),
   );
+  tri.value = r.etat.tri;
 
   const filtre = r.resultat.filtre;
   const filtre_actif = filtre !== 'all';

@@ -20,10 +20,11 @@ export interface OptionsRangee {
   glissable: boolean;
 }
 
-function vignette(adresse: string | null): HTMLElement | null {
-  if (adresse === null || adresse === undefined) return null;
-  if (adresse === '') return h('div', { class: 'thumb empty', 'aria-hidden': 'true' });
-  return h('img', { class: 'thumb', src: adresse, alt: '', loading: 'lazy', decoding: 'async', draggable: false });
+function vignette(ligne: LigneListe): HTMLElement | null {
+  if (ligne.vignette) return h('img', { class: 'thumb', src: ligne.vignette, alt: '', loading: 'lazy', decoding: 'async', draggable: false });
+  // A first picture whose content never reached this device.
+  if (ligne.photo) return h('div', { class: 'thumb empty', 'aria-hidden': 'true' });
+  return null;
 }
 
 export function texteStatut(ligne: LigneListe): string {
@@ -59,7 +60,7 @@ export function rangee(ligne: LigneListe, options: OptionsRangee, actions: Actio
         options.onglet === 'tous' && traitee ? [' · ', h('span', { class: 'tag traitee' }, '✓ ' + t('liste.traitee'))] : null,
       ),
     ),
-    vignette(ligne.vignette),
+    vignette(ligne),
   );
 
   const ligneEl = h(

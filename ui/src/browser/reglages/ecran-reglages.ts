@@ -29,8 +29,9 @@ export function construireReglages(ctx: ContexteReglages): Ecran {
   const choix = h(
     'select',
     { class: 'langue', 'aria-label': t('reglages.langue'), onchange: () => void ctx.langue(choix.value).catch(erreur) },
-    options.map((o) => h('option', { value: o.valeur, selected: o.valeur === ctx.choixLangue }, o.texte)),
+    options.map((o) => h('option', { value: o.valeur }, o.texte)),
   );
+  choix.value = ctx.choixLangue;
 
   const tutoriel = crochets.tutoriel;
   const sauvegarde = crochets.carteSauvegarde;

@@ -1,0 +1,266 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { demarrer, type Shell } from '../../ui/src/browser/shell/shell';
+import { Depot } from '../../ui/src/common/depot';
+import { creerPlateforme } from '../../ui/src/common/plateforme';
+import { attendre } from './aides/faux-hote';
+import { fauxCoeur, note, type FauxCoeur } from './aides/faux-coeur';
+
+// Texts are the keys themselves (a key missing everywhere shows itself), except
+// the few the language test needs.
+const CATALOGUES = {
+  fr: { reglages: { titre: 'Réglages' } },
+  de: { reglages: { titre: 'Einstellungen' } },
+};
+
+let racine: HTMLElement;
+let coeur: FauxCoeur;
+let shell: Shell;
+
+async function lancer(c: FauxCoeur, largeur = 1100): Promise<void> {
+  (window as any).happyDOM.setViewport({ width: largeur, height: 800 });
+  coeur = c;
+  racine = document.createElement('div');
+  racine.id = 'app';
+  document.body.appendChild(racine);
+  shell = await demarrer(racine, new Depot(c.pont), await creerPlateforme(c.pont), CATALOGUES);
+}
+
+/** Waits until the chained renders and bridge answers have settled. */
+async function calme(ms = 20): Promise<void> {
+  await attendre(ms);
+}
+
+const lignes = () => Array.from(racine.querySelectorAll<HTMLElement>('.list .swipe'), (l) => l.querySelector('.card-text')!.textContent);
+const onglets = () => Array.from(racine.querySelectorAll('.vues .vue'), (b) => b.textContent);
+const clic = (el: Element | null) => (el as HTMLElement).click();
+
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => {
+  document.body.replaceChildren();
+});
+
+describe('start-up', () => {
+  test('reads the store, starts the listener with the device id and shows the to-do tab', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite'), note('b', 'Relevé', { statut: 'traite' })] }));
+    expect(document.documentElement.lang).toBe('fr');
+    expect(coeur.appels).toContainEqual({ operation: 'synchro_ecouter', args: { id: 'appareil-1' } });
+    expect(lignes()).toEqual(['Visite']);
+    expect(onglets()).toEqual(['liste.aTraiter 1', 'liste.traite 1', 'liste.tous 2']);
+  });
+
+  test('a listener that fails to start is logged and start-up goes on', async () => {
+    const c = fauxCoeur({ notes: [note('a', 'Visite')] });
+    c.gerer('synchro_ecouter', () => {
+      throw new Error('Address already in use');
+    });
+    await lancer(c);
+    expect(console.error).toHaveBeenCalled();
+    expect(lignes()).toEqual(['Visite']);
+  });
+
+  test('a saved filter naming a deleted folder shows all notes and saves "all"', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite')], dossiers: [{ id: 'd1', nom: 'Vieux', supprime: true }], meta: { dossier: 'd1' } }));
+    expect(lignes()).toEqual(['Visite']);
+    expect(coeur.meta.dossier).toBe('all');
+  });
+});
+
+describe('list', () => {
+  test('search waits for a 250 ms pause, refreshes tabs and rows only, and keeps the field', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Chantier Nord'), note('b', 'Visite'), note('c', 'Chantier Sud', { statut: 'traite' })] }));
+    const champ = racine.querySelector<HTMLInputElement>('input.recherche')!;
+    champ.focus();
+    const avant = coeur.appels.filter((a) => a.operation === 'liste').length;
+    champ.value = 'chan';
+    champ.dispatchEvent(new Event('input'));
+    await attendre(100);
+    champ.value = 'chantier';
+    champ.dispatchEvent(new Event('input'));
+    await attendre(150);
+    expect(lignes().sort()).toEqual(['Chantier Nord', 'Visite']);
+    await attendre(150);
+    expect(lignes()).toEqual(['Chantier Nord']);
+    expect(onglets()).toEqual(['liste.aTraiter 1', 'liste.traite 1', 'liste.tous 2']);
+    expect(coeur.appels.filter((a) => a.operation === 'liste').length).toBe(avant + 1);
+    expect(racine.querySelector('input.recherche')).toBe(champ);
+    expect(document.activeElement).toBe(champ);
+  });
+
+  test('marking done removes the row and offers an undo that brings it back', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite'), note('b', 'Relevé')] }));
+    clic(racine.querySelector('.swipe[data-id="a"] .hover-actions .statut'));
+    await calme();
+    expect(lignes()).toEqual(['Relevé']);
+    const t = document.querySelector('.toast')!;
+    expect(t.textContent).toContain('✓ liste.passeeTraite');
+    clic(t.querySelector('button.link'));
+    await calme();
+    expect(coeur.notes[0].statut).toBe('a_traiter');
+    expect(lignes().sort()).toEqual(['Relevé', 'Visite']);
+  });
+
+  test('the "+" button creates the note in the filtered folder and opens it; back returns to the list', async () => {
+    await lancer(fauxCoeur({ dossiers: [{ id: 'd1', nom: 'Chantier' }], meta: { dossier: 'd1' } }));
+    clic(racine.querySelector('.fab'));
+    await calme();
+    expect(coeur.notes[0].dossier_id).toBe('d1');
+    expect(racine.querySelector('.ecran-note')).not.toBeNull();
+    await shell.retour();
+    expect(racine.querySelector('.ecran.liste')).not.toBeNull();
+  });
+
+  test.each([
+    ['none', null],
+    ['all', null],
+  ])('with filter %s the new note has no folder', async (filtre, attendu) => {
+    await lancer(fauxCoeur({ meta: { dossier: filtre } }));
+    clic(racine.querySelector('.fab'));
+    await calme();
+    expect(coeur.notes[0].dossier_id).toBe(attendu);
+  });
+
+  test('the move-to-folder sheet moves the note, with an undo toast', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite')], dossiers: [{ id: 'd1', nom: 'Chantier' }] }));
+    clic(racine.querySelector('.swipe[data-id="a"] .swipe-btn.ranger'));
+    const feuille = document.querySelector('.dossiers-sheet')!;
+    const choix = Array.from(feuille.querySelectorAll('.filtre'), (b) => b.textContent);
+    expect(choix).toEqual(['📁 Chantier', '✓ 📄 dossiers.sans']);
+    clic(feuille.querySelector('.filtre'));
+    await calme();
+    expect(coeur.notes[0].dossier_id).toBe('d1');
+    expect(document.querySelector('.toast')!.textContent).toContain('📁 dossiers.rangee');
+    clic(document.querySelector('.toast button.link'));
+    await calme();
+    expect(coeur.notes[0].dossier_id).toBeNull();
+  });
+
+  test('deleting the folder that is the current filter shows all notes again', async () => {
+    await lancer(
+      fauxCoeur({ notes: [note('a', 'Visite', { dossier_id: 'd1' }), note('b', 'Autre')], dossiers: [{ id: 'd1', nom: 'Chantier' }], meta: { dossier: 'd1' } }),
+    );
+    expect(lignes()).toEqual(['Visite']);
+    clic(racine.querySelector('.dossiers-cote .dossier-ligne.on .tool.danger'));
+    await calme();
+    clic(document.querySelector('.sheet .btn.danger'));
+    await calme(40);
+    expect(shell.etat.dossier).toBe('all');
+    expect(coeur.meta.dossier).toBe('all');
+    expect(lignes().sort()).toEqual(['Autre', 'Visite']);
+  });
+
+  test('narrow layout: choosing a folder in the filter sheet switches to the "tous" tab; "all" keeps the tab', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite', { dossier_id: 'd1' })], dossiers: [{ id: 'd1', nom: 'Chantier' }] }), 500);
+    expect(racine.querySelector('.dossiers-cote')).toBeNull();
+    expect(racine.querySelector('.swipe-hint')).not.toBeNull();
+    clic(racine.querySelector('.filtre-btn'));
+    await calme();
+    const lignesFiltre = document.querySelectorAll('.dossiers-sheet .dossier-ligne .filtre');
+    expect(Array.from(lignesFiltre, (b) => b.textContent)).toEqual(['✓ 🗂️ dossiers.toutes1', '📄 dossiers.sans0', '📁 Chantier1']);
+    clic(lignesFiltre[2]);
+    await calme();
+    expect(shell.etat).toMatchObject({ dossier: 'd1', onglet: 'tous' });
+    expect(racine.querySelector('.filtre-choisi')?.textContent).toBe('📁 Chantier');
+    expect(racine.querySelector('.filtre-groupe.on .badge')?.textContent).toBe('1');
+    clic(racine.querySelector('.vues .vue'));
+    await calme();
+    clic(racine.querySelector('.filtre-clear'));
+    await calme();
+    expect(shell.etat).toMatchObject({ dossier: 'all', onglet: 'a_traiter' });
+  });
+
+  test('dismissing the tip hides it for good', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite')] }), 500);
+    clic(racine.querySelector('.swipe-hint .link'));
+    await calme();
+    expect(coeur.meta.astuce_glisser).toBe(false);
+    await shell.rendre();
+    expect(racine.querySelector('.swipe-hint')).toBeNull();
+  });
+
+  test.each([
+    [[], 'a_traiter', 'liste.vide'],
+    [[note('a', 'X', { statut: 'traite' })], 'a_traiter', 'liste.rienATraiter 🎉'],
+  ])('empty list message', async (notes, onglet, texte) => {
+    await lancer(fauxCoeur({ notes }));
+    shell.etat.onglet = onglet as 'a_traiter';
+    await shell.rendre();
+    expect(racine.querySelector('.empty-list')?.textContent).toBe(texte);
+  });
+
+  test('titles and folder names are shown as text, never as markup', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', '<img src=x onerror="alert(1)">', { dossier_id: 'd1' })], dossiers: [{ id: 'd1', nom: '<b>Sous-sol</b>' }] }));
+    expect(racine.querySelector('img[src="x"]')).toBeNull();
+    expect(racine.querySelector('b')).toBeNull();
+    expect(lignes()).toEqual(['<img src=x onerror="alert(1)">']);
+    expect(racine.querySelector('.dossiers-cote')!.textContent).toContain('<b>Sous-sol</b>');
+  });
+});
+
+describe('navigation', () => {
+  test('back closes an open sheet first and leaves the screen unchanged', async () => {
+    await lancer(fauxCoeur());
+    await shell.naviguer({ ecran: 'reglages' });
+    const ecran = racine.firstElementChild;
+    clic(document.createElement('div'));
+    const { feuilleLibre } = await import('../../ui/src/browser/feuilles');
+    feuilleLibre('x');
+    await shell.retour();
+    expect(document.querySelector('.sheet-backdrop')).toBeNull();
+    expect(racine.firstElementChild).toBe(ecran);
+    await shell.retour();
+    expect(racine.querySelector('.ecran.liste')).not.toBeNull();
+  });
+
+  test('a change notification re-renders the list only when it is on top', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite')] }));
+    coeur.notes.push(note('b', 'Reçue du téléphone'));
+    coeur.emettre('changement');
+    await calme();
+    expect(lignes()).toContain('Reçue du téléphone');
+    await shell.naviguer({ ecran: 'reglages' });
+    const n = coeur.appels.filter((a) => a.operation === 'liste').length;
+    coeur.emettre('changement');
+    await calme();
+    expect(coeur.appels.filter((a) => a.operation === 'liste').length).toBe(n);
+  });
+
+  test('a received file says importing is not available yet', async () => {
+    const c = fauxCoeur();
+    const file = [{ chemin: '/r.brivane', base64: 'UEs=' }];
+    c.gerer('prochain_fichier_recu', () => file.shift() ?? null);
+    await lancer(c);
+    await calme();
+    expect(document.querySelector('.toast')?.textContent).toBe('provisoire.importIndisponible');
+  });
+});
+
+describe('settings', () => {
+  test('show the addresses and the code, and switch language at once, staying on top', async () => {
+    await lancer(fauxCoeur());
+    await shell.naviguer({ ecran: 'reglages' });
+    expect(racine.querySelector('h1')?.textContent).toBe('Réglages');
+    expect(Array.from(racine.querySelectorAll('.valeur-synchro'), (v) => v.textContent)).toEqual(['192.168.1.20', '10.0.0.5', 'ABCD2345']);
+    const choix = racine.querySelector<HTMLSelectElement>('select.langue')!;
+    expect(choix.value).toBe('auto');
+    choix.value = 'de';
+    choix.dispatchEvent(new Event('change'));
+    await calme();
+    expect(racine.querySelector('h1')?.textContent).toBe('Einstellungen');
+    expect(document.documentElement.lang).toBe('de');
+    expect(coeur.meta.langue).toBe('de');
+    expect(racine.querySelector<HTMLSelectElement>('select.langue')!.value).toBe('de');
+  });
+
+  test('no network: the card says so and still shows the code', async () => {
+    const c = fauxCoeur();
+    c.gerer('adresses_locales', () => {
+      throw new Error('x');
+    });
+    await lancer(c);
+    await shell.naviguer({ ecran: 'reglages' });
+    expect(racine.querySelector('.carte-info')!.textContent).toContain('reglages.aucuneAdresse');
+    expect(racine.querySelector('.valeur-synchro')?.textContent).toBe('ABCD2345');
+  });
+});
