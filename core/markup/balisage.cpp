@@ -3,6 +3,7 @@
 #include "core/markup/assainisseur.hpp"
 #include "core/markup/forme_stockee.hpp"
 #include "core/markup/fragment_html.hpp"
+#include "core/markup/lecture_rapide.hpp"
 
 namespace fieldleaf::balisage {
 
@@ -38,6 +39,10 @@ std::string texteVersBalisage(std::string_view texte) {
 
 std::string formeAffichage(std::string_view texte, const std::optional<std::string>& html) {
     if (html) {
+        // Cards normally carry markup already in the stored form.
+        if (const auto egale = detail::lectureStockeeEgale(*html, texte)) {
+            return *egale ? *html : texteVersBalisage(texte);
+        }
         // The plain reading is compared on the sanitised lines directly,
         // which saves parsing the written form a second time.
         const FragmentHtml fragment(*html);

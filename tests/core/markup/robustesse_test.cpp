@@ -8,6 +8,7 @@
 
 #include "core/markup/balisage.hpp"
 #include "core/markup/fragment_html.hpp"
+#include "core/markup/lecture_rapide.hpp"
 
 namespace fieldleaf::balisage {
 namespace {
@@ -57,6 +58,15 @@ void verifierInvariants(const std::string& entree) {
     EXPECT_EQ(lecture.html.has_value(), contientMiseEnForme(stockee));
     EXPECT_EQ(formeAffichage(lecture.texte, stockee), stockee);
     EXPECT_TRUE(utf8Valide(lectureTexte(entree)));
+
+    // The fast reader takes every stored form the sanitiser writes, and
+    // agrees with the parser on whatever else it accepts.
+    EXPECT_EQ(detail::lectureStockeeEgale(stockee, lecture.texte), true);
+    EXPECT_EQ(detail::lectureStockeeEgale(stockee, lecture.texte + "x"), false);
+    if (detail::lectureStockeeEgale(entree, lectureTexte(entree)).has_value()) {
+        EXPECT_EQ(stockee, entree);
+        EXPECT_EQ(detail::lectureStockeeEgale(entree, lectureTexte(entree)), true);
+    }
 }
 
 TEST(Robustesse, BalisageMalForme) {
