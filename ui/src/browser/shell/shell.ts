@@ -154,6 +154,8 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   // 10. First screen.
   await rendre().catch((e) => console.error(e));
   document.documentElement.dataset.pret = '1';
+  performance.mark('fieldleaf-premiere-liste');
+  requestAnimationFrame(() => setTimeout(() => performance.mark('fieldleaf-liste-peinte')));
 
   // 11. Background backup start-up.
   if (crochets.sauvegardeDemarrage) {

@@ -1,0 +1,220 @@
+// The note list, folders, settings and back action on the real program.
+// One program for the whole file; each test builds on the notes it creates.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { demarrer } from './fieldleaf.mjs';
+
+const ici = path.dirname(fileURLToPath(import.meta.url));
+const catalogue = (code) => {
+  const f = path.resolve(ici, '../../i18n', `${code}.json`);
+  return existsSync(f) ? JSON.parse(readFileSync(f, 'utf8')) : {};
+};
+const FR = catalogue('fr');
+const DE = catalogue('de');
+/** The text of a key, with French as fallback, as the page shows it. */
+const texte = (cle, cat = FR, valeurs = {}) => {
+  const brut = cle.split('.').reduce((o, k) => o?.[k], cat) ?? cle.split('.').reduce((o, k) => o?.[k], FR) ?? cle;
+  return brut.replace(/\{\{(\w+)\}\}/g, (_, n) => valeurs[n] ?? '');
+};
+
+const ATTENTE = { timeout: 20_000 };
+let app;
+let page;
+
+const lignes = () => page.$$eval('.list .swipe .card-text', (els) => els.map((e) => e.textContent));
+const attendreLignes = (attendu) =>
+  page.waitForFunction(
+    (attendu) => JSON.stringify(Array.from(document.querySelectorAll('.list .swipe .card-text'), (e) => e.textContent)) === attendu,
+    ATTENTE,
+    JSON.stringify(attendu),
+  );
+const attendreListe = () => page.waitForSelector('.ecran.liste', ATTENTE);
+const pas = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function idDe(titre) {
+  const notes = await app.appeler('notes');
+  return notes.find((n) => n.titre === titre)?.id;
+}
+
+/** Creates a note with the "+" button, names it through the repository, and comes back to the list. */
+async function creerParUI(titre) {
+  await attendreListe();
+  const avant = new Set((await app.appeler('notes')).map((n) => n.id));
+  await page.click('.fab');
+  await page.waitForFunction(() => !document.querySelector('.ecran.liste'), ATTENTE);
+  const nouvelle = (await app.appeler('notes')).find((n) => !avant.has(n.id));
+  assert.ok(nouvelle, 'the "+" button created a note');
+  await app.appeler('titre', { noteId: nouvelle.id, texte: titre });
+  await page.click('.top .back');
+  await attendreListe();
+  return nouvelle.id;
+}
+
+async function chercher(mot) {
+  await page.click('input.recherche', { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  if (mot) await page.type('input.recherche', mot);
+}
+
+async function actionSurvol(titre, index) {
+  const id = await idDe(titre);
+  await page.hover(`.swipe[data-id="${id}"] .card`);
+  await page.click(`.swipe[data-id="${id}"] .hover-actions button:nth-child(${index + 1})`);
+  return id;
+}
+
+before(async () => {
+  app = await demarrer();
+  page = app.page;
+  await page.waitForSelector('html[data-pret]', ATTENTE);
+});
+
+after(async () => {
+  await app?.arreter();
+});
+
+describe('note list', () => {
+  test('an empty store starts on the list with its empty message, in French, in the desktop layout', async () => {
+    await attendreListe();
+    assert.equal(await page.$eval('html', (h) => h.lang), 'fr');
+    assert.deepEqual(await lignes(), []);
+    assert.equal(await page.$eval('.empty-list', (e) => e.textContent), texte('liste.vide'));
+    assert.ok(await page.$('.dossiers-cote'), 'the 1100 px window shows the folder sidebar');
+  });
+
+  test('notes created with the "+" button show in the to-do tab', async () => {
+    for (const titre of ['Réunion électricité', 'Visite chantier', 'Note 10', 'note 2', 'Note 1']) await creerParUI(titre);
+    await page.waitForFunction(() => document.querySelectorAll('.list .swipe').length === 5, ATTENTE);
+    const onglets = await page.$$eval('.vues .vue .nb', (els) => els.map((e) => e.textContent));
+    assert.deepEqual(onglets, ['5', '0', '5']);
+  });
+
+  test('search ignores accents and capitals, refreshes tabs and rows and keeps the field focused', async () => {
+    await chercher('ELECTRICITE reunion');
+    await attendreLignes(['Réunion électricité']);
+    assert.deepEqual(await page.$$eval('.vues .vue .nb', (els) => els.map((e) => e.textContent)), ['1', '0', '1']);
+    assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('recherche')), true);
+    await chercher('');
+    await page.waitForFunction(() => document.querySelectorAll('.list .swipe').length === 5, ATTENTE);
+  });
+
+  test('sorting by title compares numbers by value and ignores case', async () => {
+    await page.select('select.tri', 'titre-az');
+    await chercher('note');
+    await attendreLignes(['Note 1', 'note 2', 'Note 10']);
+    assert.equal(await app.appeler('lireMeta', { cle: 'tri', defaut: '' }), 'titre-az');
+    await chercher('');
+  });
+
+  test('marking a note done removes it from the to-do tab; undo brings it back', async () => {
+    const id = await actionSurvol('Visite chantier', 0);
+    await page.waitForFunction((id) => !document.querySelector(`.swipe[data-id="${id}"]`), ATTENTE, id);
+    const toast = await page.waitForSelector('.toast', ATTENTE);
+    assert.equal(await toast.evaluate((t) => t.querySelector('span').textContent), '✓ ' + texte('liste.passeeTraite', FR, { titre: 'Visite chantier' }));
+    assert.equal((await app.appeler('lire', { id })).statut, 'traite');
+    await page.click('.toast button.link');
+    await page.waitForSelector(`.swipe[data-id="${id}"]`, ATTENTE);
+    assert.equal((await app.appeler('lire', { id })).statut, 'a_traiter');
+  });
+});
+
+describe('folders', () => {
+  test('a new folder from the sidebar becomes the filter', async () => {
+    await page.click('.dossiers-cote .nouveau-dossier');
+    await page.waitForSelector('.sheet input.dossier-input', ATTENTE);
+    await page.type('.sheet input.dossier-input', 'Chantier <Nord>');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelector('.folder-heading')?.textContent === '📁 Chantier <Nord>', ATTENTE);
+    assert.deepEqual(await lignes(), []);
+    await page.click('.dossiers-cote .dossier-ligne .filtre'); // "Toutes les notes"
+    await page.waitForFunction((t) => document.querySelector('.folder-heading')?.textContent === t, ATTENTE, texte('dossiers.toutes'));
+  });
+
+  test('the move-to-folder sheet files a note, with a toast', async () => {
+    const id = await actionSurvol('Note 1', 1);
+    await page.waitForSelector('.dossiers-sheet', ATTENTE);
+    const choix = await page.$$('.dossiers-sheet .filtre');
+    await choix[0].click();
+    await page.waitForSelector('.toast', ATTENTE);
+    assert.equal(await page.$eval('.toast span', (s) => s.textContent), '📁 ' + texte('dossiers.rangee', FR, { nom: 'Chantier <Nord>' }));
+    const dossiers = await app.appeler('dossiers');
+    assert.equal((await app.appeler('lire', { id })).dossier_id, dossiers[0].id);
+  });
+
+  test('dragging a row onto a folder files it; onto "Toutes les notes" does nothing', async () => {
+    const id = await idDe('note 2');
+    const glisser = (indexLigne) =>
+      page.evaluate(
+        (id, indexLigne) => {
+          const source = document.querySelector(`.swipe[data-id="${id}"]`);
+          const cible = document.querySelectorAll('.dossiers-cote .dossier-ligne')[indexLigne];
+          const dt = new DataTransfer();
+          source.dispatchEvent(new DragEvent('dragstart', { bubbles: true, dataTransfer: dt }));
+          cible.dispatchEvent(new DragEvent('dragenter', { bubbles: true, cancelable: true, dataTransfer: dt }));
+          cible.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: dt }));
+          const contour = cible.classList.contains('drop-over');
+          cible.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dt }));
+          source.dispatchEvent(new DragEvent('dragend', { bubbles: true, dataTransfer: dt }));
+          return contour;
+        },
+        id,
+        indexLigne,
+      );
+    assert.equal(await glisser(0), false, '"Toutes les notes" takes no drop');
+    await pas(300);
+    assert.equal((await app.appeler('lire', { id })).dossier_id ?? null, null);
+    assert.equal(await glisser(2), true, 'the folder line is outlined while a row is over it');
+    await page.waitForSelector('.toast', ATTENTE);
+    const [dossier] = await app.appeler('dossiers');
+    assert.equal((await app.appeler('lire', { id })).dossier_id, dossier.id);
+  });
+
+  test('deleting the folder that is the current filter shows all notes again', async () => {
+    await page.click('.dossiers-cote .dossier-ligne:nth-of-type(3) .filtre');
+    await page.waitForFunction(() => document.querySelector('.folder-heading')?.textContent === '📁 Chantier <Nord>', ATTENTE);
+    await attendreLignes(['Note 1', 'note 2']);
+    await page.click('.dossiers-cote .dossier-ligne.on .tool.danger');
+    await page.waitForSelector('.sheet .btn.danger', ATTENTE);
+    await page.click('.sheet .btn.danger');
+    await page.waitForFunction((t) => document.querySelector('.folder-heading')?.textContent === t, ATTENTE, texte('dossiers.toutes'));
+    assert.equal(await app.appeler('lireMeta', { cle: 'dossier', defaut: '' }), 'all');
+    assert.equal((await app.appeler('lire', { id: await idDe('Note 1') })).dossier_id ?? null, null);
+  });
+});
+
+describe('settings and back', () => {
+  test('back closes an open sheet first and leaves the screen as it was', async () => {
+    await page.click('.menu-btn');
+    await page.waitForSelector('.sheet-backdrop', ATTENTE);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
+    assert.ok(await page.$('.ecran.liste'));
+  });
+
+  test('switching to German renders the settings in German at once, and back to French', async () => {
+    await page.click('.menu-btn');
+    await page.waitForSelector('.sheet .btn', ATTENTE);
+    const boutons = await page.$$('.sheet .btn');
+    const libelles = await Promise.all(boutons.map((b) => b.evaluate((e) => e.textContent)));
+    await boutons[libelles.indexOf('⚙️ ' + texte('liste.reglages'))].click();
+    await page.waitForSelector('.ecran-reglages', ATTENTE);
+    assert.equal(await page.$eval('h1', (h) => h.textContent), texte('reglages.titre'));
+    assert.match(await page.$eval('.carte-info', (c) => c.textContent), new RegExp(texte('reglages.codeSynchro')));
+
+    await page.select('select.langue', 'de');
+    await page.waitForFunction(() => document.documentElement.lang === 'de', ATTENTE);
+    await page.waitForFunction((t) => document.querySelector('h1')?.textContent === t, ATTENTE, texte('reglages.titre', DE));
+    assert.equal(await page.$eval('select.langue', (s) => s.value), 'de');
+    assert.equal(await app.appeler('lireMeta', { cle: 'langue', defaut: '' }), 'de');
+
+    await page.select('select.langue', 'fr');
+    await page.waitForFunction((t) => document.querySelector('h1')?.textContent === t, ATTENTE, texte('reglages.titre'));
+    assert.equal(await page.$eval('html', (h) => h.lang), 'fr');
+    await page.click('.top .back');
+    await attendreListe();
+  });
+});
