@@ -1,0 +1,71 @@
+#pragma once
+
+// The LAN listener: an asynchronous HTTP/1.1 server that phones post their
+// sync requests to. It never reads the bodies: each accepted body gets the
+// next request number and goes to the relay; whoever handles it answers later
+// with repondre(numero, texte), from any thread, in any order.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+
+namespace fieldleaf {
+
+inline constexpr std::uint16_t kPortSynchro = 47150;
+inline constexpr std::size_t kCorpsMax = 104'857'600;
+inline constexpr std::string_view kReponseInconnu = R"({"erreur":"inconnu"})";
+
+struct OptionsServeur {
+    std::string adresse = "0.0.0.0";
+    std::uint16_t port = kPortSynchro;  // 0: any free port (tests)
+    // How long a request waits for its answer before {"erreur":"inconnu"}.
+    std::chrono::milliseconds attenteReponse{120'000};
+    // From the end of one answer (or the connection) to a complete header:
+    // the keep-alive idle limit as well.
+    std::chrono::milliseconds delaiEnTete{60'000};
+    // Longest silence while a body arrives or an answer leaves; a slow phone
+    // uploading 100 MiB keeps going as long as bytes move.
+    std::chrono::milliseconds delaiInactivite{60'000};
+    std::size_t maxConnexions = 4096;
+    std::size_t corpsMax = kCorpsMax;
+};
+
+class ServeurHttp {
+  public:
+    using Relais = std::function<void(std::uint64_t numero, std::string corps)>;
+
+    // Everything runs on `ioc`, which the caller runs on one thread.
+    ServeurHttp(boost::asio::io_context& ioc, OptionsServeur options, Relais relais);
+    ~ServeurHttp();
+    ServeurHttp(const ServeurHttp&) = delete;
+    ServeurHttp& operator=(const ServeurHttp&) = delete;
+
+    // Opens the listening socket; throws std::system_error with the system's
+    // text (e.g. "Address already in use").
+    void ouvrir();
+    // Starts accepting; call after ouvrir(), from any thread.
+    void demarrer();
+    // The port actually bound (useful with port 0).
+    std::uint16_t port() const;
+
+    // Hands the answer to request `numero`. Thread-safe. An answer to an
+    // unknown number, a second answer or one after the time-out is dropped.
+    void repondre(std::uint64_t numero, std::string corps);
+
+    // Closes the listening socket and every connection; run on the io_context's
+    // thread or after it stopped.
+    void fermer();
+
+    struct Etat;
+
+  private:
+    boost::asio::io_context& ioc_;
+    std::shared_ptr<Etat> etat_;
+};
+
+}  // namespace fieldleaf

@@ -1,0 +1,233 @@
+#include "host/lan/session_http.hpp"
+
+#include "host/lan/utf8.hpp"
+
+namespace fieldleaf {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kEnTeteMax = 16 * 1024;
+// Bodies of requests that are refused anyway are read only when small;
+// otherwise the answer goes out and the connection closes.
+constexpr std::uint64_t kCorpsIgnoreMax = 64 * 1024;
+// A large answer to a slow phone: allow at least 64 KiB/s on top of the
+// inactivity delay before giving up.
+constexpr std::uint64_t kDebitMinimal = 64 * 1024;
+constexpr auto kVidange = std::chrono::seconds(10);
+
+bool finSilencieuse(const beast::error_code& ec) {
+    return ec == http::error::end_of_stream || ec == asio::error::eof ||
+           ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
+           ec == asio::error::broken_pipe || ec == beast::error::timeout ||
+           ec == asio::error::bad_descriptor;
+}
+
+}  // namespace
+
+SessionHttp::SessionHttp(tcp::socket socket, std::shared_ptr<ServeurHttp::Etat> etat)
+    : flux_(std::move(socket)), etat_(std::move(etat)), attente_(etat_->ioc) {}
+
+SessionHttp::~SessionHttp() {
+    etat_->sessions.erase(this);
+    if (numero_) etat_->enAttente.erase(*numero_);
+}
+
+void SessionHttp::demarrer() {
+    etat_->sessions.emplace(this, weak_from_this());
+    beast::error_code ignore;
+    flux_.socket().set_option(tcp::no_delay(true), ignore);
+    lireEnTete();
+}
+
+void SessionHttp::fermer() {
+    numero_.reset();
+    attente_.cancel();
+    beast::error_code ignore;
+    flux_.socket().shutdown(tcp::socket::shutdown_both, ignore);
+    flux_.socket().close(ignore);
+}
+
+void SessionHttp::lireEnTete() {
+    requete_.emplace();
+    requete_->header_limit(kEnTeteMax);
+    requete_->body_limit(etat_->options.corpsMax);
+    flux_.expires_after(etat_->options.delaiEnTete);
+    http::async_read_header(
+        flux_, tampon_, *requete_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->surEnTete(ec); });
+}
+
+void SessionHttp::surEnTete(beast::error_code ec) {
+    // A declared length above the limit stops the parser before the header is
+    // marked done, but the request line and fields are already there.
+    if (ec && ec != http::error::body_limit) {
+        // Idle keep-alive, a phone that went away, or bytes that are not HTTP.
+        if (!finSilencieuse(ec)) ecrire(404, std::string(kReponseInconnu), true);
+        return;
+    }
+    const auto& entete = requete_->get();
+    version_ = entete.version();
+    garderOuvert_ = entete.keep_alive();
+    if (entete.method() == http::verb::options) {
+        sorte_ = Sorte::Options;
+    } else if (entete.method() == http::verb::post && entete.target() == "/synchro") {
+        sorte_ = Sorte::Synchro;
+    } else {
+        sorte_ = Sorte::Autre;
+    }
+    if (ec) {
+        // Declared length above the limit: answer without reading the body.
+        surCorps(ec);
+        return;
+    }
+    if (sorte_ != Sorte::Synchro) {
+        const auto longueur = requete_->content_length();
+        if (requete_->chunked() || (longueur && *longueur > kCorpsIgnoreMax)) {
+            surCorps(http::error::body_limit);
+            return;
+        }
+    }
+    lireCorps();
+}
+
+void SessionHttp::lireCorps() {
+    if (requete_->is_done()) {
+        surCorps({});
+        return;
+    }
+    // A deadline per chunk, not per body: a large upload on a slow link is
+    // fine as long as bytes keep coming.
+    flux_.expires_after(etat_->options.delaiInactivite);
+    http::async_read_some(flux_, tampon_, *requete_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) {
+                                  self->surCorps(ec);
+                              } else {
+                                  self->lireCorps();
+                              }
+                          });
+}
+
+void SessionHttp::surCorps(beast::error_code ec) {
+    if (ec) {
+        // Too long or cut short: the rest of the stream cannot be trusted, so
+        // answer and close. A stalled client was already closed by its deadline.
+        if (ec == asio::error::operation_aborted || ec == beast::error::timeout) return;
+        switch (sorte_) {
+            case Sorte::Options:
+                ecrire(200, {}, true);
+                break;
+            case Sorte::Synchro:
+                ecrire(413, std::string(kReponseInconnu), true);
+                break;
+            case Sorte::Autre:
+                ecrire(404, std::string(kReponseInconnu), true);
+                break;
+        }
+        return;
+    }
+    switch (sorte_) {
+        case Sorte::Options:
+            requete_.reset();
+            ecrire(200, {}, !garderOuvert_);
+            return;
+        case Sorte::Autre:
+            requete_.reset();
+            ecrire(404, std::string(kReponseInconnu), !garderOuvert_);
+            return;
+        case Sorte::Synchro:
+            break;
+    }
+    std::string corps = std::move(requete_->get().body());
+    requete_.reset();
+    if (!estUtf8Valide(corps)) {
+        ecrire(413, std::string(kReponseInconnu), !garderOuvert_);
+        return;
+    }
+    relayer(std::move(corps));
+}
+
+void SessionHttp::relayer(std::string corps) {
+    const std::uint64_t numero = etat_->prochainNumero.fetch_add(1);
+    numero_ = numero;
+    etat_->enAttente[numero] = weak_from_this();
+    flux_.expires_never();
+    attente_.expires_after(etat_->options.attenteReponse);
+    attente_.async_wait(
+        [self = shared_from_this()](beast::error_code ec) { self->surDelaiReponse(ec); });
+    try {
+        etat_->relais(numero, std::move(corps));
+    } catch (...) {
+        livrer(std::string(kReponseInconnu));
+    }
+}
+
+void SessionHttp::surDelaiReponse(beast::error_code ec) {
+    if (ec == asio::error::operation_aborted || !numero_) return;
+    livrer(std::string(kReponseInconnu));
+}
+
+void SessionHttp::livrer(std::string corps) {
+    if (!numero_) return;
+    etat_->enAttente.erase(*numero_);
+    numero_.reset();
+    attente_.cancel();
+    ecrire(200, std::move(corps), !garderOuvert_);
+}
+
+void SessionHttp::ecrire(unsigned statut, std::string corps, bool fermer) {
+    reponse_.emplace(static_cast<http::status>(statut), version_ ? version_ : 11);
+    auto& r = *reponse_;
+    r.set(http::field::content_type, "application/json");
+    r.set(http::field::access_control_allow_origin, "*");
+    r.set(http::field::access_control_allow_headers, "Content-Type");
+    r.set(http::field::access_control_allow_methods, "POST, OPTIONS");
+    r.body() = std::move(corps);
+    r.keep_alive(!fermer);
+    r.prepare_payload();
+    const auto taille = r.body().size();
+    flux_.expires_after(etat_->options.delaiInactivite +
+                        std::chrono::seconds(taille / kDebitMinimal));
+    http::async_write(flux_, r,
+                      [self = shared_from_this(), fermer](beast::error_code ec, std::size_t) {
+                          self->surEcrit(ec, fermer);
+                      });
+}
+
+void SessionHttp::surEcrit(beast::error_code ec, bool fermer) {
+    reponse_.reset();
+    if (ec) return;  // the phone went away: nothing more to do
+    if (fermer) {
+        vidangerPuisFermer();
+    } else {
+        lireEnTete();
+    }
+}
+
+void SessionHttp::vidangerPuisFermer() {
+    // Closing with unread bytes pending makes the kernel send a reset, which
+    // can destroy the answer before the phone reads it: stop sending, then
+    // drain what is still coming for a while.
+    beast::error_code ignore;
+    flux_.socket().shutdown(tcp::socket::shutdown_send, ignore);
+    if (vidange_.empty()) {
+        vidange_.resize(16 * 1024);
+        flux_.expires_after(kVidange);
+    }
+    flux_.async_read_some(asio::buffer(vidange_),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) {
+                                  beast::error_code ignore2;
+                                  self->flux_.socket().close(ignore2);
+                                  return;
+                              }
+                              self->vidangerPuisFermer();
+                          });
+}
+
+}  // namespace fieldleaf
