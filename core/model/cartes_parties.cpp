@@ -1,6 +1,7 @@
 // Merging cards into one card with several parts, splitting them again and
 // reordering the parts of a card.
 
+#include <algorithm>
 #include <utility>
 
 #include "core/model/cartes.hpp"
@@ -87,15 +88,17 @@ std::optional<std::string> fusionner(
 bool defusionner(Json& note, const std::vector<std::string>& ids) {
     Json* blocs = blocsDe(note);
     if (!blocs) return false;
+    const auto aScinder = [&](const Json& carte) {
+        return contient(ids, carte) && partiesBrutes(carte).size() > 1;
+    };
+    if (std::none_of(blocs->begin(), blocs->end(), aScinder)) return false;
+
     Json resultat = Json::array();
-    bool change = false;
     for (Json& carte : *blocs) {
-        const std::size_t nombreParties = partiesBrutes(std::as_const(carte)).size();
-        if (nombreParties < 2 || !contient(ids, carte)) {
+        if (!aScinder(std::as_const(carte))) {
             resultat.push_back(std::move(carte));
             continue;
         }
-        change = true;
         const Json suite = carte["suite"];
         const Json* groupe = champ(carte, "groupe");
         const Json groupeDeLaCarte = groupe && groupe->is_string() ? *groupe : Json();
@@ -115,7 +118,6 @@ bool defusionner(Json& note, const std::vector<std::string>& ids) {
             resultat.push_back(std::move(nouvelle));
         }
     }
-    if (!change) return false;
     *blocs = std::move(resultat);
     return true;
 }
