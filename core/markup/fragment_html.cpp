@@ -54,7 +54,7 @@ bool estVide(std::string_view nom) {
     return std::find(kVides.begin(), kVides.end(), n) != kVides.end();
 }
 
-// End of a tag that starts at `debut` (just past its name): one past its '>',
+// End of a tag whose name ends at `i`: one past its closing ">",
 // honouring quoted attribute values, or the end of the input.
 std::size_t finDeBalise(std::string_view html, std::size_t i) {
     while (i < html.size()) {
