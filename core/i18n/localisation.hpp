@@ -69,7 +69,7 @@ class Collation {
 };
 
 // Search form of a text: canonical decomposition, every combining mark
-// removed, lower case ("Éléphant" -> "elephant").
+// removed, lower case ("Éléphant" -> "elephant"; a final sigma counts as σ).
 std::string cleRecherche(std::string_view texte);
 
 }  // namespace fieldleaf::i18n

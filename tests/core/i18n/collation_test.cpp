@@ -3,6 +3,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include "core/i18n/localisation.hpp"
 
@@ -65,7 +69,9 @@ TEST(CleRecherche, SansAccentsEtEnMinuscules) {
         {"Ñandú", "nandu"},
         {"e\u0301cole", "ecole"},
         {"Ångström", "angstrom"},
-        {"ΟΔΌΣ", "οδος"},
+        {"ΟΔΌΣ οδός", "οδοσ οδοσ"},
+        {"한글", "\u1112\u1161\u11ab\u1100\u1173\u11af"},
+        {"ﬁ İ", "ﬁ i"},
         {"Plain ASCII 42!", "plain ascii 42!"},
         {"", ""},
         {"✓ Déjà 📷", "✓ deja 📷"},
@@ -73,6 +79,33 @@ TEST(CleRecherche, SansAccentsEtEnMinuscules) {
     for (const auto& [texte, attendu] : cas) {
         EXPECT_EQ(cleRecherche(texte), attendu) << texte;
     }
+}
+
+// The whole text normalised at once, as the definition reads.
+std::string cleDeReference(const std::string& texte) {
+    UErrorCode etat = U_ZERO_ERROR;
+    const icu::UnicodeString decompose = icu::Normalizer2::getNFDInstance(etat)->normalize(
+        icu::UnicodeString::fromUTF8(texte), etat);
+    icu::UnicodeString sansMarques;
+    for (int32_t i = 0; i < decompose.length(); i += U16_LENGTH(decompose.char32At(i))) {
+        const UChar32 c = decompose.char32At(i);
+        if ((U_GET_GC_MASK(c) & U_GC_M_MASK) == 0) sansMarques.append(c);
+    }
+    sansMarques.toLower(icu::Locale::getRoot()).findAndReplace(u"\u03c2", u"\u03c3");
+    std::string sortie;
+    return sansMarques.toUTF8String(sortie);
+}
+
+TEST(CleRecherche, CommeLaDecompositionDuTexteEntier) {
+    const std::string textes[] = {
+        "Réunion de CHANTIER n°12 — Électricité, plomberie, menuiseries extérieures",
+        "Ça, c'est l'Œuvre d'Ångström à Zürich : ÑANDÚ, Straße, İstanbul",
+        "a\u0328\u0301 e\u0301\u0323 o\u0302\u0300 \u1e69 \u01d5",
+        "ΆΈΉΊΌΎΏ ΣΊΣΥΦΟΣ \u0419\u0401\u0439 Ǆǅǆ ﬀ Ⅻ ｆｕｌｌ",
+        "한국어 가나다 ᄀ\u1161",
+        "✓ 👋🏽 ☑️ 🗂️ ＋ \u00a0«\u00a0x\u00a0»",
+    };
+    for (const auto& texte : textes) EXPECT_EQ(cleRecherche(texte), cleDeReference(texte)) << texte;
 }
 
 TEST(CleRecherche, OctetsInvalidesRemplaces) {

@@ -1,3 +1,7 @@
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/i18n/localisation.hpp"
@@ -83,6 +87,32 @@ TEST(Traduire, PlurielSelonLaLangue) {
         EXPECT_EQ(loc.traduire("note.nbPhotos", {{"count", c.nombre}}), c.attendu)
             << c.langue << " " << c.nombre;
     }
+}
+
+TEST(Traduire, CompteSurUnMessageSansFormesPlurielles) {
+    Localisation fr;
+    EXPECT_EQ(fr.traduire("note.rangerPhotos", {{"count", 3}}),
+              "3 photos ajoutées. Comment les ranger ?");
+}
+
+TEST(Traduire, UtilisableDePlusieursFils) {
+    // Catalogues and plural rules are shared; date formatters are per thread.
+    std::vector<std::thread> fils;
+    std::vector<int> erreurs(4, 0);
+    for (int f = 0; f < 4; ++f) {
+        fils.emplace_back([f, &erreurs] {
+            Localisation loc(languesDisponibles()[static_cast<std::size_t>(f)]);
+            const std::string photos = loc.traduire("note.nbPhotos", {{"count", 2}});
+            const std::string date = loc.dateCourte("2025-03-01T07:05:00Z", "Europe/Paris");
+            for (int i = 0; i < 200; ++i) {
+                if (loc.traduire("note.nbPhotos", {{"count", 2}}) != photos) ++erreurs[f];
+                if (loc.dateCourte("2025-03-01T07:05:00Z", "Europe/Paris") != date) ++erreurs[f];
+                if (cleRecherche("Éléphant") != "elephant") ++erreurs[f];
+            }
+        });
+    }
+    for (auto& f : fils) f.join();
+    EXPECT_EQ(erreurs, std::vector<int>(4, 0));
 }
 
 TEST(Traduire, CompteNonNumeriqueSansPluriel) {
