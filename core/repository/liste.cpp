@@ -1,0 +1,367 @@
+#include "core/repository/liste.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+
+#include "core/i18n/localisation.hpp"
+
+namespace fieldleaf::liste {
+namespace {
+
+// A text field without copying it; nullptr when absent or not text.
+const std::string* texteRef(const Json& objet, std::string_view cle) {
+    const Json* valeur = champ(objet, cle);
+    return valeur != nullptr && valeur->is_string() ? &valeur->get_ref<const std::string&>()
+                                                    : nullptr;
+}
+
+std::string_view texteVue(const Json& objet, std::string_view cle) {
+    const std::string* texte = texteRef(objet, cle);
+    return texte != nullptr ? std::string_view(*texte) : std::string_view();
+}
+
+// Collators are costly to build and the list is rendered often: one per
+// language and strength, per thread.
+const i18n::Collation& collation(std::string_view langue, bool ignorerCasseEtAccents) {
+    thread_local std::map<std::pair<std::string, bool>, i18n::Collation, std::less<>> cache;
+    auto cle = std::pair{std::string(langue), ignorerCasseEtAccents};
+    auto it = cache.find(cle);
+    if (it == cache.end()) {
+        it = cache.emplace(cle, i18n::Collation(langue, ignorerCasseEtAccents)).first;
+    }
+    return it->second;
+}
+
+enum class Cle { ModifRecent, ModifAncien, CreeRecent, CreeAncien, TitreAz, TitreZa, Aucune };
+
+Cle cleDeTri(std::string_view tri) {
+    for (std::size_t i = 0; i < kTris.size(); ++i) {
+        if (kTris[i] == tri) return static_cast<Cle>(i);
+    }
+    return Cle::Aucune;
+}
+
+bool parTitre(Cle cle) {
+    return cle == Cle::TitreAz || cle == Cle::TitreZa;
+}
+
+struct Element {
+    const Json* note;
+    std::string_view modif;
+    std::string_view cree;
+    std::string_view cleTitre;
+};
+
+// Negative, zero or positive as a comes before, with or after b under `cle`.
+int comparer(Cle cle, const Element& a, const Element& b) {
+    switch (cle) {
+        case Cle::ModifRecent:
+            return b.modif.compare(a.modif);
+        case Cle::ModifAncien:
+            return a.modif.compare(b.modif);
+        case Cle::CreeRecent:
+            return b.cree.compare(a.cree);
+        case Cle::CreeAncien:
+            return a.cree.compare(b.cree);
+        case Cle::TitreAz:
+            return a.cleTitre.compare(b.cleTitre);
+        case Cle::TitreZa:
+            return b.cleTitre.compare(a.cleTitre);
+        case Cle::Aucune:
+            return 0;
+    }
+    return 0;
+}
+
+Element element(const Json* note) {
+    return {note, texteVue(*note, "modifie_le"), texteVue(*note, "cree_le"), {}};
+}
+
+// Splits at every run of white space (ASCII and the Unicode spaces).
+std::vector<std::string> mots(std::string_view texte) {
+    auto espace = [&](std::size_t i) -> std::size_t {
+        const auto c = static_cast<unsigned char>(texte[i]);
+        if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+        auto suite = [&](std::initializer_list<unsigned char> octets) {
+            if (i + octets.size() > texte.size()) return false;
+            std::size_t k = i;
+            for (unsigned char o : octets) {
+                if (static_cast<unsigned char>(texte[k++]) != o) return false;
+            }
+            return true;
+        };
+        if (suite({0xC2, 0x85}) || suite({0xC2, 0xA0})) return 2;
+        if (suite({0xE1, 0x9A, 0x80}) || suite({0xE3, 0x80, 0x80}) || suite({0xEF, 0xBB, 0xBF}) ||
+            suite({0xE2, 0x81, 0x9F})) {
+            return 3;
+        }
+        if (c == 0xE2 && i + 2 < texte.size() && static_cast<unsigned char>(texte[i + 1]) == 0x80) {
+            const auto d = static_cast<unsigned char>(texte[i + 2]);
+            // U+2000..U+200A, U+2028, U+2029, U+202F
+            if (d <= 0x8A || d == 0xA8 || d == 0xA9 || d == 0xAF) return 3;
+        }
+        return 0;
+    };
+    std::vector<std::string> resultat;
+    std::size_t debut = 0;
+    std::size_t i = 0;
+    while (i < texte.size()) {
+        if (std::size_t n = espace(i)) {
+            if (i > debut) resultat.emplace_back(texte.substr(debut, i - debut));
+            i += n;
+            debut = i;
+        } else {
+            ++i;
+        }
+    }
+    if (i > debut) resultat.emplace_back(texte.substr(debut, i - debut));
+    return resultat;
+}
+
+}  // namespace
+
+// Entries are trusted while the note keeps its stamp and the length of its
+// search text: every change of a note gives it a new stamp.
+struct CacheListe::Donnees {
+    struct Entree {
+        std::string hlc;
+        std::size_t tailleContenu = 0;
+        std::string cleContenu;
+        bool aCleContenu = false;
+        std::string titre;
+        std::string langueTitre;
+        std::string cleTitre;
+        bool aCleTitre = false;
+        std::uint64_t vu = 0;
+    };
+    struct Hachage {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, Entree, Hachage, std::equal_to<>> entrees;
+    std::uint64_t passage = 0;
+
+    // The entry of a note, emptied when the note changed since it was filled;
+    // nullptr for a note without id or stamp.
+    Entree* entree(const Json& note) {
+        const std::string* id = texteRef(note, "id");
+        const std::string* hlc = texteRef(note, "hlc");
+        if (id == nullptr || hlc == nullptr || hlc->empty()) return nullptr;
+        const std::string* contenu = texteRef(note, "contenu");
+        const std::size_t taille = contenu != nullptr ? contenu->size() : 0;
+        auto it = entrees.find(std::string_view(*id));
+        if (it == entrees.end()) it = entrees.emplace(*id, Entree{}).first;
+        Entree& e = it->second;
+        if (e.hlc != *hlc || e.tailleContenu != taille) {
+            e = Entree{};
+            e.hlc = *hlc;
+            e.tailleContenu = taille;
+        }
+        e.vu = passage;
+        return &e;
+    }
+
+    void oublierAbsents() {
+        std::erase_if(entrees, [this](const auto& paire) { return paire.second.vu != passage; });
+    }
+};
+
+IndexDossiers::IndexDossiers(const std::vector<Json>& dossiers) {
+    ids_.reserve(dossiers.size());
+    for (const Json& d : dossiers) {
+        if (boolDe(d, "supprime")) continue;
+        if (const std::string* id = texteRef(d, "id")) ids_.insert(*id);
+    }
+}
+
+std::string_view IndexDossiers::effectif(const Json& note) const {
+    const std::string* id = texteRef(note, "dossier_id");
+    return id != nullptr && vivant(*id) ? std::string_view(*id) : std::string_view();
+}
+
+bool IndexDossiers::passe(const Json& note, std::string_view filtre) const {
+    if (filtre == kFiltreTous) return true;
+    const std::string_view dossier = effectif(note);
+    if (filtre == kFiltreSans) return dossier.empty();
+    return !dossier.empty() && dossier == filtre;
+}
+
+CacheListe::CacheListe() : donnees_(std::make_unique<Donnees>()) {}
+CacheListe::~CacheListe() = default;
+
+std::vector<const Json*> trier(std::vector<const Json*> notes, std::string_view tri,
+                               const FonctionTitre& titre, std::string_view langue) {
+    const Cle cle = cleDeTri(tri);
+    if (cle == Cle::Aucune) return notes;
+
+    std::vector<Element> elements;
+    elements.reserve(notes.size());
+    std::vector<std::string> clesTitres;
+    if (parTitre(cle)) {
+        const i18n::Collation& coll = collation(langue, true);
+        clesTitres.reserve(notes.size());
+        for (const Json* note : notes) clesTitres.push_back(coll.cleTri(titre(*note)));
+    }
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        elements.push_back(element(notes[i]));
+        if (parTitre(cle)) elements.back().cleTitre = clesTitres[i];
+    }
+    std::stable_sort(elements.begin(), elements.end(),
+                     [cle](const Element& a, const Element& b) { return comparer(cle, a, b) < 0; });
+    for (std::size_t i = 0; i < elements.size(); ++i) notes[i] = elements[i].note;
+    return notes;
+}
+
+std::vector<Json> trier(const std::vector<Json>& notes, std::string_view tri,
+                        const FonctionTitre& titre, std::string_view langue) {
+    std::vector<const Json*> pointeurs;
+    pointeurs.reserve(notes.size());
+    for (const Json& note : notes) pointeurs.push_back(&note);
+    std::vector<Json> copie;
+    copie.reserve(notes.size());
+    for (const Json* note : trier(std::move(pointeurs), tri, titre, langue)) copie.push_back(*note);
+    return copie;
+}
+
+std::vector<const Json*> dossiersListes(const std::vector<Json>& dossiers,
+                                        std::string_view langue) {
+    const i18n::Collation& coll = collation(langue, false);
+    std::vector<std::pair<std::string, const Json*>> vivants;
+    for (const Json& d : dossiers) {
+        if (!boolDe(d, "supprime")) vivants.emplace_back(coll.cleTri(texteVue(d, "nom")), &d);
+    }
+    std::stable_sort(vivants.begin(), vivants.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const Json*> resultat;
+    resultat.reserve(vivants.size());
+    for (const auto& [cle, d] : vivants) resultat.push_back(d);
+    return resultat;
+}
+
+std::string nomDossier(std::string_view id, const std::vector<Json>& dossiers) {
+    for (const Json& d : dossiers) {
+        const std::string* idDossier = texteRef(d, "id");
+        if (idDossier != nullptr && *idDossier == id && !boolDe(d, "supprime")) {
+            return texteDe(d, "nom");
+        }
+    }
+    return "";
+}
+
+std::optional<std::string> dossierEffectif(const Json& note, const std::vector<Json>& dossiers) {
+    const std::string_view effectif = IndexDossiers(dossiers).effectif(note);
+    if (effectif.empty()) return std::nullopt;
+    return std::string(effectif);
+}
+
+std::string filtreValide(std::string_view filtre, const std::vector<Json>& dossiers) {
+    if (filtre == kFiltreTous || filtre == kFiltreSans) return std::string(filtre);
+    if (!filtre.empty() && IndexDossiers(dossiers).vivant(filtre)) return std::string(filtre);
+    return std::string(kFiltreTous);
+}
+
+bool passeFiltre(const Json& note, std::string_view filtre, const std::vector<Json>& dossiers) {
+    return IndexDossiers(dossiers).passe(note, filtre);
+}
+
+int nombreDossier(const std::vector<Json>& notes, std::string_view filtre,
+                  const std::vector<Json>& dossiers) {
+    const IndexDossiers vivants(dossiers);
+    return static_cast<int>(std::count_if(notes.begin(), notes.end(), [&](const Json& note) {
+        return !boolDe(note, "supprime") && vivants.passe(note, filtre);
+    }));
+}
+
+std::string cleRecherche(std::string_view texte) {
+    return i18n::cleRecherche(texte);
+}
+
+ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
+                     const std::vector<Json>& dossiers, const FonctionTitre& titre,
+                     std::string_view langue, CacheListe* cache) {
+    CacheListe::Donnees* memo = cache != nullptr ? &cache->donnees() : nullptr;
+    if (memo != nullptr) ++memo->passage;
+
+    const std::vector<std::string> recherche = mots(cleRecherche(etat.recherche));
+    const IndexDossiers vivants(dossiers);
+    const Cle cle = cleDeTri(etat.tri);
+
+    ResultatListe resultat;
+    std::vector<Element> affichees;
+    std::vector<CacheListe::Donnees::Entree*> entrees;
+    std::string cleLocale;
+    for (const Json& note : notes) {
+        CacheListe::Donnees::Entree* entree = memo != nullptr ? memo->entree(note) : nullptr;
+        if (boolDe(note, "supprime") || !vivants.passe(note, etat.dossier)) continue;
+
+        if (!recherche.empty()) {
+            const std::string* cleContenu = nullptr;
+            if (entree != nullptr && entree->aCleContenu) {
+                cleContenu = &entree->cleContenu;
+            } else {
+                const std::string* contenu = texteRef(note, "contenu");
+                std::string calculee = contenu != nullptr ? cleRecherche(*contenu) : std::string();
+                if (entree != nullptr) {
+                    entree->cleContenu = std::move(calculee);
+                    entree->aCleContenu = true;
+                    cleContenu = &entree->cleContenu;
+                } else {
+                    cleLocale = std::move(calculee);
+                    cleContenu = &cleLocale;
+                }
+            }
+            const bool trouve = std::all_of(recherche.begin(), recherche.end(), [&](const auto& m) {
+                return cleContenu->find(m) != std::string::npos;
+            });
+            if (!trouve) continue;
+        }
+
+        const bool traitee = texteVue(note, "statut") == kOngletTraite;
+        ++(traitee ? resultat.nbTraitees : resultat.nbATraiter);
+        ++resultat.nbTous;
+        if (etat.onglet != kOngletTous && texteVue(note, "statut") != etat.onglet) continue;
+        affichees.push_back(element(&note));
+        entrees.push_back(entree);
+    }
+    if (memo != nullptr) memo->oublierAbsents();
+
+    // Keys of display titles, computed only for the notes shown.
+    std::vector<std::string> clesLocales;
+    if (parTitre(cle)) {
+        const i18n::Collation& coll = collation(langue, true);
+        clesLocales.resize(affichees.size());
+        for (std::size_t i = 0; i < affichees.size(); ++i) {
+            std::string t = titre(*affichees[i].note);
+            CacheListe::Donnees::Entree* entree = entrees[i];
+            if (entree == nullptr) {
+                clesLocales[i] = coll.cleTri(t);
+                affichees[i].cleTitre = clesLocales[i];
+                continue;
+            }
+            if (!entree->aCleTitre || entree->titre != t || entree->langueTitre != langue) {
+                entree->cleTitre = coll.cleTri(t);
+                entree->aCleTitre = true;
+                entree->titre = std::move(t);
+                entree->langueTitre = std::string(langue);
+            }
+            affichees[i].cleTitre = entree->cleTitre;
+        }
+    }
+
+    // Most recently modified first, then the chosen key: ties on the chosen
+    // key stay most recent first, and equal notes keep their incoming order.
+    std::stable_sort(affichees.begin(), affichees.end(), [cle](const Element& a, const Element& b) {
+        const int c = comparer(cle, a, b);
+        if (c != 0) return c < 0;
+        return comparer(Cle::ModifRecent, a, b) < 0;
+    });
+    resultat.notes.reserve(affichees.size());
+    for (const Element& e : affichees) resultat.notes.push_back(e.note);
+    return resultat;
+}
+
+}  // namespace fieldleaf::liste

@@ -1,0 +1,130 @@
+#pragma once
+
+// The rules of the note list: folder filter, search, tab counts, sort order,
+// folder names and the order in which folders are listed. Pure functions over
+// the records the repository gives (non-deleted notes and folders); nothing
+// here reads or writes the store.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/model/record.hpp"
+
+namespace fieldleaf::liste {
+
+// Sort keys in the order they are offered; the first is the default.
+inline constexpr std::array<std::string_view, 6> kTris = {
+    "modif-recent", "modif-ancien", "cree-recent", "cree-ancien", "titre-az", "titre-za"};
+
+// Tabs; `statut` of a note is "a_traiter" or "traite".
+inline constexpr std::string_view kOngletATraiter = "a_traiter";
+inline constexpr std::string_view kOngletTraite = "traite";
+inline constexpr std::string_view kOngletTous = "tous";
+
+// Folder filters besides a folder id.
+inline constexpr std::string_view kFiltreTous = "all";
+inline constexpr std::string_view kFiltreSans = "none";
+
+struct EtatListe {
+    std::string onglet;
+    std::string recherche;
+    std::string dossier;
+    std::string tri;
+};
+
+// Display title of a note (the model's rule with the texts of the language).
+using FonctionTitre = std::function<std::string(const Json& note)>;
+
+// The notes to show point into the vector given to lister(), which must
+// outlive the result.
+struct ResultatListe {
+    std::vector<const Json*> notes;
+    int nbATraiter = 0;
+    int nbTraitees = 0;
+    int nbTous = 0;
+};
+
+// Sorts by one of kTris (stable); any other key leaves the order unchanged.
+// Title keys compare display titles ignoring case and accents, runs of digits
+// by value; "titre-za" is the exact reverse of "titre-az".
+std::vector<const Json*> trier(std::vector<const Json*> notes, std::string_view tri,
+                               const FonctionTitre& titre, std::string_view langue = "fr");
+std::vector<Json> trier(const std::vector<Json>& notes, std::string_view tri,
+                        const FonctionTitre& titre, std::string_view langue = "fr");
+
+// Folders that are not deleted, sorted by `nom` (case and accents count,
+// digits by value).
+std::vector<const Json*> dossiersListes(const std::vector<Json>& dossiers,
+                                        std::string_view langue = "fr");
+
+// The folders that exist and are not deleted, for many look-ups in one pass.
+// Keeps views into the folder list, which must outlive it.
+class IndexDossiers {
+  public:
+    explicit IndexDossiers(const std::vector<Json>& dossiers);
+
+    bool vivant(std::string_view id) const { return ids_.contains(id); }
+    // The note's `dossier_id` when it names a live folder, else "".
+    std::string_view effectif(const Json& note) const;
+    bool passe(const Json& note, std::string_view filtre) const;
+
+  private:
+    struct Hachage {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_set<std::string_view, Hachage, std::equal_to<>> ids_;
+};
+
+// The name of a folder that exists and is not deleted, else "".
+std::string nomDossier(std::string_view id, const std::vector<Json>& dossiers);
+
+// The note's `dossier_id` when it names a live folder, else nullopt.
+std::optional<std::string> dossierEffectif(const Json& note, const std::vector<Json>& dossiers);
+
+// "all", "none" or a live folder id as given; anything else becomes "all".
+std::string filtreValide(std::string_view filtre, const std::vector<Json>& dossiers);
+
+bool passeFiltre(const Json& note, std::string_view filtre, const std::vector<Json>& dossiers);
+
+// How many non-deleted notes pass the filter.
+int nombreDossier(const std::vector<Json>& notes, std::string_view filtre,
+                  const std::vector<Json>& dossiers);
+
+// Canonical decomposition, combining marks removed, lower case.
+std::string cleRecherche(std::string_view texte);
+
+// Keeps the values derived from notes (search key of `contenu`, sort key of
+// the display title) from one call of lister() to the next, so that a list of
+// unchanged notes costs no text processing. Not thread-safe: one per caller.
+class CacheListe {
+  public:
+    CacheListe();
+    ~CacheListe();
+    CacheListe(const CacheListe&) = delete;
+    CacheListe& operator=(const CacheListe&) = delete;
+
+    struct Donnees;
+    Donnees& donnees() { return *donnees_; }
+
+  private:
+    std::unique_ptr<Donnees> donnees_;
+};
+
+// One render of the list: candidates are the non-deleted notes that pass the
+// folder filter and whose search key of `contenu` holds every word of the
+// search; the counts cover all candidates whatever the tab; the notes of the
+// tab come sorted by "modif-recent", then by `etat.tri`.
+ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
+                     const std::vector<Json>& dossiers, const FonctionTitre& titre,
+                     std::string_view langue = "fr", CacheListe* cache = nullptr);
+
+}  // namespace fieldleaf::liste

@@ -1,0 +1,336 @@
+#include "core/repository/liste.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/model/derives.hpp"
+
+namespace fieldleaf::liste {
+namespace {
+
+struct Champs {
+    std::string titre = "";
+    std::string contenu = "";
+    std::string statut = "a_traiter";
+    Json dossier = nullptr;
+    std::string modifie = "2025-03-01T08:00:00.000Z";
+    std::string cree = "2025-01-01T08:00:00.000Z";
+    bool supprime = false;
+    std::string hlc = "001740000000000:00000:appareil";
+};
+
+Json note(std::string id, Champs c) {
+    std::string contenu = c.contenu.empty() ? c.titre : c.contenu;
+    return Json{{"id", std::move(id)}, {"titre", c.titre},        {"blocs", Json::array()},
+                {"contenu", contenu},  {"statut", c.statut},      {"dossier_id", c.dossier},
+                {"cree_le", c.cree},   {"modifie_le", c.modifie}, {"supprime", c.supprime},
+                {"hlc", c.hlc},        {"appareil", "appareil"}};
+}
+
+Json dossier(std::string id, std::string nom, bool supprime = false) {
+    return Json{{"id", std::move(id)},
+                {"nom", std::move(nom)},
+                {"ordre", 0},
+                {"supprime", supprime},
+                {"hlc", "001740000000000:00000:appareil"}};
+}
+
+std::string titreDe(const Json& n) {
+    return titreAffiche(n, "Photos", "Nouvelle note");
+}
+
+std::vector<std::string> ids(const std::vector<const Json*>& notes) {
+    std::vector<std::string> resultat;
+    for (const Json* n : notes) resultat.push_back(texteDe(*n, "id"));
+    return resultat;
+}
+
+std::vector<std::string> ids(const std::vector<Json>& notes) {
+    std::vector<std::string> resultat;
+    for (const Json& n : notes) resultat.push_back(texteDe(n, "id"));
+    return resultat;
+}
+
+ResultatListe listerTout(const std::vector<Json>& notes, EtatListe etat,
+                         const std::vector<Json>& dossiers = {}, CacheListe* cache = nullptr) {
+    return lister(notes, etat, dossiers, titreDe, "fr", cache);
+}
+
+using Ids = std::vector<std::string>;
+
+TEST(CleRecherche, SansAccentsNiCapitales) {
+    const struct {
+        const char* texte;
+        const char* cle;
+    } cas[] = {
+        {"Éléphant", "elephant"},     {"ÇA VA", "ca va"},       {"Straße", "straße"},
+        {"déjà-vu 42", "deja-vu 42"}, {"ÅNGSTRÖM", "angstrom"}, {"", ""},
+    };
+    for (const auto& c : cas) EXPECT_EQ(cleRecherche(c.texte), c.cle) << c.texte;
+}
+
+TEST(Lister, Recherche) {
+    const std::vector<Json> notes = {
+        note("deux", {.contenu = "Contrôle de l'Électricité générale\nTableaux à vérifier",
+                      .modifie = "2025-03-05T00:00:00.000Z"}),
+        note("premier",
+             {.contenu = "Électricité seulement", .modifie = "2025-03-04T00:00:00.000Z"}),
+        note("second", {.contenu = "Tableaux seulement", .modifie = "2025-03-03T00:00:00.000Z"}),
+        // Only `contenu` is searched, not the raw title.
+        note("titre", {.titre = "Électricité tableaux",
+                       .contenu = "autre chose",
+                       .modifie = "2025-03-02T00:00:00.000Z"}),
+    };
+    const struct {
+        const char* recherche;
+        Ids attendu;
+    } cas[] = {
+        {"ELECTRICITE  TABLEAU", {"deux"}},
+        {"tableau electricite", {"deux"}},
+        {"lectri", {"deux", "premier"}},
+        {"   ", {"deux", "premier", "second", "titre"}},
+        {"", {"deux", "premier", "second", "titre"}},
+        {"\tTABLEAUX\n", {"deux", "second"}},
+        {"tableaux\xC2\xA0"
+         "controle",
+         {"deux"}},
+        {"électricité chose", {}},
+        {"introuvable", {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.recherche);
+        const ResultatListe r = listerTout(notes, {"tous", c.recherche, "all", "modif-recent"});
+        EXPECT_EQ(ids(r.notes), c.attendu);
+        EXPECT_EQ(r.nbTous, int(c.attendu.size()));
+    }
+}
+
+class FiltreDossiers : public ::testing::Test {
+  protected:
+    const std::vector<Json> dossiers = {dossier("d-vivant", "Chantier"),
+                                        dossier("d-supprime", "Ancien", true)};
+    const std::vector<Json> notes = {
+        note("rangee", {.dossier = "d-vivant", .modifie = "2025-03-05T00:00:00.000Z"}),
+        note("dans-supprime", {.dossier = "d-supprime", .modifie = "2025-03-04T00:00:00.000Z"}),
+        note("sans", {.modifie = "2025-03-03T00:00:00.000Z"}),
+        note("dossier-inconnu", {.dossier = "d-absent", .modifie = "2025-03-02T00:00:00.000Z"}),
+        note("supprimee", {.dossier = "d-vivant", .supprime = true}),
+    };
+};
+
+TEST_F(FiltreDossiers, NotesSelonLeFiltre) {
+    const struct {
+        const char* filtre;
+        Ids attendu;
+    } cas[] = {
+        {"all", {"rangee", "dans-supprime", "sans", "dossier-inconnu"}},
+        {"none", {"dans-supprime", "sans", "dossier-inconnu"}},
+        {"d-vivant", {"rangee"}},
+        {"d-supprime", {}},
+        {"d-absent", {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.filtre);
+        const ResultatListe r = listerTout(notes, {"tous", "", c.filtre, "modif-recent"}, dossiers);
+        EXPECT_EQ(ids(r.notes), c.attendu);
+        EXPECT_EQ(nombreDossier(notes, c.filtre, dossiers), int(c.attendu.size()));
+        int passent = 0;
+        for (const Json& n : notes) passent += passeFiltre(n, c.filtre, dossiers) ? 1 : 0;
+        // passeFiltre alone does not look at the deletion mark.
+        EXPECT_EQ(
+            passent,
+            int(c.attendu.size()) +
+                (c.filtre == std::string("all") || c.filtre == std::string("d-vivant") ? 1 : 0));
+    }
+}
+
+TEST_F(FiltreDossiers, FiltreValideEtDossierEffectif) {
+    const struct {
+        const char* filtre;
+        const char* valide;
+    } filtres[] = {{"all", "all"},        {"none", "none"},    {"d-vivant", "d-vivant"},
+                   {"d-supprime", "all"}, {"d-absent", "all"}, {"", "all"}};
+    for (const auto& f : filtres) EXPECT_EQ(filtreValide(f.filtre, dossiers), f.valide) << f.filtre;
+
+    EXPECT_EQ(dossierEffectif(notes[0], dossiers), "d-vivant");
+    EXPECT_EQ(dossierEffectif(notes[1], dossiers), std::nullopt);
+    EXPECT_EQ(dossierEffectif(notes[2], dossiers), std::nullopt);
+    EXPECT_EQ(dossierEffectif(notes[3], dossiers), std::nullopt);
+
+    EXPECT_EQ(nomDossier("d-vivant", dossiers), "Chantier");
+    EXPECT_EQ(nomDossier("d-supprime", dossiers), "");
+    EXPECT_EQ(nomDossier("d-absent", dossiers), "");
+}
+
+TEST(Trier, ClesDeTri) {
+    const std::vector<Json> notes = {
+        note("a", {.titre = "Note 10",
+                   .modifie = "2025-03-02T00:00:00.000Z",
+                   .cree = "2025-01-03T00:00:00.000Z"}),
+        note("b", {.titre = "Note 2",
+                   .modifie = "2025-03-03T00:00:00.000Z",
+                   .cree = "2025-01-01T00:00:00.000Z"}),
+        note("c", {.titre = "note 1",
+                   .modifie = "2025-03-01T00:00:00.000Z",
+                   .cree = "2025-01-02T00:00:00.000Z"}),
+    };
+    const struct {
+        const char* tri;
+        Ids attendu;
+    } cas[] = {
+        {"modif-recent", {"b", "a", "c"}}, {"modif-ancien", {"c", "a", "b"}},
+        {"cree-recent", {"a", "c", "b"}},  {"cree-ancien", {"b", "c", "a"}},
+        {"titre-az", {"c", "b", "a"}},     {"titre-za", {"a", "b", "c"}},
+        {"inconnu", {"a", "b", "c"}},      {"", {"a", "b", "c"}},
+    };
+    for (const auto& c : cas) EXPECT_EQ(ids(trier(notes, c.tri, titreDe)), c.attendu) << c.tri;
+}
+
+TEST(Trier, StableEtSansCasseNiAccents) {
+    // "École", "ecole" and "ÉCOLE" compare equal: incoming order stays, both ways.
+    const std::vector<Json> notes = {note("1", {.titre = "École"}), note("2", {.titre = "ecole"}),
+                                     note("3", {.titre = "Dépôt"}), note("4", {.titre = "ÉCOLE"})};
+    EXPECT_EQ(ids(trier(notes, "titre-az", titreDe)), (Ids{"3", "1", "2", "4"}));
+    EXPECT_EQ(ids(trier(notes, "titre-za", titreDe)), (Ids{"1", "2", "4", "3"}));
+    // Equal dates keep their order too.
+    EXPECT_EQ(ids(trier(notes, "modif-recent", titreDe)), (Ids{"1", "2", "3", "4"}));
+}
+
+TEST(Trier, TitreAfficheSelonLaLangue) {
+    // A note without title nor card sorts under the text of the language.
+    const std::vector<Json> notes = {note("vide", {}), note("m", {.titre = "Mur"})};
+    const auto titreEn = [](const Json& n) { return titreAffiche(n, "Photos", "New note"); };
+    EXPECT_EQ(ids(trier(notes, "titre-az", titreDe, "fr")), (Ids{"m", "vide"}));
+    EXPECT_EQ(ids(trier(notes, "titre-az", titreEn, "en")), (Ids{"m", "vide"}));
+    const auto titreAa = [](const Json& n) { return titreAffiche(n, "Photos", "Aaa"); };
+    EXPECT_EQ(ids(trier(notes, "titre-az", titreAa, "en")), (Ids{"vide", "m"}));
+}
+
+TEST(Lister, OrdreDesNotesAffichees) {
+    const std::vector<Json> notes = {
+        note("dix", {.titre = "Relevé 10", .modifie = "2025-03-04T00:00:00.000Z"}),
+        note("ancienne", {.titre = "Visite", .modifie = "2025-03-01T00:00:00.000Z"}),
+        note("deux", {.titre = "Relevé 2", .modifie = "2025-03-02T00:00:00.000Z"}),
+        note("recente", {.titre = "visite", .modifie = "2025-03-05T00:00:00.000Z"}),
+        note("un", {.titre = "relevé 1", .modifie = "2025-03-03T00:00:00.000Z"}),
+    };
+    const struct {
+        const char* tri;
+        Ids attendu;
+    } cas[] = {
+        // Same title: most recently modified first.
+        {"titre-az", {"un", "deux", "dix", "recente", "ancienne"}},
+        {"titre-za", {"recente", "ancienne", "dix", "deux", "un"}},
+        {"modif-ancien", {"ancienne", "deux", "un", "dix", "recente"}},
+        // An unknown key leaves the most recent first.
+        {"au-hasard", {"recente", "dix", "un", "deux", "ancienne"}},
+    };
+    for (const auto& c : cas) {
+        const ResultatListe r = listerTout(notes, {"tous", "", "all", c.tri});
+        EXPECT_EQ(ids(r.notes), c.attendu) << c.tri;
+    }
+}
+
+TEST(Lister, OngletsEtCompteurs) {
+    const std::vector<Json> notes = {
+        note("a1", {.contenu = "pompe à chaleur", .statut = "a_traiter"}),
+        note("t1", {.contenu = "Pompe de relevage", .statut = "traite"}),
+        note("t2", {.contenu = "pompe", .statut = "traite"}),
+        note("a2", {.contenu = "chaudière", .statut = "a_traiter"}),
+        note("t3", {.contenu = "escalier", .statut = "traite"}),
+        note("sup", {.contenu = "pompe", .statut = "traite", .supprime = true}),
+    };
+    const struct {
+        const char* onglet;
+        const char* recherche;
+        Ids attendu;
+        int nbATraiter, nbTraitees;
+    } cas[] = {
+        {"traite", "POMPE", {"t1", "t2"}, 1, 2},     {"a_traiter", "pompe", {"a1"}, 1, 2},
+        {"tous", "pompe", {"a1", "t1", "t2"}, 1, 2}, {"traite", "", {"t1", "t2", "t3"}, 2, 3},
+        {"a_traiter", "", {"a1", "a2"}, 2, 3},       {"traite", "grue", {}, 0, 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.onglet) + " / " + c.recherche);
+        const ResultatListe r = listerTout(notes, {c.onglet, c.recherche, "all", "modif-recent"});
+        EXPECT_EQ(ids(r.notes), c.attendu);
+        EXPECT_EQ(r.nbATraiter, c.nbATraiter);
+        EXPECT_EQ(r.nbTraitees, c.nbTraitees);
+        EXPECT_EQ(r.nbTous, c.nbATraiter + c.nbTraitees);
+    }
+}
+
+TEST(DossiersListes, ParNomChiffresParValeur) {
+    const std::vector<Json> dossiers = {
+        dossier("d10", "Chantier 10"),
+        dossier("d9", "Chantier 9"),
+        dossier("x", "Chantier 5", true),
+        dossier("d1", "Chantier 1"),
+    };
+    EXPECT_EQ(ids(dossiersListes(dossiers)), (Ids{"d1", "d9", "d10"}));
+}
+
+TEST(DossiersListes, CasseEtAccentsComptent) {
+    // Distinct names keep one order whatever the order they come in: they do
+    // not compare equal, as they would if case and accents were ignored.
+    std::vector<Json> dossiers = {dossier("1", "ete"), dossier("2", "Été"), dossier("3", "Ete"),
+                                  dossier("4", "été")};
+    const Ids ordre = ids(dossiersListes(dossiers));
+    std::reverse(dossiers.begin(), dossiers.end());
+    EXPECT_EQ(ids(dossiersListes(dossiers)), ordre);
+    EXPECT_EQ(ordre.front(), "1");
+}
+
+TEST(Lister, CacheSuitLesChangements) {
+    CacheListe cache;
+    std::vector<Json> notes = {
+        note("n1", {.titre = "Alpha", .contenu = "chantier nord"}),
+        note("n2", {.titre = "Beta", .contenu = "chantier sud"}),
+    };
+    const EtatListe nord{"tous", "nord", "all", "titre-az"};
+    EXPECT_EQ(ids(listerTout(notes, nord, {}, &cache).notes), Ids{"n1"});
+
+    // A changed note has a new stamp: its new text is searched.
+    notes[0]["contenu"] = "chantier est";
+    notes[0]["hlc"] = "001740000000001:00000:appareil";
+    notes[1]["contenu"] = "chantier nord";
+    notes[1]["hlc"] = "001740000000002:00000:appareil";
+    EXPECT_EQ(ids(listerTout(notes, nord, {}, &cache).notes), Ids{"n2"});
+
+    // The title key follows the display title.
+    const EtatListe tous{"tous", "", "all", "titre-az"};
+    EXPECT_EQ(ids(listerTout(notes, tous, {}, &cache).notes), (Ids{"n1", "n2"}));
+    notes[0]["titre"] = "Zeta";
+    EXPECT_EQ(ids(listerTout(notes, tous, {}, &cache).notes), (Ids{"n2", "n1"}));
+    EXPECT_EQ(ids(lister(notes, tous, {}, titreDe, "en", &cache).notes), (Ids{"n2", "n1"}));
+
+    // A note that went away and comes back unchanged is found again.
+    const Json n1 = notes[0];
+    notes.erase(notes.begin());
+    EXPECT_EQ(ids(listerTout(notes, tous, {}, &cache).notes), Ids{"n2"});
+    notes.push_back(n1);
+    EXPECT_EQ(ids(listerTout(notes, {"tous", "est", "all", ""}, {}, &cache).notes), Ids{"n1"});
+}
+
+TEST(Lister, ChampsManquantsOuMalFormes) {
+    const std::vector<Json> notes = {
+        Json{{"id", "nu"}},
+        Json{{"id", "bizarre"},
+             {"contenu", 3},
+             {"statut", nullptr},
+             {"dossier_id", 7},
+             {"modifie_le", false}},
+        note("normale", {.contenu = "texte"}),
+    };
+    const ResultatListe r = listerTout(notes, {"tous", "", "none", "titre-az"});
+    EXPECT_EQ(r.nbTous, 3);
+    EXPECT_EQ(r.nbATraiter, 3);
+    EXPECT_EQ(r.notes.size(), 3u);
+    EXPECT_EQ(ids(listerTout(notes, {"tous", "texte", "all", "modif-recent"}).notes),
+              Ids{"normale"});
+}
+
+}  // namespace
+}  // namespace fieldleaf::liste
