@@ -226,6 +226,18 @@ describe('navigation', () => {
     expect(coeur.appels.filter((a) => a.operation === 'liste').length).toBe(n);
   });
 
+  test('a burst of change notifications gives complete renders without piling them up', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite')] }));
+    const n = coeur.appels.filter((a) => a.operation === 'liste').length;
+    coeur.notes.push(note('b', 'Dernière'));
+    for (let i = 0; i < 10; i++) coeur.emettre('changement');
+    await calme(60);
+    const rendus = coeur.appels.filter((a) => a.operation === 'liste').length - n;
+    expect(rendus).toBeGreaterThanOrEqual(1);
+    expect(rendus).toBeLessThanOrEqual(2);
+    expect(lignes()).toContain('Dernière');
+  });
+
   test('a received file says importing is not available yet', async () => {
     const c = fauxCoeur();
     const file = [{ chemin: '/r.brivane', base64: 'UEs=' }];

@@ -34,7 +34,7 @@ await build({
   bundle: true,
   format: 'esm',
   target: CIBLE,
-  minify: true,
+  minify: process.env.FIELDLEAF_NON_MINIFIE !== "1",
   legalComments: 'none',
   outfile: join(dist, 'assets/index-CcZQIGKo.js'),
   plugins: [cataloguesManquants],

@@ -26,6 +26,17 @@ export function svg(tag: string, attributs?: Record<string, string | number>, ..
   return el;
 }
 
+// Whether a name is a property of an element is asked for every attribute of
+// every row; the answer only depends on the tag, so it is kept.
+const proprietes = new Map<string, boolean>();
+function estPropriete(el: HTMLElement, nom: string): boolean {
+  if (nom === 'list' || nom.includes('-')) return false;
+  const cle = el.tagName + ' ' + nom;
+  let reponse = proprietes.get(cle);
+  if (reponse === undefined) proprietes.set(cle, (reponse = nom in el));
+  return reponse;
+}
+
 function appliquer(el: HTMLElement, attributs: Attributs): void {
   if (!attributs) return;
   for (const [nom, valeur] of Object.entries(attributs)) {
@@ -34,7 +45,7 @@ function appliquer(el: HTMLElement, attributs: Attributs): void {
       el.addEventListener(nom.slice(2), valeur as EventListener);
     } else if (nom === 'class') {
       el.className = String(valeur);
-    } else if (nom !== 'list' && nom in el) {
+    } else if (estPropriete(el, nom)) {
       (el as unknown as Record<string, unknown>)[nom] = valeur;
     } else {
       el.setAttribute(nom, valeur === true ? '' : String(valeur));

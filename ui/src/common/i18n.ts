@@ -65,18 +65,27 @@ export function t(cle: string, valeurs?: Record<string, unknown>): string {
   return instance.t(cle, valeurs as never) as unknown as string;
 }
 
+// Building a formatter costs far more than formatting: keep one per language and form.
+const formateurs = new Map<string, Intl.DateTimeFormat>();
+function formateur(code: string, forme: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const cle = code + '|' + forme;
+  let f = formateurs.get(cle);
+  if (!f) formateurs.set(cle, (f = new Intl.DateTimeFormat(code, options)));
+  return f;
+}
+
 /** Day, abbreviated month, year ("3 mars 2025"), in the device's time zone. */
 export function dateCourte(iso: string, code: string = courante): string {
   const d = new Date(iso);
   if (Number.isNaN(d.getTime())) return '';
-  return new Intl.DateTimeFormat(code, { day: 'numeric', month: 'short', year: 'numeric' }).format(d);
+  return formateur(code, 'courte', { day: 'numeric', month: 'short', year: 'numeric' }).format(d);
 }
 
 /** Weekday, day, month, year, then HH:MM ("samedi 1 mars 2025 08:05"). */
 export function dateLongue(iso: string, code: string = courante): string {
   const d = new Date(iso);
   if (Number.isNaN(d.getTime())) return '';
-  const jour = new Intl.DateTimeFormat(code, { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' }).format(d);
-  const heure = new Intl.DateTimeFormat(code, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(d);
+  const jour = formateur(code, 'jour', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' }).format(d);
+  const heure = formateur(code, 'heure', { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(d);
   return `${jour} ${heure}`;
 }

@@ -14,7 +14,7 @@ import { demande, nomFiltre, type ContexteListe, type Rendu } from './contexte';
 import { barreDossiers } from './dossiers';
 import { logo, troisPoints } from './icones';
 import { ouvrirMenu } from './menu';
-import { rangee } from './rangee';
+import { ecouterRangees, fabriqueRangees, textesRangee } from './rangee';
 
 const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) => number }> = [
   { onglet: 'a_traiter', cle: 'liste.aTraiter', nombre: (r) => r.nbATraiter },
@@ -61,6 +61,8 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
     supprimer: agir((l) => supprimerNote(r, l)),
   };
 
+  const arreterRangees = ecouterRangees(liste, actions);
+
   const onglets = h('div', { class: 'vues', role: 'tablist' });
   const remplir = () => {
     onglets.replaceChildren(
@@ -86,7 +88,8 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       const { cle, suffixe } = messageVide({ recherche: ctx.etat.recherche, onglet: ctx.etat.onglet, nbTous: resultat.nbTous, filtre: resultat.filtre });
       liste.replaceChildren(h('p', { class: 'empty-list' }, t(cle) + suffixe));
     } else {
-      liste.replaceChildren(...resultat.notes.map((n) => rangee(n, options, actions)));
+      const fabriquer = fabriqueRangees(options, textesRangee(ctx.etat.tri));
+      liste.replaceChildren(...resultat.notes.map(fabriquer));
     }
   };
 
@@ -184,6 +187,7 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       if (champ.value !== ctx.etat.recherche) champ.dispatchEvent(new Event('input'));
     },
     liberer: () => {
+      arreterRangees();
       glisse.liberer();
       outils.liberer();
     },

@@ -46,8 +46,13 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   const chaine = new Chaine();
   let courant: Ecran | null = null;
 
-  const rendre = (): Promise<void> =>
-    chaine.ajouter(async () => {
+  // A request made while another render waits to start joins it: that render
+  // has not read anything yet, so it shows the latest state for both callers.
+  let enAttente: Promise<void> | null = null;
+  const rendre = (): Promise<void> => {
+    if (enAttente) return enAttente;
+    const rendu = chaine.ajouter(async () => {
+      enAttente = null;
       const entree = pile.sommet();
       if (courant?.quitter) await courant.quitter();
       const ecran = await construire(entree);
@@ -56,6 +61,9 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
       racine.replaceChildren(ecran.element);
       ecran.affiche?.();
     });
+    enAttente = rendu;
+    return rendu;
+  };
 
   const naviguer = (entree: Entree, remplacer = false): Promise<void> => {
     pile.pousser(entree, remplacer);
