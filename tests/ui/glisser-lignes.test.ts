@@ -30,8 +30,8 @@ function geste(cible: Element, points: Array<[number, number]>): void {
 }
 
 let liste: HTMLElement;
-let statut: ReturnType<typeof vi.fn>;
-let vu: ReturnType<typeof vi.fn>;
+let statut: ReturnType<typeof vi.fn<(id: string) => void>>;
+let vu: ReturnType<typeof vi.fn<() => void>>;
 const carte = (id: string) => liste.querySelector<HTMLElement>(`.swipe[data-id="${id}"] .card`)!;
 const rangee = (id: string) => liste.querySelector<HTMLElement>(`.swipe[data-id="${id}"]`)!;
 
@@ -39,8 +39,8 @@ beforeEach(() => {
   vi.useFakeTimers();
   liste = h('div', { class: 'list' }, ligne('a', 1000), ligne('b', 300));
   document.body.appendChild(liste);
-  statut = vi.fn();
-  vu = vi.fn();
+  statut = vi.fn<(id: string) => void>();
+  vu = vi.fn<() => void>();
   glisserLignes(liste, { statut, vu });
 });
 afterEach(() => {
