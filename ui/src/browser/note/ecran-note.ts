@@ -1,11 +1,31 @@
-// Interim note screen: the note's display title and a back button. The full
-// note screen with its editor replaces this file.
+// The note screen: one note as an editable page. It holds no note rule: every
+// change goes through the repository, after which the screen re-reads the
+// core's group view and renders it again. Typed text waits 400 ms per key and
+// is flushed before every structural change, when the window is hidden and
+// when the screen is left.
 
 import { h } from '../dom';
-import { langue, t } from '../../common/i18n';
+import { dateLongue, langue, t } from '../../common/i18n';
+import { boutonsSelection, groupes, idsCartes, nombreParties, parties } from '../../common/cartes-note';
+import { nomsDepart } from '../../common/noms-groupes';
+import { Sauvegardes } from '../../common/sauvegardes';
 import type { Depot } from '../../common/depot';
 import type { Plateforme } from '../../common/plateforme';
+import type { Bloc, LigneListe, VueNote } from '../../common/types';
 import type { Ecran } from '../ecran';
+import { attacher } from '../editeur/editeur';
+import { confirmer } from '../feuilles';
+import { crochets } from '../shell/crochets';
+import { toast } from '../toast';
+import { ajouterMaquettes, ajouterPdfs, ajouterPhotos, ajouterTexte } from './ajouts';
+import { construireBarreAjout, remplirBarreSelection } from './barres';
+import type { NoteOuverte } from './contexte';
+import { crochetsNote, visionneuseDe, type ContexteMedia, type Visionneuse } from './crochets-note';
+import { activerDeplacements } from './deplacements';
+import { construireCarte, type ActionsCartes, type Affichage, type ResumeFils } from './faces';
+import { feuilleAjouterDans, feuilleGrouper, menuNote, type ChoixGroupe } from './feuilles-note';
+import { construireGroupe, type ActionsGroupe } from './groupe';
+import { construireHaut, type Haut } from './haut';
 
 export interface ContexteNote {
   depot: Depot;
@@ -15,24 +35,507 @@ export interface ContexteNote {
   retour: () => Promise<void>;
 }
 
-export async function construireNote(ctx: ContexteNote): Promise<Ecran> {
-  const titre = await ctx.depot.titreAffiche(ctx.id, langue()).catch(() => '');
+/** Wire summaries by model part id, when the core's view gives them. */
+type VueAvecFils = VueNote & { fils?: Record<string, ResumeFils> };
+
+const idCss = (id: string): string => CSS.escape(id);
+
+class EcranNote implements NoteOuverte {
+  readonly depot: Depot;
+  readonly plateforme: Plateforme;
+  readonly noteId: string;
+  readonly visionneuse: Visionneuse;
+  readonly media: ContexteMedia;
+
+  readonly element: HTMLElement;
+  private readonly haut: Haut;
+  private readonly page: HTMLElement;
+  private readonly date: HTMLElement;
+  private readonly blocks: HTMLElement;
+  private readonly barreAjout: HTMLElement;
+  private readonly barreSelection: HTMLElement;
+
+  private vue: VueAvecFils;
+  private readonly selection = new Set<string>();
+  private readonly plis: Set<string>;
+  private readonly sauvegardes: Sauvegardes;
+  private generation = 0;
+  private dernier: Promise<void> = Promise.resolve();
+  private rendus = 0;
+  // Display addresses never change under a hash; absent bytes are asked again.
+  private readonly adresses = new Map<string, string>();
+  private supprimee = false;
+  private parti = false;
+  private readonly arrets: Array<() => void> = [];
+
+  constructor(private readonly ctx: ContexteNote, vue: VueNote) {
+    this.depot = ctx.depot;
+    this.plateforme = ctx.plateforme;
+    this.noteId = ctx.id;
+    this.vue = vue;
+    this.plis = new Set(vue.plis ?? []);
+    this.sauvegardes = new Sauvegardes(() => void this.relireDate());
+    this.media = {
+      depot: this.depot,
+      plateforme: this.plateforme,
+      noteId: this.noteId,
+      vider: () => this.vider(),
+      recharger: () => this.recharger(),
+    };
+    this.visionneuse = visionneuseDe(this.media);
+
+    this.haut = construireHaut(vue.note.titre ?? '', {
+      retour: () => void ctx.retour(),
+      basculerStatut: () => this.basculerStatut(),
+      supprimerNote: () => void this.supprimerNote(),
+      titre: (texte) => this.sauvegardes.enregistrer('titre', () => this.depot.titre(this.noteId, texte)),
+      affichage: (elargi) => this.page.classList.toggle('elargi', elargi),
+      menu: () => this.menu(),
+    });
+    this.date = h('div', { class: 'date-ligne' });
+    this.blocks = h('div', { class: 'blocks', 'data-rendus': '0' });
+    this.page = h('div', { class: 'page' }, this.date, this.blocks);
+    this.barreAjout = construireBarreAjout({
+      camera: () => this.tache(() => ajouterPhotos(this, 'camera', null)),
+      galerie: () => this.tache(() => ajouterPhotos(this, 'galerie', null)),
+      pdf: () => this.tache(() => ajouterPdfs(this, null)),
+      maquette: () => this.tache(() => ajouterMaquettes(this, null)),
+      texte: () => this.tache(() => ajouterTexte(this, null)),
+    });
+    this.barreSelection = h('div', { class: 'add-bar select-bar barre-bas', hidden: true });
+    this.element = h('div', { class: 'ecran ecran-note' }, this.haut.element, this.page, this.barreAjout, this.barreSelection);
+    this.rafraichirDate();
+
+    // The editor reports the raw content; the core sanitises and stores it.
+    this.arrets.push(
+      attacher(this.element, (carteId, contenu) =>
+        this.sauvegardes.enregistrer(carteId, () => this.depot.texteEditeur(this.noteId, carteId, contenu)),
+      ),
+    );
+    this.arrets.push(
+      activerDeplacements({
+        page: this.page,
+        blocks: this.blocks,
+        bande: () => this.bande(),
+        placer: (id, index) => this.structurel(() => this.depot.placer(this.noteId, id, index)),
+        deplacerPartie: (carteId, de, vers) =>
+          this.structurel(async () => {
+            const carte = this.carte(carteId);
+            if (carte) this.visionneuse.oublier(parties(carte).map((p) => p.id));
+            await this.depot.deplacerPartie(this.noteId, carteId, de, vers);
+          }),
+      }),
+    );
+    const visibilite = (): void => {
+      if (document.visibilityState === 'hidden') void this.vider();
+    };
+    document.addEventListener('visibilitychange', visibilite);
+    this.arrets.push(() => document.removeEventListener('visibilitychange', visibilite));
+  }
+
+  // ---- saving and rendering ----
+
+  vider(): Promise<void> {
+    return this.sauvegardes.vider();
+  }
+
+  private rafraichirDate(): void {
+    this.date.textContent = dateLongue(this.vue.note.modifie_le);
+  }
+
+  /** After a save of its own timer: the note's date moved. */
+  private async relireDate(): Promise<void> {
+    const note = await this.depot.lire(this.noteId).catch(() => null);
+    if (!note || this.parti) return;
+    this.vue = { ...this.vue, note };
+    this.rafraichirDate();
+  }
+
+  recharger(): Promise<void> {
+    const generation = ++this.generation;
+    const travail = (async () => {
+      await this.vider();
+      const vue = await this.depot.vueNote(this.noteId, langue());
+      if (generation !== this.generation || this.parti) return;
+      if (!vue) {
+        // Deleted or purged by another path: back to the list.
+        void this.ctx.retour();
+        return;
+      }
+      this.vue = vue;
+      this.rafraichirDate();
+      await this.rendre(generation);
+    })().catch((e) => console.error('note render:', e));
+    this.dernier = travail;
+    return this.attendreDernier(travail);
+  }
+
+  /** A caller is released only when the latest render has finished. */
+  private async attendreDernier(p: Promise<void>): Promise<void> {
+    await p;
+    while (this.dernier !== p) {
+      p = this.dernier;
+      await p;
+    }
+  }
+
+  private affichage(fichiers: Map<string, number>): Affichage {
+    const fils = this.vue.fils ?? {};
+    return {
+      formes: this.vue.formes,
+      adresse: (hash) => this.adresses.get(hash) ?? null,
+      taille: (hash) => fichiers.get(hash),
+      cle: (p) => this.visionneuse.cle(p),
+      fils: (id) => fils[id] ?? null,
+      selection: this.selection,
+      peutOuvrirPdf: typeof this.plateforme.ouvrirPdf === 'function',
+      langue: langue(),
+    };
+  }
+
+  /** Hashes whose address the faces about to be built need. */
+  private hashesVisibles(): string[] {
+    const hashes = new Set<string>();
+    const carte = (c: Bloc): void => {
+      for (const p of parties(c)) {
+        const cle = p.genre === 'photo' ? this.visionneuse.cle(p.bloc) : String(p.bloc.cle ?? '');
+        if (cle && p.genre !== 'maquette') hashes.add(cle);
+      }
+    };
+    for (const item of this.vue.items) {
+      if ('carte' in item) carte(item.carte);
+      else if (!this.plis.has(item.groupe.id)) item.membres.forEach(carte);
+    }
+    return Array.from(hashes);
+  }
+
+  private async resoudreAdresses(): Promise<void> {
+    const manquants = this.hashesVisibles().filter((hash) => !this.adresses.has(hash));
+    await Promise.all(
+      manquants.map(async (hash) => {
+        const url = await this.depot.urlFichier(hash).catch(() => null);
+        if (url) this.adresses.set(hash, url);
+      }),
+    );
+  }
+
+  private async rendre(generation: number): Promise<void> {
+    this.haut.statut(this.vue.note.statut);
+    const ids = new Set(idsCartes(this.vue));
+    for (const id of Array.from(this.selection)) if (!ids.has(id)) this.selection.delete(id);
+
+    const [descripteurs] = await Promise.all([this.depot.listerFichiers().catch(() => []), this.resoudreAdresses()]);
+    if (generation !== this.generation) return;
+    const tailles = new Map<string, number>();
+    for (const d of descripteurs as Array<{ hash?: unknown; taille?: unknown }>) {
+      if (typeof d?.hash === 'string' && typeof d.taille === 'number') tailles.set(d.hash, d.taille);
+    }
+
+    const a = this.affichage(tailles);
+    const actions = this.actionsGroupe();
+    const elements = this.vue.items.map((item) =>
+      'carte' in item
+        ? construireCarte(item.carte, a, actions)
+        : construireGroupe(item.groupe, item.membres, this.plis.has(item.groupe.id), a, actions),
+    );
+    // Pictures decoded first, so that the page does not jump while they load.
+    const images = elements.flatMap((el) => Array.from(el.querySelectorAll('img')));
+    await Promise.all(images.map((img) => img.decode().catch(() => undefined)));
+    if (generation !== this.generation || this.parti) return;
+
+    const y = window.scrollY;
+    if (elements.length) this.blocks.replaceChildren(...elements);
+    else this.blocks.replaceChildren(h('p', { class: 'hint page-vide' }, t('note.pageVide')));
+    if (window.scrollY !== y) window.scrollTo(0, y);
+    this.blocks.dataset.rendus = String(++this.rendus);
+    this.majBarres();
+  }
+
+  private majBarres(): void {
+    const vide = this.selection.size === 0;
+    this.barreAjout.hidden = !vide;
+    this.barreSelection.hidden = vide;
+    if (vide) {
+      this.barreSelection.replaceChildren();
+      return;
+    }
+    remplirBarreSelection(this.barreSelection, this.selection.size, boutonsSelection(this.vue, this.selection), {
+      grouper: () => this.tache(() => this.grouper()),
+      fusionner: () => this.tache(() => this.fusionner()),
+      defusionner: () => this.tache(() => this.defusionner()),
+      sortir: () => this.tache(() => this.selectionStructurelle((ids) => this.depot.sortirDuGroupe(this.noteId, ids))),
+      toutDecocher: () => {
+        this.selection.clear();
+        void this.recharger();
+      },
+    });
+  }
+
+  private bande(): { haut: number; bas: number } {
+    const haut = this.haut.element.getBoundingClientRect().bottom;
+    const barre = this.barreAjout.hidden ? this.barreSelection : this.barreAjout;
+    const r = barre.getBoundingClientRect();
+    return { haut, bas: r.height > 0 ? r.top : window.innerHeight };
+  }
+
+  async montrer(carteId: string, focus = true): Promise<void> {
+    await this.recharger();
+    const el = this.blocks.querySelector<HTMLElement>(`[data-id="${idCss(carteId)}"]`);
+    if (!el) return;
+    el.scrollIntoView({ block: 'center', behavior: 'smooth' });
+    if (focus) el.querySelector<HTMLElement>('.rich')?.focus({ preventScroll: true });
+  }
+
+  async deplier(groupeId: string | null): Promise<void> {
+    if (!groupeId || !this.plis.has(groupeId)) return;
+    this.plis.delete(groupeId);
+    await this.retenirPlis();
+  }
+
+  private retenirPlis(): Promise<unknown> {
+    return this.depot.retenirPlis(this.noteId, Array.from(this.plis)).catch((e) => console.error(e));
+  }
+
+  // ---- actions ----
+
+  /** Runs a user action; a failure is logged and shown, never thrown into an event handler. */
+  private tache(f: () => Promise<unknown>): void {
+    f().catch((e) => {
+      console.error('note action:', e);
+      toast(String(e instanceof Error ? e.message : e));
+    });
+  }
+
+  /** Flush, change through the repository, reload. */
+  private async structurel(f: () => Promise<unknown>): Promise<void> {
+    await this.vider();
+    try {
+      await f();
+    } finally {
+      await this.recharger();
+    }
+  }
+
+  private carte(id: string): Bloc | null {
+    for (const item of this.vue.items) {
+      if ('carte' in item) {
+        if (item.carte.id === id) return item.carte;
+      } else {
+        const m = item.membres.find((c) => c.id === id);
+        if (m) return m;
+      }
+    }
+    return null;
+  }
+
+  private actionsGroupe(): ActionsGroupe {
+    const cartes: ActionsCartes = {
+      cocher: (id, oui) => {
+        if (oui) this.selection.add(id);
+        else this.selection.delete(id);
+        this.blocks.querySelector(`[data-id="${idCss(id)}"]`)?.classList.toggle('selected', oui);
+        this.majBarres();
+      },
+      supprimer: (carte) => this.tache(() => this.supprimerCarte(carte)),
+      ouvrirPhoto: (partId) => this.visionneuse.ouvrir(partId),
+      ouvrirPdf: (partie, adresse) => {
+        const nom = typeof partie.nom === 'string' ? partie.nom : '';
+        this.plateforme.ouvrirPdf(adresse, nom).catch(() => toast(t('menuNote.pdfIntrouvable')));
+      },
+      ouvrirMaquette: (partId) => this.tache(() => this.ouvrirMaquette(partId)),
+    };
+    return {
+      ...cartes,
+      plier: (id) => {
+        if (this.plis.has(id)) this.plis.delete(id);
+        else this.plis.add(id);
+        void this.retenirPlis();
+        void this.recharger();
+      },
+      degrouper: (id) =>
+        this.tache(() =>
+          this.structurel(async () => {
+            await this.depot.supprimerBloc(this.noteId, id);
+            if (this.plis.delete(id)) await this.retenirPlis();
+          }),
+        ),
+      ajouterDans: (groupe) =>
+        feuilleAjouterDans(groupe, {
+          camera: () => this.tache(() => ajouterPhotos(this, 'camera', groupe.id)),
+          galerie: () => this.tache(() => ajouterPhotos(this, 'galerie', groupe.id)),
+          pdf: () => this.tache(() => ajouterPdfs(this, groupe.id)),
+          maquette: () => this.tache(() => ajouterMaquettes(this, groupe.id)),
+          texte: () => this.tache(() => ajouterTexte(this, groupe.id)),
+        }),
+      titreGroupe: (id, texte) => this.sauvegardes.enregistrer(id, () => this.depot.texte(this.noteId, id, texte)),
+    };
+  }
+
+  private async ouvrirMaquette(partId: string): Promise<void> {
+    await this.vider();
+    if (crochetsNote.ouvrirMaquette) return crochetsNote.ouvrirMaquette(this.media, partId);
+    const carte = this.vue.items
+      .flatMap((i) => ('carte' in i ? [i.carte] : i.membres))
+      .flatMap((c) => parties(c))
+      .find((p) => p.id === partId);
+    const cle = String(carte?.bloc.cle ?? '');
+    const present = cle ? await this.depot.urlFichier(cle).catch(() => null) : null;
+    toast(present ? t('provisoire.vue3dIndisponible') : t('note.maquetteAbsente'));
+  }
+
+  private async supprimerCarte(carte: Bloc): Promise<void> {
+    const n = nombreParties(carte);
+    const message = n > 1 ? t('note.supprimerCarte', { count: n }) : t('note.supprimerBloc');
+    if (!(await confirmer(message, t('note.supprimer')))) return;
+    await this.structurel(() => this.depot.supprimerBloc(this.noteId, carte.id));
+  }
+
+  private basculerStatut(): void {
+    const valeur = this.vue.note.statut === 'traite' ? 'a_traiter' : 'traite';
+    this.vue = { ...this.vue, note: { ...this.vue.note, statut: valeur } };
+    this.haut.statut(valeur);
+    this.depot.statut(this.noteId, valeur).catch((e) => console.error(e));
+  }
+
+  private async supprimerNote(): Promise<void> {
+    if (!(await confirmer(t('note.supprimerNote'), t('note.supprimer')))) return;
+    await this.vider();
+    await this.depot.supprimer(this.noteId);
+    this.supprimee = true;
+    await this.ctx.retour();
+  }
+
+  private async selectionStructurelle(f: (ids: string[]) => Promise<unknown>): Promise<unknown> {
+    const ids = Array.from(this.selection);
+    let resultat: unknown;
+    await this.structurel(async () => {
+      resultat = await f(ids);
+      this.selection.clear();
+    });
+    return resultat;
+  }
+
+  private async grouper(): Promise<void> {
+    const stockes = await this.depot.nomsGroupes().catch(() => null);
+    const suggestions = nomsDepart(stockes, t('note.suggestionsGroupes')).filter((s) => s.trim() !== '');
+    feuilleGrouper(this.selection.size, suggestions, groupes(this.vue), (choix: ChoixGroupe) =>
+      this.tache(async () => {
+        const ids = Array.from(this.selection);
+        await this.vider();
+        const groupe = await this.depot.grouper(this.noteId, ids, choix);
+        this.selection.clear();
+        await this.deplier(groupe);
+        await this.recharger();
+      }),
+    );
+  }
+
+  private async fusionner(): Promise<void> {
+    const n = this.selection.size;
+    if (!(await confirmer(t('note.confirmerFusion', { count: n }), t('note.fusionner')))) return;
+    const id = (await this.selectionStructurelle((ids) => this.depot.fusionner(this.noteId, ids))) as string | null;
+    if (id) this.blocks.querySelector(`[data-id="${idCss(id)}"]`)?.scrollIntoView({ block: 'center', behavior: 'smooth' });
+  }
+
+  private async defusionner(): Promise<void> {
+    if (!(await confirmer(t('note.confirmerDefusion'), t('note.defusionner')))) return;
+    await this.selectionStructurelle((ids) => this.depot.defusionner(this.noteId, ids));
+  }
+
+  private menu(): void {
+    const fournir = crochets.exportsNote;
+    const exports = fournir
+      ? fournir(this.ligne()).map((a) => ({
+          ...a,
+          faire: () => this.tache(async () => {
+            await this.vider();
+            a.faire();
+          }),
+        }))
+      : [];
+    const plier = (tout: boolean) =>
+      this.tache(async () => {
+        await this.vider();
+        const vue = await this.depot.vueNote(this.noteId, langue());
+        if (!vue) return;
+        this.vue = vue;
+        for (const g of groupes(vue)) {
+          if (tout) this.plis.add(g.id);
+          else this.plis.delete(g.id);
+        }
+        await this.retenirPlis();
+        await this.recharger();
+      });
+    menuNote({
+      exports,
+      aDesGroupes: groupes(this.vue).length > 0,
+      toutOuvrir: () => plier(false),
+      toutRefermer: () => plier(true),
+    });
+  }
+
+  /** The note as a list row, for the export actions offered by the exchange work. */
+  private ligne(): LigneListe {
+    const n = this.vue.note;
+    return {
+      id: n.id,
+      titre: this.vue.titre,
+      statut: n.statut,
+      dossier: n.dossier_id ?? null,
+      cree_le: n.cree_le,
+      modifie_le: n.modifie_le,
+      vignette: null,
+    };
+  }
+
+  // ---- lifecycle ----
+
+  private liberer(): void {
+    for (const arret of this.arrets.splice(0)) arret();
+  }
+
+  ecran(): Ecran {
+    return {
+      element: this.element,
+      affiche: () => {
+        const n = this.vue.note;
+        if (!(n.titre ?? '').trim() && n.blocs.length === 0) requestAnimationFrame(() => this.haut.titre.focus());
+      },
+      quitter: async () => {
+        this.liberer();
+        await this.vider();
+        this.parti = true;
+        if (!this.supprimee) await this.depot.jeterSiVide(this.noteId).catch(() => false);
+      },
+      liberer: () => this.liberer(),
+    };
+  }
+
+  /** The view was just read: render it without reading it again. */
+  premierRendu(): Promise<void> {
+    const travail = this.rendre(++this.generation).catch((e) => console.error('note render:', e));
+    this.dernier = travail;
+    return this.attendreDernier(travail);
+  }
+}
+
+function ecranAbsent(ctx: ContexteNote): Ecran {
   const element = h(
     'div',
     { class: 'ecran ecran-note' },
-    h(
-      'header',
-      { class: 'top' },
-      h('button', { class: 'icon-btn back', type: 'button', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')),
-      h('h1', { class: 'titre-ecran' }, titre),
-      h('span', { class: 'espace' }),
-    ),
+    h('div', { class: 'note-haut' }, h('div', { class: 'haut-ligne' }, h('button', { type: 'button', class: 'icon-btn back', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')))),
   );
-  return {
-    element,
-    // A note left empty goes away when the screen is left.
-    quitter: async () => {
-      await ctx.depot.jeterSiVide(ctx.id).catch(() => false);
-    },
-  };
+  // The note went away (deleted elsewhere): back to the list.
+  return { element, affiche: () => setTimeout(() => void ctx.retour(), 0) };
+}
+
+export async function construireNote(ctx: ContexteNote): Promise<Ecran> {
+  const vue = await ctx.depot.vueNote(ctx.id, langue()).catch((e) => {
+    console.error('note view:', e);
+    return null;
+  });
+  if (!vue) return ecranAbsent(ctx);
+  const ecran = new EcranNote(ctx, vue);
+  await ecran.premierRendu();
+  return ecran.ecran();
 }

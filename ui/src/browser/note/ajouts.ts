@@ -1,0 +1,113 @@
+// Adding to the note: text, photos (camera series or gallery, then how to
+// arrange them), PDFs and IFC models, at the end of the note or into a group.
+
+import { t } from '../../common/i18n';
+import { toast } from '../toast';
+import { crochetsNote } from './crochets-note';
+import { feuilleRanger, feuilleSerie } from './feuilles-note';
+import type { NoteOuverte } from './contexte';
+
+/** Last part of a path, whichever separator the system uses. */
+export function nomDeChemin(chemin: string): string {
+  const parties = chemin.split(/[\\/]/);
+  return parties[parties.length - 1] || chemin;
+}
+
+export async function ajouterTexte(n: NoteOuverte, groupe: string | null): Promise<void> {
+  await n.vider();
+  await n.deplier(groupe);
+  const id = await n.depot.ajouterTexte(n.noteId, groupe);
+  await n.montrer(id);
+}
+
+/** Adds each picture in turn; one that cannot be added shows a message and the next is tried. */
+async function ajouterChemins(n: NoteOuverte, chemins: string[], groupe: string | null): Promise<string[]> {
+  const ids: string[] = [];
+  for (const chemin of chemins) {
+    try {
+      ids.push(await n.depot.ajouterPhoto(n.noteId, { chemin }, groupe));
+    } catch (e) {
+      console.error('photo intake:', e);
+      toast(t('note.photoIllisible'));
+    }
+  }
+  return ids;
+}
+
+async function ranger(n: NoteOuverte, ids: string[]): Promise<void> {
+  if (ids.length === 0) return n.recharger();
+  if (ids.length === 1) return n.montrer(ids[0]);
+  await new Promise<void>((fini) => {
+    feuilleRanger(
+      ids.length,
+      () => {
+        void (async () => {
+          await n.vider();
+          const fusion = await n.depot.fusionner(n.noteId, ids).catch(() => null);
+          await n.montrer(fusion ?? ids[ids.length - 1], false);
+        })().finally(fini);
+      },
+      () => void n.montrer(ids[ids.length - 1], false).finally(fini),
+    );
+  });
+}
+
+export async function ajouterPhotos(n: NoteOuverte, source: 'camera' | 'galerie', groupe: string | null): Promise<void> {
+  const chemins = await n.plateforme.photos(source);
+  if (!chemins.length) return;
+  await n.vider();
+  await n.deplier(groupe);
+  const ids = await ajouterChemins(n, chemins, groupe);
+  if (source === 'galerie' || ids.length === 0) return ranger(n, ids);
+  // Camera: offer the next picture until the user is done.
+  await n.recharger();
+  await new Promise<void>((fini) => {
+    feuilleSerie({
+      nombre: () => ids.length,
+      suivante: async () => {
+        const encore = await n.plateforme.photos('camera');
+        if (!encore.length) return;
+        ids.push(...(await ajouterChemins(n, encore.slice(0, 1), groupe)));
+        await n.recharger();
+      },
+      terminer: () => void ranger(n, ids).finally(fini),
+    });
+  });
+}
+
+export async function ajouterPdfs(n: NoteOuverte, groupe: string | null): Promise<void> {
+  const chemins = await n.plateforme.choisirFichiers('pdf', true);
+  if (!chemins.length) return;
+  await n.vider();
+  await n.deplier(groupe);
+  let dernier: string | null = null;
+  for (const chemin of chemins) {
+    const nom = nomDeChemin(chemin) || 'document.pdf';
+    try {
+      dernier = await n.depot.ajouterPdf(n.noteId, chemin, nom, groupe);
+    } catch (e) {
+      // A PDF that cannot be stored ends the adding; those stored before it stay.
+      console.error('PDF intake:', e);
+      toast(String(e instanceof Error ? e.message : e));
+      break;
+    }
+  }
+  if (dernier) await n.montrer(dernier);
+  else await n.recharger();
+}
+
+export async function ajouterMaquettes(n: NoteOuverte, groupe: string | null): Promise<void> {
+  const chemins = await n.plateforme.choisirFichiers('ifc', true);
+  if (!chemins.length) return;
+  const ajouter = crochetsNote.ajouterMaquettes;
+  if (!ajouter) {
+    // Model intake (check, compression) arrives with the 3D work.
+    toast(t('provisoire.maquetteIndisponible'));
+    return;
+  }
+  await n.vider();
+  await n.deplier(groupe);
+  const ids = await ajouter(n.media, chemins, groupe);
+  if (ids.length) await n.montrer(ids[ids.length - 1]);
+  else await n.recharger();
+}
