@@ -2,15 +2,19 @@
 // each one stays null until its module registers it.
 
 import type { Depot } from '../../common/depot';
-import type { FichierRecu, Plateforme } from '../../common/plateforme';
+import type { Plateforme } from '../../common/plateforme';
 import type { LigneListe } from '../../common/types';
 import type { ActionFeuille } from '../feuilles';
 
 export interface Crochets {
   /** Adds the tutorial note to a brand-new store (start-up) or puts it back; answers its id. */
   tutoriel: ((depot: Depot) => Promise<string | null>) | null;
-  /** Imports a received or chosen note file; answers the new note's id, or null when nothing was stored. */
-  importerFichier: ((fichier: FichierRecu, options: { demander: boolean }) => Promise<string | null>) | null;
+  /**
+   * Imports a note file handed over by the host ({chemin, base64}) or picked by
+   * the user ({chemin} only: read it from its path); `demander` asks first.
+   * Answers the new note's id, or null when nothing was stored.
+   */
+  importerFichier: ((fichier: { chemin: string; base64?: string }, options: { demander: boolean }) => Promise<string | null>) | null;
   /** Automatic backup start-up and its reminder, run in the background after the first render. */
   sauvegardeDemarrage: ((depot: Depot, plateforme: Plateforme) => Promise<void>) | null;
   /** The export actions offered for a note of the list. */

@@ -88,7 +88,7 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
       toast(t('provisoire.importIndisponible'), null, DUREE_ECHANGE);
       return;
     }
-    const id = await crochets.importerFichier({ chemin, base64: '' }, { demander: false });
+    const id = await crochets.importerFichier({ chemin }, { demander: false });
     if (id) await naviguer({ ecran: 'note', id });
   };
 
