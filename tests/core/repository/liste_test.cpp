@@ -1,11 +1,21 @@
 #include "core/repository/liste.hpp"
 
 #include <gtest/gtest.h>
+#include <vips/vips8>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/media/vips.hpp"
 #include "core/model/derives.hpp"
+#include "core/model/horloge.hpp"
+#include "core/repository/depot.hpp"
+#include "core/repository/vue_liste.hpp"
+#include "core/store/stockage.hpp"
 
 namespace fieldleaf::liste {
 namespace {
@@ -330,6 +340,167 @@ TEST(Lister, ChampsManquantsOuMalFormes) {
     EXPECT_EQ(r.notes.size(), 3u);
     EXPECT_EQ(ids(listerTout(notes, {"tous", "texte", "all", "modif-recent"}).notes),
               Ids{"normale"});
+}
+
+// The bridge view over a real store in a temporary folder.
+class VueListe : public ::testing::Test {
+  protected:
+    VueListe()
+        : dossierDonnees_(std::filesystem::temp_directory_path() /
+                          ("fieldleaf-liste-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          stockage_(dossierDonnees_),
+          horloge_(1'740'000'000'000),
+          depot_(stockage_, horloge_) {
+        depot_.ouvrir();
+    }
+    ~VueListe() override { std::filesystem::remove_all(dossierDonnees_); }
+
+    static std::string jpeg() {
+        media::initialiserVips();
+        void* tampon = nullptr;
+        std::size_t taille = 0;
+        (vips::VImage::black(32, 24) + 128)
+            .cast(VIPS_FORMAT_UCHAR)
+            .write_to_buffer(".jpg", &tampon, &taille);
+        std::string octets(static_cast<const char*>(tampon), taille);
+        g_free(tampon);
+        return octets;
+    }
+
+    // A new note, one millisecond after the previous change.
+    std::string creer(std::string_view titre, const Json& dossier = nullptr) {
+        horloge_.avancerDe(1);
+        const std::string id = texteDe(depot_.creer(dossier), "id");
+        if (!titre.empty()) depot_.titre(id, titre);
+        return id;
+    }
+
+    Json vue(Json arguments) { return vueListe(depot_, arguments); }
+
+    static Ids idsDe(const Json& resultat) {
+        Ids ids;
+        for (const Json& ligne : resultat["notes"]) ids.push_back(ligne["id"]);
+        return ids;
+    }
+
+    std::filesystem::path dossierDonnees_;
+    Stockage stockage_;
+    HorlogeReglable horloge_;
+    Depot depot_;
+};
+
+TEST_F(VueListe, FormeDeLaVue) {
+    const std::string chantier = depot_.creerDossier("Chantier 10");
+    const std::string atelier = depot_.creerDossier("Chantier 9");
+    const std::string toiture = creer("Toiture", chantier);
+    depot_.ajouterPhoto(toiture, jpeg(), std::nullopt);
+    const std::string sansTitre = creer("");
+    const std::string faite = creer("Façade", atelier);
+    depot_.statut(faite, "traite");
+
+    const Json r = vue({{"onglet", "tous"},
+                        {"recherche", ""},
+                        {"dossier", "all"},
+                        {"tri", "modif-recent"},
+                        {"langue", "en"}});
+    ASSERT_EQ(idsDe(r), (Ids{faite, sansTitre, toiture}));
+    EXPECT_EQ(r["nbATraiter"], 2);
+    EXPECT_EQ(r["nbTraitees"], 1);
+    EXPECT_EQ(r["nbTous"], 3);
+    EXPECT_EQ(r["filtre"], "all");
+    EXPECT_EQ(r["nbToutes"], 3);
+    EXPECT_EQ(r["nbSans"], 1);
+    EXPECT_EQ(r["dossiers"], (Json{{{"id", atelier}, {"nom", "Chantier 9"}, {"nombre", 1}},
+                                   {{"id", chantier}, {"nom", "Chantier 10"}, {"nombre", 1}}}));
+
+    const Json stockee = *depot_.lire(toiture);
+    const Json& ligne = r["notes"][2];
+    std::vector<std::string> cles;
+    for (const auto& [cle, valeur] : ligne.items()) cles.push_back(cle);
+    EXPECT_EQ(cles, (Ids{"id", "titre", "statut", "dossier", "cree_le", "modifie_le", "vignette",
+                         "photo"}));
+    EXPECT_EQ(ligne["titre"], "Toiture");
+    EXPECT_EQ(ligne["statut"], "a_traiter");
+    EXPECT_EQ(ligne["dossier"], chantier);
+    EXPECT_EQ(ligne["cree_le"], stockee["cree_le"]);
+    EXPECT_EQ(ligne["modifie_le"], stockee["modifie_le"]);
+    EXPECT_EQ(ligne["vignette"], "fieldleaf://app/f/" + *premierePhoto(stockee));
+    EXPECT_EQ(ligne["photo"], true);
+
+    EXPECT_EQ(r["notes"][1]["titre"], "New note");
+    EXPECT_EQ(r["notes"][1]["vignette"], nullptr);
+    EXPECT_EQ(r["notes"][1]["photo"], false);
+    EXPECT_EQ(r["notes"][1]["dossier"], nullptr);
+    EXPECT_EQ(vue({{"langue", "fr"}, {"onglet", "tous"}})["notes"][1]["titre"], "Nouvelle note");
+}
+
+TEST_F(VueListe, PhotoDontLeContenuEstAilleurs) {
+    const std::string id = creer("Relevé");
+    depot_.ajouterPhoto(id, jpeg(), std::nullopt);
+    stockage_.effacerFichier(*premierePhoto(*depot_.lire(id)));
+
+    const Json ligne = vue({{"onglet", "tous"}})["notes"][0];
+    EXPECT_EQ(ligne["vignette"], nullptr);
+    EXPECT_EQ(ligne["photo"], true);
+}
+
+TEST_F(VueListe, DossierSupprime) {
+    const std::string garde = depot_.creerDossier("Garde");
+    const std::string parti = depot_.creerDossier("Parti");
+    const std::string rangee = creer("Rangée", garde);
+    const std::string sans = creer("Sans dossier");
+    depot_.supprimerDossier(parti);
+    // Arrived from a phone that had not seen the deletion yet.
+    Json recue = *depot_.lire(sans);
+    recue["id"] = "8c1f0000-0000-4000-8000-000000000001";
+    recue["dossier_id"] = parti;
+    recue["titre"] = "Sans dossier, reçue";
+    recue["hlc"] = "001740000000500:00000:telephone";
+    ASSERT_EQ(depot_.recevoir(Json::array({recue}), Json::array()), 1);
+    const std::string orpheline = recue["id"];
+
+    const Json tout = vue({{"onglet", "tous"}, {"dossier", parti}});
+    EXPECT_EQ(tout["filtre"], "all");
+    EXPECT_EQ(tout["nbTous"], 3);
+    EXPECT_EQ(tout["nbToutes"], 3);
+    EXPECT_EQ(tout["nbSans"], 2);
+    EXPECT_EQ(tout["dossiers"].size(), 1u);
+    EXPECT_EQ(tout["dossiers"][0]["id"], garde);
+
+    const Json sansDossier = vue({{"onglet", "tous"}, {"dossier", "none"}, {"tri", "titre-az"}});
+    EXPECT_EQ(sansDossier["filtre"], "none");
+    EXPECT_EQ(idsDe(sansDossier), (Ids{sans, orpheline}));
+    EXPECT_EQ(sansDossier["notes"][1]["dossier"], nullptr);
+
+    const Json dansGarde = vue({{"onglet", "tous"}, {"dossier", garde}});
+    EXPECT_EQ(idsDe(dansGarde), Ids{rangee});
+}
+
+TEST_F(VueListe, RechercheEtOnglet) {
+    const std::string a = creer("Électricité du garage");
+    const std::string b = creer("Tableau électrique");
+    depot_.statut(b, "traite");
+    creer("Plomberie");
+
+    const Json r = vue({{"onglet", "traite"}, {"recherche", "ELECTRI"}});
+    EXPECT_EQ(idsDe(r), Ids{b});
+    EXPECT_EQ(r["nbATraiter"], 1);
+    EXPECT_EQ(r["nbTraitees"], 1);
+    EXPECT_EQ(r["nbTous"], 2);
+    EXPECT_EQ(idsDe(vue({{"recherche", "garage electricite"}})), Ids{a});
+}
+
+TEST_F(VueListe, ArgumentsRefuses) {
+    const Json cas[] = {
+        Json::array({"tous"}), {{"onglet", 3}},    {{"recherche", Json::array()}},
+        {{"tri", true}},       {{"langue", "xx"}}, {{"langue", "auto"}},
+    };
+    for (const Json& arguments : cas) {
+        EXPECT_THROW(vue(arguments), std::invalid_argument) << arguments.dump();
+    }
+    EXPECT_NO_THROW(vue(nullptr));
+    EXPECT_NO_THROW(vue(Json::object()));
 }
 
 }  // namespace
