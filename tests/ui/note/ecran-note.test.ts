@@ -1,0 +1,182 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { construireNote } from '../../../ui/src/browser/note/ecran-note';
+import type { Ecran } from '../../../ui/src/browser/ecran';
+import { Depot } from '../../../ui/src/common/depot';
+import { creerPlateforme } from '../../../ui/src/common/plateforme';
+import type { Bloc } from '../../../ui/src/common/types';
+import { attendre } from '../aides/faux-hote';
+import { fauxNote, type FauxNoteCoeur } from './faux-note';
+
+// Texts are the keys themselves: i18n is not initialised here.
+let coeur: FauxNoteCoeur;
+let ecran: Ecran;
+let racine: HTMLElement;
+
+async function ouvrir(blocs: Bloc[], titre = ''): Promise<void> {
+  coeur = fauxNote(blocs, titre);
+  const depot = new Depot(coeur.pont);
+  const plateforme = await creerPlateforme(coeur.pont);
+  ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => {} });
+  racine = document.createElement('div');
+  racine.appendChild(ecran.element);
+  document.body.appendChild(racine);
+  ecran.affiche?.();
+}
+
+const $ = <T extends Element = HTMLElement>(s: string) => racine.querySelector<T>(s)!;
+const $$ = (s: string) => Array.from(racine.querySelectorAll<HTMLElement>(s));
+const operations = () => coeur.appels.map((a) => a.operation).filter((o) => !['vueNote', 'listerFichiers', 'urlFichier', 'lire', 'version'].includes(o));
+const rendus = () => Number($('.blocks').dataset.rendus);
+const texte = (id: string, t = ''): Bloc => ({ id, type: 'texte', texte: t });
+const photo = (id: string, extra: Partial<Bloc> = {}): Bloc => ({ id, type: 'photo', cle: 'h' + id, texte: '', ...extra });
+const taper = (champ: HTMLInputElement, valeur: string) => {
+  champ.value = valeur;
+  champ.dispatchEvent(new Event('input', { bubbles: true }));
+};
+
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  // happy-dom does not decode pictures.
+  vi.spyOn(HTMLImageElement.prototype, 'decode').mockResolvedValue(undefined);
+});
+afterEach(async () => {
+  await ecran?.quitter?.();
+  document.body.replaceChildren();
+});
+
+describe('layout', () => {
+  test('free cards and groups in note order; a folded group builds no member', async () => {
+    await ouvrir([
+      texte('a', 'premier'),
+      { id: 'g', type: 'groupe', texte: 'Salon' },
+      { ...photo('p1'), groupe: 'g' },
+      { ...photo('p2', { suite: [{ id: 's', cle: 'absent' }] }), groupe: 'g' },
+      { id: 'v', type: 'groupe', texte: '' },
+    ]);
+    expect($$('.blocks > *').map((e) => e.dataset.id ?? e.dataset.group)).toEqual(['a', 'g', 'v']);
+    expect($('[data-group="g"] .group-count').textContent).toBe('note.nbPhotos');
+    expect($$('[data-group="g"] .group-items > .block').map((e) => e.dataset.id)).toEqual(['p1', 'p2']);
+    expect($$('[data-id="p2"] [data-move]').map((e) => e.dataset.move)).toEqual(['0', '1']);
+    expect($('[data-id="p2"] .photo-absente').textContent).toBe('note.photoAbsente');
+    expect($('[data-group="v"] .group-vide')).not.toBeNull();
+
+    $('[data-group="g"] .fold').click();
+    await attendre(20);
+    expect($('[data-group="g"]').classList.contains('folded')).toBe(true);
+    expect($('[data-group="g"] .group-items')).toBeNull();
+    expect(coeur.plis).toEqual(['g']);
+  });
+
+  test('an empty note shows the hint and focuses the title; leaving it asks the core to discard it', async () => {
+    await ouvrir([]);
+    expect($('.blocks .page-vide').textContent).toBe('note.pageVide');
+    await attendre(30);
+    expect(document.activeElement).toBe($('.page-title'));
+    await ecran.quitter!();
+    expect(operations()).toContain('jeterSiVide');
+  });
+});
+
+describe('saving typed text', () => {
+  test('the title typed just before a move is saved first, and the page keeps it', async () => {
+    await ouvrir([texte('a'), texte('b')]);
+    taper($<HTMLInputElement>('.page-title'), 'Visite');
+    const poignee = $('[data-id="a"] .handle');
+    poignee.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
+    await attendre(30);
+    expect(operations()).toEqual(['titre', 'placer']);
+    expect(coeur.note.titre).toBe('Visite');
+    expect($<HTMLInputElement>('.page-title').value).toBe('Visite');
+    expect($$('.blocks > .block').map((e) => e.dataset.id)).toEqual(['b', 'a']);
+  });
+
+  test('leaving flushes pending text before discarding an empty note', async () => {
+    await ouvrir([texte('a')]);
+    taper($<HTMLInputElement>('.page-title'), 'Relevé');
+    await ecran.quitter!();
+    expect(operations()).toEqual(['titre', 'jeterSiVide']);
+  });
+
+  test('a save of its own timer refreshes the date line from the stored note', async () => {
+    await ouvrir([{ id: 'g', type: 'groupe', texte: '' }]);
+    const avant = $('.date-ligne').textContent;
+    taper($<HTMLInputElement>('.group-title'), 'Cuisine');
+    await attendre(460);
+    expect(coeur.note.blocs[0].texte).toBe('Cuisine');
+    expect($('.date-ligne').textContent).not.toBe(avant);
+  });
+});
+
+describe('renders', () => {
+  test('two quick folds: only the last render reaches the page', async () => {
+    await ouvrir([{ id: 'g', type: 'groupe', texte: 'Salon' }, { ...photo('p1'), groupe: 'g' }]);
+    const avant = rendus();
+    $('[data-group="g"] .fold').click();
+    $('[data-group="g"] .fold').click();
+    await attendre(30);
+    expect(rendus()).toBe(avant + 1);
+    expect($('[data-group="g"]').classList.contains('folded')).toBe(false);
+    expect(coeur.plis).toEqual([]);
+  });
+});
+
+describe('moves by keyboard', () => {
+  test('Arrow Up on the first card does nothing; Arrow Down asks for the next index and keeps the focus on the handle', async () => {
+    await ouvrir([texte('a'), texte('b'), texte('c')]);
+    $('[data-id="a"] .handle').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowUp', bubbles: true }));
+    await attendre(20);
+    expect(operations()).toEqual([]);
+    $('[data-id="b"] .handle').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
+    await attendre(30);
+    expect(coeur.appels.find((a) => a.operation === 'placer')?.args).toEqual({ noteId: 'n1', carteId: 'b', index: 2 });
+    expect(document.activeElement).toBe($('[data-id="b"] .handle'));
+  });
+});
+
+describe('selection', () => {
+  const cocher = (id: string) => {
+    const c = $<HTMLInputElement>(`[data-id="${id}"] .select-dot`);
+    c.checked = !c.checked;
+    c.dispatchEvent(new Event('change'));
+  };
+  const boutons = () => $$('.select-bar button').map((b) => Array.from(b.classList).find((c) => c.startsWith('sel-')));
+
+  test('the bars swap at once and offer what the selection allows', async () => {
+    await ouvrir([texte('a'), { id: 'g', type: 'groupe', texte: 'Salon' }, { ...photo('p1'), groupe: 'g' }]);
+    expect($('.select-bar').hidden).toBe(true);
+    cocher('a');
+    expect($('.add-bar:not(.select-bar)').hidden).toBe(true);
+    expect($('[data-id="a"]').classList.contains('selected')).toBe(true);
+    expect(boutons()).toEqual(['sel-grouper', 'sel-aucun']);
+    cocher('p1');
+    expect(boutons()).toEqual(['sel-grouper', 'sel-fusionner', 'sel-sortir', 'sel-aucun']);
+    $('.sel-aucun').click();
+    await attendre(20);
+    expect($('.select-bar').hidden).toBe(true);
+    expect($$('.selected')).toEqual([]);
+  });
+
+  test('a chip made unique against the groups the note has: Salon → Salon 3', async () => {
+    await ouvrir([
+      texte('a'),
+      { id: 'g1', type: 'groupe', texte: 'salon' },
+      { id: 'g2', type: 'groupe', texte: 'Salon 2' },
+    ]);
+    coeur.gerer('nomsGroupes', () => ['Salon', 'Cuisine']);
+    cocher('a');
+    $('.sel-grouper').click();
+    await attendre(20);
+    expect(Array.from(document.querySelectorAll('.sheet .groupe-existant'), (b) => b.textContent)).toEqual(['📁 salon', '📁 Salon 2']);
+    const puce = Array.from(document.querySelectorAll<HTMLElement>('.sheet .chip')).find((c) => c.textContent === 'Salon')!;
+    puce.click();
+    const champ = document.querySelector<HTMLInputElement>('.sheet .group-input')!;
+    expect(champ.value).toBe('Salon 3');
+    expect(document.activeElement).toBe(champ);
+    document.querySelector<HTMLElement>('.sheet .creer-groupe')!.click();
+    await attendre(30);
+    expect(coeur.appels.find((x) => x.operation === 'grouper')?.args).toEqual({ noteId: 'n1', ids: ['a'], options: { titre: 'Salon 3' } });
+    expect(document.querySelector('.sheet')).toBeNull();
+    expect($('.select-bar').hidden).toBe(true);
+    expect($$('.group-title').map((i) => (i as HTMLInputElement).value)).toEqual(['salon', 'Salon 2', 'Salon 3']);
+  });
+});
