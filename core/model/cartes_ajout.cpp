@@ -18,9 +18,11 @@ Json ajouterALaFin(Json& note, Json carte, const std::optional<std::string>& gro
     carte["texte"] = "";
     if (groupe) carte["groupe"] = *groupe;
     blocs.push_back(carte);
-    // A grouped card belongs at the end of its group, not of the note.
-    if (groupe) normaliserDisposition(note);
-    return carte;
+    if (!groupe) return carte;
+    // A grouped card belongs at the end of its group, not of the note; naming a
+    // group the note lacks leaves it free.
+    normaliserDisposition(note);
+    return *trouverCarte(note, carte["id"].get<std::string>());
 }
 
 Json carteDeType(const char* type) {

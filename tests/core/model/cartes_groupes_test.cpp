@@ -204,6 +204,10 @@ TEST(Cartes, Ajouter) {
                {{texte["id"], "T"}, {photo["id"], "P"}, {pdf["id"], "F"}, {maquette["id"], "M"}}),
         "#g a@g b@g P@g c #h d@h M@h T F");
 
+    const Json sansGroupe = cartes::ajouterTexte(note, "groupe-absent");
+    EXPECT_FALSE(sansGroupe.contains("groupe"));
+    EXPECT_EQ(note["blocs"].back(), sansGroupe);
+
     Json sansBlocs = Json::object();
     cartes::ajouterTexte(sansBlocs, std::nullopt);
     EXPECT_EQ(sansBlocs["blocs"].size(), 1u);
