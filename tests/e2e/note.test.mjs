@@ -1,0 +1,470 @@
+// The note screen and its rich text editor on the real program: layout of
+// every card kind, saving typed text against structural changes, renders,
+// grouping names, moves, checklists, formatting and paste, leaving.
+// One program for the whole file; each test makes its own note through the
+// bridge and opens it from the list.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { demarrer } from './fieldleaf.mjs';
+
+const ici = path.dirname(fileURLToPath(import.meta.url));
+const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
+/** The French text of a key with {{x}} filled and the plural form chosen as French does (0 and 1 singular). */
+const texte = (cle, valeurs = {}) => {
+  const noeud = (c) => c.split('.').reduce((o, k) => o?.[k], FR);
+  let brut = noeud(cle);
+  if (brut === undefined && 'count' in valeurs) brut = noeud(cle + (valeurs.count <= 1 ? '_one' : '_other'));
+  return String(brut ?? cle).replace(/\{\{(\w+)\}\}/g, (_, n) => valeurs[n] ?? '');
+};
+
+const ATTENTE = { timeout: 20_000 };
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+let app;
+let page;
+let dossierTemp;
+
+before(async () => {
+  app = await demarrer();
+  page = app.page;
+  await page.waitForSelector('html[data-pret]', ATTENTE);
+  dossierTemp = mkdtempSync(path.join(tmpdir(), 'fieldleaf-note-'));
+});
+
+after(async () => {
+  await app?.arreter();
+  if (dossierTemp) rmSync(dossierTemp, { recursive: true, force: true });
+});
+
+// ---- building notes through the bridge ----
+
+async function nouvelleNote(titre = '') {
+  const note = await app.appeler('creer', { dossierId: null });
+  if (titre) await app.appeler('titre', { noteId: note.id, texte: titre });
+  return note.id;
+}
+
+async function carteTexte(noteId, contenu, groupe = null) {
+  const id = await app.appeler('ajouterTexte', { noteId, groupe });
+  if (contenu) await app.appeler('texte', { noteId, carteId: id, texte: contenu });
+  return id;
+}
+
+/** A JPEG drawn in the page (a plain colour with a word on it), as base64. */
+function jpeg(couleur, mot, largeur = 800, hauteur = 600) {
+  return page.evaluate(
+    (couleur, mot, largeur, hauteur) => {
+      const c = document.createElement('canvas');
+      c.width = largeur;
+      c.height = hauteur;
+      const g = c.getContext('2d');
+      g.fillStyle = couleur;
+      g.fillRect(0, 0, largeur, hauteur);
+      g.fillStyle = '#fff';
+      g.font = `bold ${Math.round(hauteur / 5)}px sans-serif`;
+      g.fillText(mot, largeur / 12, hauteur / 2);
+      return c.toDataURL('image/jpeg', 0.85).split(',')[1];
+    },
+    couleur,
+    mot,
+    largeur,
+    hauteur,
+  );
+}
+
+async function cartePhoto(noteId, couleur, mot, groupe = null) {
+  return app.appeler('ajouterPhoto', { noteId, base64: await jpeg(couleur, mot), groupe });
+}
+
+function fichierPdf(nom) {
+  const chemin = path.join(dossierTemp, nom);
+  writeFileSync(chemin, '%PDF-1.4\n' + 'x'.repeat(3000) + '\n%%EOF\n');
+  return chemin;
+}
+
+// ---- moving around the screens ----
+
+async function ouvrir(id) {
+  if (await page.$('.ecran-note')) await retourListe();
+  await page.waitForSelector(`.swipe[data-id="${id}"] .card`, ATTENTE);
+  await page.click(`.swipe[data-id="${id}"] .card`);
+  await page.waitForSelector('.ecran-note .blocks[data-rendus]:not([data-rendus="0"])', ATTENTE);
+}
+
+async function retourListe() {
+  await page.click('.note-haut .back');
+  await page.waitForSelector('.ecran.liste', ATTENTE);
+}
+
+const rendus = () => page.$eval('.blocks', (b) => Number(b.dataset.rendus));
+const ordre = () => page.$$eval('.blocks > .block, .blocks > .group', (els) => els.map((e) => e.dataset.id ?? e.dataset.group));
+const lire = (id) => app.appeler('lire', { id });
+const carteDe = async (noteId, carteId) => (await lire(noteId)).blocs.find((b) => b.id === carteId);
+
+/** Waits until a card's stored text is `attendu` (the debounce saves 400 ms after typing). */
+async function attendreTexte(noteId, carteId, attendu) {
+  const limite = Date.now() + 10_000;
+  let carte;
+  while (Date.now() < limite) {
+    carte = await carteDe(noteId, carteId);
+    if (carte?.texte === attendu) return carte;
+    await pause(100);
+  }
+  assert.equal(carte?.texte, attendu);
+  return carte;
+}
+
+/** Puts the caret in an editor at `decalage` of the first text of line `ligne`. */
+function curseur(carteId, ligne, decalage) {
+  return page.evaluate(
+    (carteId, ligne, decalage) => {
+      const ed = document.querySelector(`.rich[data-t="${carteId}"]`);
+      ed.focus();
+      const div = ed.children[ligne];
+      const walker = document.createTreeWalker(div, NodeFilter.SHOW_TEXT);
+      const t = walker.nextNode();
+      const sel = getSelection();
+      if (t) sel.collapse(t, decalage === -1 ? t.data.length : decalage);
+      else sel.collapse(div, 0);
+    },
+    carteId,
+    ligne,
+    decalage,
+  );
+}
+
+/** Clicks on the first character of a line (the checklist mark). */
+async function cliquerMarque(carteId, ligne) {
+  const point = await page.evaluate(
+    (carteId, ligne) => {
+      const div = document.querySelector(`.rich[data-t="${carteId}"]`).children[ligne];
+      const t = document.createTreeWalker(div, NodeFilter.SHOW_TEXT).nextNode();
+      const r = document.createRange();
+      r.setStart(t, 0);
+      r.setEnd(t, 1);
+      const b = r.getBoundingClientRect();
+      return { x: b.left + b.width / 3, y: b.top + b.height / 2 };
+    },
+    carteId,
+    ligne,
+  );
+  await page.mouse.click(point.x, point.y);
+}
+
+// ---- tests ----
+
+describe('layout', () => {
+  test('every card kind and group element, with the count rule and file faces', async () => {
+    const id = await nouvelleNote('Visite du lot B');
+    await carteTexte(id, 'Relevé du tableau');
+    const groupe = await app.appeler('grouper', { noteId: id, ids: [], options: { titre: 'Salon' } });
+    const p1 = await cartePhoto(id, '#3a6ea5', 'A', groupe);
+    const p2 = await cartePhoto(id, '#a5573a', 'B', groupe);
+    const pdf = await app.appeler('ajouterPdf', { noteId: id, chemin: fichierPdf('devis.pdf'), nom: 'devis.pdf', groupe: null });
+    const ifc = gzipSync(Buffer.from('ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n'));
+    const maquette = await app.appeler('ajouterMaquette', { noteId: id, base64: ifc.toString('base64'), nom: 'lot-b.ifc', taille: 2_621_440, groupe: null });
+    const vide = await app.appeler('grouper', { noteId: id, ids: [], options: { titre: '' } });
+    await ouvrir(id);
+
+    assert.equal(await page.$eval('.page-title', (i) => i.value), 'Visite du lot B');
+    assert.equal(await page.$eval('.pill', (p) => p.className), 'pill off');
+    assert.equal(await page.$eval('.pill', (p) => p.textContent), texte('note.marquerATraiter'));
+    assert.match(await page.$eval('.date-ligne', (d) => d.textContent), /^\S+ \d{1,2} \S+ \d{4} \d{2}:\d{2}$/);
+    assert.equal(await page.$eval(`[data-group="${groupe}"] .group-count`, (c) => c.textContent), texte('note.nbPhotos', { count: 2 }));
+    assert.equal(await page.$eval(`[data-group="${vide}"] .group-count`, (c) => c.textContent), texte('note.nbPhotos', { count: 0 }));
+    assert.equal(await page.$eval(`[data-group="${vide}"] .group-vide`, (c) => c.textContent), texte('note.groupeVide'));
+    assert.equal(await page.$$eval(`[data-group="${groupe}"] .vignette`, (imgs) => imgs.filter((i) => i.complete && i.naturalWidth > 0).length), 2);
+    assert.equal(await page.$eval(`[data-id="${pdf}"]`, (c) => c.className), 'block pdf-block');
+    assert.equal(await page.$eval(`[data-id="${pdf}"] .fichier-ligne`, (l) => l.textContent), `3 ko · ${texte('note.ouvrir')}`);
+    assert.equal(
+      await page.$eval(`[data-id="${maquette}"] .maquette-file .fichier-ligne`, (l) => l.textContent),
+      `2,5 Mo · ${texte('note.ouvrir3d')}`,
+    );
+
+    // Merging the two photos gives one photo card whose parts can be moved by a long press.
+    await app.appeler('fusionner', { noteId: id, ids: [p1, p2] });
+    await retourListe();
+    await ouvrir(id);
+    assert.deepEqual(await page.$$eval(`[data-id="${p1}"] [data-move]`, (ps) => ps.map((p) => p.dataset.move)), ['0', '1']);
+    assert.equal(await page.$eval(`[data-group="${groupe}"] .group-count`, (c) => c.textContent), texte('note.nbPhotos', { count: 2 }));
+
+    // Adding a PDF part to the group's card makes it an element count.
+    await app.appeler('fusionner', { noteId: id, ids: [p1, pdf] });
+    await app.appeler('grouper', { noteId: id, ids: [p1], options: { groupe } });
+    await retourListe();
+    await ouvrir(id);
+    assert.equal(await page.$eval(`[data-group="${groupe}"] .group-count`, (c) => c.textContent), texte('note.nbElements', { count: 1 }));
+    await retourListe();
+  });
+});
+
+describe('saving typed text', () => {
+  test('a title typed just before a card is dragged is saved before the move, and the page shows it', async () => {
+    const id = await nouvelleNote();
+    const a = await carteTexte(id, 'premier');
+    const b = await carteTexte(id, 'deuxième');
+    await ouvrir(id);
+    await page.click('.page-title');
+    await page.keyboard.type('Réunion de chantier');
+    // Drag card a below card b with the mouse, well within 400 ms of the last key.
+    const poignee = await page.$eval(`[data-id="${a}"] .handle`, (h) => {
+      const r = h.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    const bas = await page.$eval(`[data-id="${b}"]`, (c) => c.getBoundingClientRect().bottom);
+    await page.mouse.move(poignee.x, poignee.y);
+    await page.mouse.down();
+    await page.mouse.move(poignee.x, bas - 5, { steps: 4 });
+    await page.mouse.up();
+    await page.waitForFunction((b, a) => {
+      const ids = Array.from(document.querySelectorAll('.blocks > .block'), (e) => e.dataset.id);
+      return ids[0] === b && ids[1] === a && !document.querySelector('.lifted');
+    }, ATTENTE, b, a);
+    const note = await lire(id);
+    assert.equal(note.titre, 'Réunion de chantier');
+    assert.deepEqual(note.blocs.map((c) => c.id), [b, a]);
+    assert.equal(await page.$eval('.page-title', (i) => i.value), 'Réunion de chantier');
+    await retourListe();
+  });
+
+  test('leaving a new note untouched discards it; typed text is flushed when leaving', async () => {
+    const avant = (await app.appeler('notes')).length;
+    await page.click('.fab');
+    await page.waitForSelector('.ecran-note', ATTENTE);
+    assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('page-title')), true);
+    await retourListe();
+    assert.equal((await app.appeler('notes')).length, avant);
+
+    await page.click('.fab');
+    await page.waitForSelector('.ecran-note', ATTENTE);
+    await page.keyboard.type('Gardée');
+    await retourListe(); // within 400 ms: the flush on leaving saves it
+    const notes = await app.appeler('notes');
+    assert.equal(notes.length, avant + 1);
+    assert.ok(notes.some((n) => n.titre === 'Gardée'));
+  });
+});
+
+describe('renders', () => {
+  test('two quick folds render once and leave the group unfolded', async () => {
+    const id = await nouvelleNote('Plis');
+    const groupe = await app.appeler('grouper', { noteId: id, ids: [await carteTexte(id, 'dans le groupe')], options: { titre: 'Cuisine' } });
+    await ouvrir(id);
+    const avant = await rendus();
+    await page.evaluate((g) => {
+      const bouton = document.querySelector(`[data-group="${g}"] .fold`);
+      bouton.click();
+      bouton.click();
+    }, groupe);
+    await page.waitForFunction((n) => Number(document.querySelector('.blocks').dataset.rendus) > n, ATTENTE, avant);
+    await pause(500);
+    assert.equal(await rendus(), avant + 1);
+    assert.equal(await page.$eval(`[data-group="${groupe}"]`, (g) => g.classList.contains('folded')), false);
+    assert.deepEqual(await app.appeler('plis', { noteId: id }), []);
+
+    // One fold is kept per note and the members are not built.
+    await page.click(`[data-group="${groupe}"] .fold`);
+    await page.waitForSelector(`[data-group="${groupe}"].folded`, ATTENTE);
+    assert.equal(await page.$(`[data-group="${groupe}"] .group-items`), null);
+    assert.equal(await page.$eval(`[data-group="${groupe}"] .fold`, (b) => b.textContent), '▸');
+    assert.deepEqual(await app.appeler('plis', { noteId: id }), [groupe]);
+    await retourListe();
+  });
+});
+
+describe('grouping and moving', () => {
+  test('the chip Salon becomes "Salon 3" when the note has groups "salon" and "Salon 2"', async () => {
+    const id = await nouvelleNote('Salons');
+    const carte = await carteTexte(id, 'à ranger');
+    await app.appeler('grouper', { noteId: id, ids: [], options: { titre: 'salon' } });
+    await app.appeler('grouper', { noteId: id, ids: [], options: { titre: 'Salon 2' } });
+    await ouvrir(id);
+    await page.click(`[data-id="${carte}"] .select-dot`);
+    await page.waitForSelector('.select-bar:not([hidden])', ATTENTE);
+    assert.equal(await page.$eval('.select-bar .coches', (c) => c.textContent), texte('note.coches', { count: 1 }));
+    assert.equal(await page.$('.select-bar .sel-fusionner'), null);
+    await page.click('.select-bar .sel-grouper');
+    await page.waitForSelector('.sheet .group-input', ATTENTE);
+    const puces = await page.$$('.sheet .chip');
+    for (const p of puces) if ((await p.evaluate((e) => e.textContent)) === 'Salon') await p.click();
+    assert.equal(await page.$eval('.sheet .group-input', (i) => i.value), 'Salon 3');
+    await page.click('.sheet .creer-groupe');
+    await page.waitForFunction(() => document.querySelectorAll('.group').length === 3, ATTENTE);
+    const note = await lire(id);
+    const entete = note.blocs.find((b) => b.type === 'groupe' && b.texte === 'Salon 3');
+    assert.ok(entete);
+    assert.equal(note.blocs.find((b) => b.id === carte).groupe, entete.id);
+    assert.equal(await page.$eval('.add-bar:not(.select-bar)', (b) => b.hidden), false);
+    await retourListe();
+  });
+
+  test('Arrow Up on the first card does nothing; Arrow Down moves it and keeps the focus on its handle', async () => {
+    const id = await nouvelleNote('Clavier');
+    const a = await carteTexte(id, 'a');
+    const b = await carteTexte(id, 'b');
+    await ouvrir(id);
+    const avant = await rendus();
+    await page.focus(`[data-id="${a}"] .handle`);
+    await page.keyboard.press('ArrowUp');
+    await pause(600);
+    assert.equal(await rendus(), avant);
+    assert.deepEqual((await lire(id)).blocs.map((c) => c.id), [a, b]);
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction((b, a) => Array.from(document.querySelectorAll('.blocks > .block'), (e) => e.dataset.id).join() === [b, a].join(), ATTENTE, b, a);
+    assert.equal(await page.evaluate((a) => document.activeElement === document.querySelector(`[data-id="${a}"] .handle`), a), true);
+    assert.deepEqual((await lire(id)).blocs.map((c) => c.id), [b, a]);
+    await retourListe();
+  });
+
+  test('merging asks with the card count; deleting a merged card asks with its part count', async () => {
+    const id = await nouvelleNote('Fusion');
+    const p1 = await cartePhoto(id, '#2e7d32', '1');
+    const p2 = await cartePhoto(id, '#1565c0', '2');
+    await ouvrir(id);
+    await page.click(`[data-id="${p1}"] .select-dot`);
+    await page.click(`[data-id="${p2}"] .select-dot`);
+    await page.click('.select-bar .sel-fusionner');
+    await page.waitForSelector('.sheet .btn.danger', ATTENTE);
+    assert.equal(await page.$eval('.sheet .hint', (h) => h.textContent), texte('note.confirmerFusion', { count: 2 }));
+    await page.click('.sheet .btn.danger');
+    await page.waitForFunction((p2) => !document.querySelector(`[data-id="${p2}"]`), ATTENTE, p2);
+    assert.equal(await page.$$eval(`[data-id="${p1}"] [data-move]`, (p) => p.length), 2);
+    await page.click(`[data-id="${p1}"] .trash`);
+    await page.waitForSelector('.sheet .btn.danger', ATTENTE);
+    assert.equal(await page.$eval('.sheet .hint', (h) => h.textContent), texte('note.supprimerCarte', { count: 2 }));
+    await page.click('.sheet .btn.ghost');
+    await retourListe();
+  });
+});
+
+describe('rich text', () => {
+  test('a bold word brings html back; removing the bold removes it', async () => {
+    const id = await nouvelleNote('Gras');
+    const carte = await carteTexte(id, '');
+    await ouvrir(id);
+    await page.click(`.rich[data-t="${carte}"]`);
+    await page.keyboard.type('un mot fort');
+    await attendreTexte(id, carte, 'un mot fort');
+    assert.equal((await carteDe(id, carte)).html, undefined);
+    // Select "fort" and press the bold button of the formatting bar.
+    await page.evaluate((carte) => {
+      const t = document.createTreeWalker(document.querySelector(`.rich[data-t="${carte}"]`), NodeFilter.SHOW_TEXT).nextNode();
+      const r = document.createRange();
+      r.setStart(t, 7);
+      r.setEnd(t, 11);
+      getSelection().removeAllRanges();
+      getSelection().addRange(r);
+    }, carte);
+    await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
+    await page.click('.format-bar [data-f="bold"]');
+    const limite = Date.now() + 10_000;
+    while (Date.now() < limite && !(await carteDe(id, carte)).html) await pause(100);
+    const gras = await carteDe(id, carte);
+    assert.equal(gras.html, '<div>un mot <b>fort</b></div>');
+    assert.equal(gras.texte, 'un mot fort');
+    assert.equal(await page.$eval('.format-bar [data-f="bold"]', (b) => b.classList.contains('on')), true);
+
+    await page.click('.format-bar [data-f="bold"]');
+    while (Date.now() < limite + 10_000 && (await carteDe(id, carte)).html) await pause(100);
+    assert.equal((await carteDe(id, carte)).html, undefined);
+    await retourListe();
+  });
+
+  test('ticking "⬜ a" in "⬜ a, ⬜ b, ✅ c" stores "⬜ b, ✅ c, ✅ a"; unticking c gives "⬜ b, ⬜ c, ✅ a"', async () => {
+    const id = await nouvelleNote('Liste');
+    const carte = await carteTexte(id, '⬜ a\n⬜ b\n✅ c');
+    await ouvrir(id);
+    await cliquerMarque(carte, 0);
+    await attendreTexte(id, carte, '⬜ b\n✅ c\n✅ a');
+    await cliquerMarque(carte, 1);
+    await attendreTexte(id, carte, '⬜ b\n⬜ c\n✅ a');
+    await retourListe();
+  });
+
+  test('Enter after an item starts an open item; Enter on the empty item ends the list', async () => {
+    const id = await nouvelleNote('Suite');
+    const carte = await carteTexte(id, '⬜ pain');
+    await ouvrir(id);
+    await curseur(carte, 0, -1);
+    await page.keyboard.press('Enter');
+    await attendreTexte(id, carte, '⬜ pain\n⬜ ');
+    await page.keyboard.type('lait');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await attendreTexte(id, carte, '⬜ pain\n⬜ lait\n');
+    await page.keyboard.type('fin');
+    await attendreTexte(id, carte, '⬜ pain\n⬜ lait\nfin');
+    await retourListe();
+  });
+
+  test('the box button turns the caret line into an item and back', async () => {
+    const id = await nouvelleNote('Case');
+    const carte = await carteTexte(id, 'ligne');
+    await ouvrir(id);
+    await curseur(carte, 0, 2);
+    await page.click('.format-bar [data-f="box"]');
+    await attendreTexte(id, carte, '⬜ ligne');
+    await page.click('.format-bar [data-f="box"]');
+    await attendreTexte(id, carte, 'ligne');
+    await retourListe();
+  });
+
+  test('pasting formatted text keeps only its plain text', async () => {
+    const id = await nouvelleNote('Collage');
+    const carte = await carteTexte(id, '');
+    await ouvrir(id);
+    await page.click(`.rich[data-t="${carte}"]`);
+    await page.evaluate((carte) => {
+      const dt = new DataTransfer();
+      dt.setData('text/html', '<b>Gros</b> <a href="https://exemple.fr">lien</a><img src="x.png">');
+      dt.setData('text/plain', 'Gros lien');
+      const ev = new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true });
+      document.querySelector(`.rich[data-t="${carte}"]`).dispatchEvent(ev);
+    }, carte);
+    const stockee = await attendreTexte(id, carte, 'Gros lien');
+    assert.equal(stockee.html, undefined);
+    assert.equal(await page.$$eval(`.rich[data-t="${carte}"] b, .rich[data-t="${carte}"] a, .rich[data-t="${carte}"] img`, (e) => e.length), 0);
+    await retourListe();
+  });
+});
+
+describe('note actions', () => {
+  test('the status pill flips at once and is stored; deleting the note goes back to the list', async () => {
+    const id = await nouvelleNote('Statut');
+    await ouvrir(id);
+    await page.click('.pill');
+    assert.equal(await page.$eval('.pill', (p) => p.textContent), '✓ ' + texte('note.marquerTraite'));
+    const limite = Date.now() + 5000;
+    while (Date.now() < limite && (await lire(id)).statut !== 'traite') await pause(100);
+    assert.equal((await lire(id)).statut, 'traite');
+    await page.click('.supprimer-note');
+    await page.waitForSelector('.sheet .btn.danger', ATTENTE);
+    assert.equal(await page.$eval('.sheet .hint', (h) => h.textContent), texte('note.supprimerNote'));
+    await page.click('.sheet .btn.danger');
+    await page.waitForSelector('.ecran.liste', ATTENTE);
+    assert.equal((await lire(id)).supprime, true);
+  });
+
+  test('"Tout refermer" and "Tout ouvrir" fold and unfold every group', async () => {
+    const id = await nouvelleNote('Menu');
+    const g1 = await app.appeler('grouper', { noteId: id, ids: [await carteTexte(id, 'x')], options: { titre: 'Un' } });
+    const g2 = await app.appeler('grouper', { noteId: id, ids: [await carteTexte(id, 'y')], options: { titre: 'Deux' } });
+    await ouvrir(id);
+    await page.click('.menu-note');
+    await page.waitForSelector('.sheet .menu-plis', ATTENTE);
+    await (await page.$$('.sheet .menu-plis .btn'))[1].click();
+    await page.waitForFunction(() => document.querySelectorAll('.group.folded').length === 2, ATTENTE);
+    assert.deepEqual((await app.appeler('plis', { noteId: id })).sort(), [g1, g2].sort());
+    await page.click('.menu-note');
+    await page.waitForSelector('.sheet .menu-plis', ATTENTE);
+    await (await page.$$('.sheet .menu-plis .btn'))[0].click();
+    await page.waitForFunction(() => document.querySelectorAll('.group.folded').length === 0, ATTENTE);
+    assert.deepEqual(await app.appeler('plis', { noteId: id }), []);
+    await retourListe();
+  });
+});
