@@ -40,7 +40,15 @@ async function idDe(titre) {
   return notes.find((n) => n.titre === titre)?.id;
 }
 
-/** Creates a note with the "+" button, names it through the repository, and comes back to the list. */
+/** Presses the back button of the screen on top ("‹ Notes"). */
+async function retourEcran() {
+  await page.evaluate(() => [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('‹'))?.click());
+}
+
+/**
+ * Creates a note with the "+" button and names it: typed into the note
+ * screen's title field when the screen has one, else through the repository.
+ */
 async function creerParUI(titre) {
   await attendreListe();
   const avant = new Set((await app.appeler('notes')).map((n) => n.id));
@@ -48,9 +56,16 @@ async function creerParUI(titre) {
   await page.waitForFunction(() => !document.querySelector('.ecran.liste'), ATTENTE);
   const nouvelle = (await app.appeler('notes')).find((n) => !avant.has(n.id));
   assert.ok(nouvelle, 'the "+" button created a note');
-  await app.appeler('titre', { noteId: nouvelle.id, texte: titre });
-  await page.click('.top .back');
+  const champ = await page.$('.page-title');
+  if (champ) {
+    await champ.click();
+    await page.keyboard.type(titre);
+  } else {
+    await app.appeler('titre', { noteId: nouvelle.id, texte: titre });
+  }
+  await retourEcran();
   await attendreListe();
+  await page.waitForFunction((t) => [...document.querySelectorAll('.list .card-text')].some((e) => e.textContent === t), ATTENTE, titre);
   return nouvelle.id;
 }
 
@@ -214,7 +229,7 @@ describe('settings and back', () => {
     await page.select('select.langue', 'fr');
     await page.waitForFunction((t) => document.querySelector('h1')?.textContent === t, ATTENTE, texte('reglages.titre'));
     assert.equal(await page.$eval('html', (h) => h.lang), 'fr');
-    await page.click('.top .back');
+    await retourEcran();
     await attendreListe();
   });
 });
