@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { demarrer, type Shell } from '../../ui/src/browser/shell/shell';
 import { Depot } from '../../ui/src/common/depot';
 import { creerPlateforme } from '../../ui/src/common/plateforme';
+import { crochets } from '../../ui/src/browser/shell/crochets';
 import { attendre } from './aides/faux-hote';
 import { fauxCoeur, note, type FauxCoeur } from './aides/faux-coeur';
 
@@ -195,6 +196,36 @@ describe('list', () => {
     expect(racine.querySelector('b')).toBeNull();
     expect(lignes()).toEqual(['<img src=x onerror="alert(1)">']);
     expect(racine.querySelector('.dossiers-cote')!.textContent).toContain('<b>Sous-sol</b>');
+  });
+});
+
+describe('features that plug in later', () => {
+  afterEach(() => {
+    crochets.importerFichier = null;
+    crochets.exportsNote = null;
+  });
+
+  test('the menu offers import only once importing exists', async () => {
+    await lancer(fauxCoeur());
+    const entrees = () => Array.from(document.querySelectorAll('.sheet .btn'), (b) => b.textContent);
+    clic(racine.querySelector('.menu-btn'));
+    expect(entrees()).toEqual(['🏷️ liste.nomsGroupes', '⚙️ liste.reglages', 'liste.fermer']);
+    await shell.retour();
+    crochets.importerFichier = async () => null;
+    clic(racine.querySelector('.menu-btn'));
+    expect(entrees()[0]).toBe('📥 liste.importer');
+  });
+
+  test('export says it is not available yet, then offers the registered actions under the title', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite')] }));
+    clic(racine.querySelector('.swipe[data-id="a"] .hover-actions [data-action="exporter"]'));
+    expect(document.querySelector('.toast')?.textContent).toBe('provisoire.exportIndisponible');
+    const faire = vi.fn();
+    crochets.exportsNote = () => [{ texte: 'Word', faire }];
+    clic(racine.querySelector('.swipe[data-id="a"] .hover-actions [data-action="exporter"]'));
+    expect(document.querySelector('.sheet .hint')?.textContent).toBe('« Visite »');
+    clic(document.querySelector('.sheet .btn'));
+    expect(faire).toHaveBeenCalled();
   });
 });
 
