@@ -180,3 +180,48 @@ describe('selection', () => {
     expect($$('.group-title').map((i) => (i as HTMLInputElement).value)).toEqual(['salon', 'Salon 2', 'Salon 3']);
   });
 });
+
+describe('structural actions', () => {
+  const confirmerFeuille = async (): Promise<string> => {
+    await attendre(10);
+    const message = document.querySelector('.sheet .hint')!.textContent!;
+    document.querySelector<HTMLElement>('.sheet .btn.danger')!.click();
+    await attendre(30);
+    return message;
+  };
+
+  test('deleting asks by part count; the last card gone shows the empty-note hint', async () => {
+    await ouvrir([photo('m', { suite: [{ id: 's', cle: 'x' }, { id: 'u', cle: 'y' }] }), texte('t')]);
+    $('[data-id="m"] .trash').click();
+    expect(await confirmerFeuille()).toBe('note.supprimerCarte');
+    $('[data-id="t"] .trash').click();
+    expect(await confirmerFeuille()).toBe('note.supprimerBloc');
+    expect(operations()).toEqual(['supprimerBloc', 'supprimerBloc']);
+    expect($('.page-vide')).not.toBeNull();
+  });
+
+  test('adding text into a folded group unfolds it first and focuses the new card', async () => {
+    await ouvrir([{ id: 'g', type: 'groupe', texte: '' }, { ...texte('a'), groupe: 'g' }]);
+    $('[data-group="g"] .fold').click();
+    await attendre(20);
+    $('[data-group="g"] .group-add').click();
+    const entrees = Array.from(document.querySelectorAll<HTMLElement>('.sheet .btn'));
+    expect(document.querySelector('.sheet .hint')!.textContent).toBe('note.ajouterDans');
+    entrees.find((b) => b.textContent === '✍️ note.ajouterTexte')!.click();
+    await attendre(40);
+    expect(coeur.plis).toEqual([]);
+    const nouvelle = coeur.note.blocs[coeur.note.blocs.length - 1];
+    expect(nouvelle.groupe).toBe('g');
+    expect(document.activeElement).toBe($(`.rich[data-t="${nouvelle.id}"]`));
+  });
+
+  test('ungrouping frees the members and forgets the fold', async () => {
+    await ouvrir([{ id: 'g', type: 'groupe', texte: 'Salon' }, { ...texte('a'), groupe: 'g' }]);
+    $('[data-group="g"] .fold').click();
+    await attendre(20);
+    $('[data-group="g"] .group-ungroup').click();
+    await attendre(30);
+    expect(coeur.plis).toEqual([]);
+    expect($$('.blocks > *').map((e) => e.dataset.id ?? e.dataset.group)).toEqual(['a']);
+  });
+});

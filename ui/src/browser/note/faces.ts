@@ -107,13 +107,10 @@ function partiePhoto(p: Partie, a: Affichage, actions: ActionsCartes): HTMLEleme
   const cle = a.cle(p.bloc);
   const adresse = cle ? a.adresse(cle) : null;
   if (!adresse) return h('div', { class: 'photo-absente' }, t('note.photoAbsente'));
-  return h('img', {
-    class: 'vignette',
-    src: adresse,
-    alt: t('note.photo'),
-    draggable: false,
-    onclick: () => actions.ouvrirPhoto(p.id),
-  });
+  const img = h('img', { class: 'vignette', src: adresse, alt: t('note.photo'), onclick: () => actions.ouvrirPhoto(p.id) });
+  // The platform's own dragging of pictures would fight the long press.
+  img.draggable = false;
+  return img;
 }
 
 /** The element of one top-level card. */
