@@ -10,6 +10,16 @@
 
 namespace fieldleaf::essai {
 
+// Group g holds a and b; c is free; group h holds d.
+inline constexpr const char* kDeuxGroupes = R"([
+    {"id":"g","type":"groupe","texte":"G"},
+    {"id":"a","type":"texte","texte":"A","groupe":"g"},
+    {"id":"b","type":"texte","texte":"B","groupe":"g"},
+    {"id":"c","type":"texte","texte":"C"},
+    {"id":"h","type":"groupe","texte":"H"},
+    {"id":"d","type":"texte","texte":"D","groupe":"h"}
+])";
+
 inline Json noteDe(const char* blocs) {
     Json note = nouvelleNote("note", "app", "h", "i", nullptr);
     note["blocs"] = Json::parse(blocs);
