@@ -226,8 +226,8 @@ int Depot::recevoir(const Json& notes, const Json& dossiers) {
                 const std::string hlc = texteDe(note, "hlc");
                 avancerHorloge(hlc);
                 horlogeAvancee = true;
-                auto stockee = stockage_.lireNote(id->get_ref<const std::string&>());
-                if (!stockee || hlc > texteDe(*stockee, "hlc")) {
+                auto stockee = stockage_.tamponNote(id->get_ref<const std::string&>());
+                if (!stockee || hlc > *stockee) {
                     stockage_.enregistrerNote(note);
                     ++stockes;
                 }

@@ -151,6 +151,15 @@ std::optional<Json> Stockage::lireNote(std::string_view id) {
     return lireTexte(r.texte(0));
 }
 
+std::optional<std::string> Stockage::tamponNote(std::string_view id) {
+    auto r = connexion().requete(
+        "SELECT CASE json_type(valeur, '$.hlc') WHEN 'text' THEN json_extract(valeur, '$.hlc') "
+        "ELSE '' END FROM notes WHERE id = ?1");
+    r.lier(1, id);
+    if (!r.pas()) return std::nullopt;
+    return r.texte(0);
+}
+
 void Stockage::enregistrerNote(const Json& note) {
     enregistrerCle(
         "INSERT INTO notes (id, valeur) VALUES (?1, ?2) "

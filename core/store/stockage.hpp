@@ -59,6 +59,10 @@ class Stockage {
     // Every stored note, deleted ones included, in ascending order of id.
     std::vector<Json> listerNotes();
     std::optional<Json> lireNote(std::string_view id);
+    // The note's `hlc` without reading the whole record: nullopt when there is
+    // no such note, "" when its stamp is missing or not text. Merges compare
+    // thousands of stamps; parsing every stored note for that would dominate.
+    std::optional<std::string> tamponNote(std::string_view id);
     // Insert or replace under the record's `id` (text).
     void enregistrerNote(const Json& note);
     void effacerNote(std::string_view id);

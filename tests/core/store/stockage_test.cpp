@@ -122,6 +122,16 @@ TEST_F(StockageTest, NotesAreListedByIdAndErasedForGood) {
     EXPECT_EQ(stockage.listerNotes().size(), 2u);
 }
 
+TEST_F(StockageTest, ANotesStampIsReadWithoutTheRecord) {
+    stockage.enregistrerNote(Json{{"id", "texte"}, {"hlc", "000000000000001:00000:a"}});
+    stockage.enregistrerNote(Json{{"id", "nombre"}, {"hlc", 12}});
+    stockage.enregistrerNote(Json{{"id", "sans"}});
+    EXPECT_EQ(stockage.tamponNote("texte"), "000000000000001:00000:a");
+    EXPECT_EQ(stockage.tamponNote("nombre"), "");
+    EXPECT_EQ(stockage.tamponNote("sans"), "");
+    EXPECT_EQ(stockage.tamponNote("absente"), std::nullopt);
+}
+
 TEST_F(StockageTest, RecordsWithoutTextKeyAreRefused) {
     for (const Json& mauvais : {Json{{"titre", "x"}}, Json{{"id", 3}}, Json("texte")}) {
         EXPECT_THROW(stockage.enregistrerNote(mauvais), ErreurStockage) << mauvais;
