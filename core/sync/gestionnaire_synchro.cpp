@@ -1,0 +1,252 @@
+#include "core/sync/gestionnaire_synchro.hpp"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "core/model/identifiants.hpp"
+#include "core/repository/depot.hpp"
+#include "core/sync/base64.hpp"
+#include "core/sync/code_synchro.hpp"
+#include "core/sync/veille.hpp"
+
+namespace fieldleaf {
+
+namespace {
+
+const std::string kOk = R"({"ok":true})";
+
+// Bad input is refused before anything is written.
+struct RequeteInvalide : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Records from a stored row are valid UTF-8 already; replacing rather than
+// throwing keeps an odd stored byte from failing a whole pass.
+std::string enTexte(const Json& valeur) {
+    return valeur.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void ajouterTexte(std::string& sortie, std::string_view texte) {
+    sortie += enTexte(Json(texte));
+}
+
+const Json& liste(const Json& requete, std::string_view cle) {
+    const Json* valeur = champ(requete, cle);
+    if (!valeur || !valeur->is_array()) {
+        throw RequeteInvalide("liste manquante : " + std::string(cle));
+    }
+    return *valeur;
+}
+
+// A note or folder as records carry them: an object with a text id and stamp.
+void verifierRecords(const Json& records) {
+    for (const Json& r : records) {
+        const Json* id = champ(r, "id");
+        const Json* hlc = champ(r, "hlc");
+        if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() || !hlc ||
+            !hlc->is_string()) {
+            throw RequeteInvalide("enregistrement illisible");
+        }
+    }
+}
+
+std::set<std::string, std::less<>> ensembleIds(const Json& ids) {
+    std::set<std::string, std::less<>> ensemble;
+    for (const Json& id : ids) {
+        if (!id.is_string()) throw RequeteInvalide("id illisible");
+        ensemble.insert(id.get<std::string>());
+    }
+    return ensemble;
+}
+
+void ajouterListe(std::string& sortie, const std::vector<Json>& records) {
+    sortie += '[';
+    bool premier = true;
+    for (const Json& r : records) {
+        if (!premier) sortie += ',';
+        premier = false;
+        sortie += enTexte(r);
+    }
+    sortie += ']';
+}
+
+}  // namespace
+
+std::string reponseErreur(std::string_view code) {
+    std::string r = R"({"erreur":)";
+    ajouterTexte(r, code);
+    r += '}';
+    return r;
+}
+
+GestionnaireSynchro::GestionnaireSynchro(Depot& depot, Veille& veille, std::string code,
+                                         std::chrono::milliseconds attenteMax)
+    : depot_(depot), veille_(veille), code_(std::move(code)), attenteMax_(attenteMax) {}
+
+void GestionnaireSynchro::traiter(std::string_view corps, Repondre repondre) {
+    std::string reponse;
+    try {
+        const Json requete = Json::parse(corps);
+        const Json* code = champ(requete, "code");
+        if (code_.empty() || !code || !code->is_string() ||
+            !codeEgal(code->get_ref<const std::string&>(), code_)) {
+            reponse = reponseErreur("code");
+        } else if (const Json* version = champ(requete, "version");
+                   !version || !version->is_number() ||
+                   version->get<double>() != static_cast<double>(kVersionProtocole)) {
+            reponse = reponseErreur("version");
+        } else {
+            const std::string type = texteDe(requete, "type");
+            if (type == "resume") {
+                reponse = resume();
+            } else if (type == "envoyer") {
+                reponse = envoyer(requete);
+            } else if (type == "demander") {
+                reponse = demander(requete);
+            } else if (type == "deposer") {
+                reponse = deposer(requete);
+            } else if (type == "fichier") {
+                reponse = fichier(requete);
+            } else if (type == "attendre") {
+                const Json* depuis = champ(requete, "depuis");
+                veille_.attendre(
+                    depuis ? *depuis : Json(nullptr),
+                    [repondre](std::int64_t g) {
+                        repondre(R"({"generation":)" + std::to_string(g) + "}");
+                    },
+                    attenteMax_);
+                return;
+            } else {
+                reponse = reponseErreur("inconnu");
+            }
+        }
+    } catch (...) {
+        // Unreadable JSON, a request that does not hold together, a store error.
+        reponse = reponseErreur("inconnu");
+    }
+    repondre(std::move(reponse));
+}
+
+std::string GestionnaireSynchro::resume() {
+    // Written directly: an ordered JSON object looks keys up linearly, which
+    // for ten thousand notes costs more than the whole read.
+    std::string r = R"({"version":)" + std::to_string(kVersionProtocole) + R"(,"appareil":)";
+    ajouterTexte(r, depot_.appareil());
+    const auto paires = [&r](const std::vector<Json>& records) {
+        r += '{';
+        bool premier = true;
+        for (const Json& rec : records) {
+            if (!premier) r += ',';
+            premier = false;
+            ajouterTexte(r, texteDe(rec, "id"));
+            r += ':';
+            ajouterTexte(r, texteDe(rec, "hlc"));
+        }
+        r += '}';
+    };
+    r += R"(,"notes":)";
+    paires(depot_.toutesNotes());
+    r += R"(,"dossiers":)";
+    paires(depot_.tousDossiers());
+    r += R"(,"fichiers":[)";
+    bool premier = true;
+    for (const Json& f : depot_.stockage().listerFichiers()) {
+        if (!premier) r += ',';
+        premier = false;
+        ajouterTexte(r, texteDe(f, "hash"));
+    }
+    r += R"(],"nomsGroupes":)";
+    r += enTexte(depot_.reglageNomsGroupes());
+    r += '}';
+    return r;
+}
+
+std::string GestionnaireSynchro::envoyer(const Json& requete) {
+    const Json& notes = liste(requete, "notes");
+    const Json& dossiers = liste(requete, "dossiers");
+    verifierRecords(notes);
+    verifierRecords(dossiers);
+    const Json* noms = champ(requete, "nomsGroupes");
+    const bool avecNoms = noms && !noms->is_null();
+    if (avecNoms) {
+        const Json* hlc = champ(*noms, "hlc");
+        if (!noms->is_object() || !hlc || !hlc->is_string()) {
+            throw RequeteInvalide("nomsGroupes illisible");
+        }
+    }
+    depot_.recevoir(notes, dossiers);
+    if (avecNoms) depot_.recevoirNomsGroupes(*noms);
+    return kOk;
+}
+
+std::string GestionnaireSynchro::demander(const Json& requete) {
+    const auto notes = ensembleIds(liste(requete, "notes"));
+    const auto dossiers = ensembleIds(liste(requete, "dossiers"));
+    // The store lists by ascending id, and the set is in the same byte order,
+    // so reading the few asked for one by one keeps store order.
+    std::vector<Json> notesTrouvees;
+    if (notes.size() <= 64) {
+        for (const auto& id : notes) {
+            if (auto note = depot_.stockage().lireNote(id))
+                notesTrouvees.push_back(std::move(*note));
+        }
+    } else {
+        for (auto& note : depot_.toutesNotes()) {
+            if (notes.count(texteDe(note, "id"))) notesTrouvees.push_back(std::move(note));
+        }
+    }
+    std::vector<Json> dossiersTrouves;
+    if (!dossiers.empty()) {
+        for (auto& d : depot_.tousDossiers()) {
+            if (dossiers.count(texteDe(d, "id"))) dossiersTrouves.push_back(std::move(d));
+        }
+    }
+    std::string r = R"({"notes":)";
+    ajouterListe(r, notesTrouvees);
+    r += R"(,"dossiers":)";
+    ajouterListe(r, dossiersTrouves);
+    r += '}';
+    return r;
+}
+
+std::string GestionnaireSynchro::deposer(const Json& requete) {
+    const Json* descripteur = champ(requete, "fichier");
+    const Json* donnees = champ(requete, "donnees");
+    if (!descripteur || !descripteur->is_object() || !donnees || !donnees->is_string()) {
+        throw RequeteInvalide("fichier ou donnees manquant");
+    }
+    auto octets = depuisBase64(donnees->get_ref<const std::string&>());
+    if (!octets) throw RequeteInvalide("donnees illisibles");
+    // Files are addressed by the hash of their bytes on every device: a
+    // descriptor that does not match its bytes would spread wrong content.
+    if (texteDe(*descripteur, "hash") != sha256Hex(*octets)) {
+        throw RequeteInvalide("le contenu ne correspond pas au hash");
+    }
+    depot_.stockage().ecrireFichier(*descripteur, *octets);
+    depot_.prevenir();
+    return kOk;
+}
+
+std::string GestionnaireSynchro::fichier(const Json& requete) {
+    const Json* hash = champ(requete, "hash");
+    if (!hash || !hash->is_string()) return reponseErreur("introuvable");
+    const auto& cle = hash->get_ref<const std::string&>();
+    auto descripteur = depot_.stockage().lireDescripteur(cle);
+    if (!descripteur) return reponseErreur("introuvable");
+    auto octets = depot_.stockage().lireFichier(cle);
+    if (!octets) return reponseErreur("introuvable");
+    // Base64 needs no escaping: build the answer without another copy of it.
+    std::string codes = base64(*octets);
+    octets.reset();
+    std::string r;
+    r.reserve(codes.size() + 512);
+    r += R"({"fichier":)";
+    r += enTexte(*descripteur);
+    r += R"(,"donnees":")";
+    r += codes;
+    r += "\"}";
+    return r;
+}
+
+}  // namespace fieldleaf

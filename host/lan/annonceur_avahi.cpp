@@ -1,0 +1,171 @@
+#include "host/lan/annonceur_avahi.hpp"
+
+#include <arpa/inet.h>
+#include <avahi-client/client.h>
+#include <avahi-client/publish.h>
+#include <avahi-common/alternative.h>
+#include <avahi-common/error.h>
+#include <avahi-common/malloc.h>
+#include <avahi-common/thread-watch.h>
+
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace fieldleaf {
+
+namespace {
+
+void rappelClient(AvahiClient* c, AvahiClientState etat, void* soi) {
+    static_cast<AnnonceurAvahi*>(soi)->surEtatClient(c, etat);
+}
+
+void rappelGroupe(AvahiEntryGroup* g, AvahiEntryGroupState etat, void* soi) {
+    static_cast<AnnonceurAvahi*>(soi)->surEtatGroupe(g, etat);
+}
+
+std::string sansPointFinal(std::string nom) {
+    if (!nom.empty() && nom.back() == '.') nom.pop_back();
+    return nom;
+}
+
+}  // namespace
+
+std::unique_ptr<Annonceur> creerAnnonceurSysteme() {
+    return std::make_unique<AnnonceurAvahi>();
+}
+
+AnnonceurAvahi::~AnnonceurAvahi() {
+    if (boucle_) avahi_threaded_poll_stop(boucle_);
+    if (client_) avahi_client_free(client_);  // frees the group too
+    if (boucle_) avahi_threaded_poll_free(boucle_);
+}
+
+void AnnonceurAvahi::annoncer(const ServiceAnnonce& service) {
+    if (boucle_) throw std::runtime_error("annonce déjà faite");
+    if (service.interfaces.empty()) throw std::runtime_error("aucune interface réseau utilisable");
+    service_ = service;
+    instance_ = service.instance;
+    boucle_ = avahi_threaded_poll_new();
+    if (!boucle_) throw std::runtime_error("boucle Avahi impossible");
+    int erreur = 0;
+    // The first state change is reported from inside avahi_client_new, before
+    // the poll thread runs: registration may already happen there.
+    client_ = avahi_client_new(avahi_threaded_poll_get(boucle_), AvahiClientFlags(0), rappelClient,
+                               this, &erreur);
+    if (!client_) throw std::runtime_error(avahi_strerror(erreur));
+    if (!erreur_.empty()) throw std::runtime_error(erreur_);
+    if (avahi_threaded_poll_start(boucle_) < 0) {
+        throw std::runtime_error("boucle Avahi impossible");
+    }
+}
+
+void AnnonceurAvahi::surEtatClient(AvahiClient* client, int etat) {
+    switch (etat) {
+        case AVAHI_CLIENT_S_RUNNING:
+            if (int e = enregistrer(client)) signaler(avahi_strerror(e));
+            break;
+        case AVAHI_CLIENT_S_COLLISION:
+        case AVAHI_CLIENT_S_REGISTERING:
+            // The daemon is (re)naming its host: records come back once it runs.
+            if (groupe_) avahi_entry_group_reset(groupe_);
+            break;
+        case AVAHI_CLIENT_FAILURE:
+            signaler(avahi_strerror(avahi_client_errno(client)));
+            break;
+        default:
+            break;
+    }
+}
+
+void AnnonceurAvahi::surEtatGroupe(AvahiEntryGroup* groupe, int etat) {
+    if (etat == AVAHI_ENTRY_GROUP_COLLISION) {
+        if (hotePropre_) {
+            // Someone else answers for the label: use the daemon's host name.
+            hotePropre_ = false;
+        } else {
+            char* autre = avahi_alternative_service_name(instance_.c_str());
+            instance_ = autre;
+            avahi_free(autre);
+        }
+        avahi_entry_group_reset(groupe);
+        if (int e = enregistrer(avahi_entry_group_get_client(groupe))) signaler(avahi_strerror(e));
+    } else if (etat == AVAHI_ENTRY_GROUP_FAILURE) {
+        signaler(avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(groupe))));
+    }
+}
+
+int AnnonceurAvahi::enregistrer(AvahiClient* client) {
+    if (!groupe_) {
+        groupe_ = avahi_entry_group_new(client, rappelGroupe, this);
+        if (!groupe_) return avahi_client_errno(client);
+    }
+    if (!avahi_entry_group_is_empty(groupe_)) return 0;
+
+    const std::string hote = sansPointFinal(service_.hote);
+    const char* fqdn = avahi_client_get_host_name_fqdn(client);
+    const bool hoteDaemon = fqdn && hote == sansPointFinal(fqdn);
+    const bool propre = hotePropre_ && !hoteDaemon;
+
+    std::map<unsigned, std::vector<std::uint32_t>> parInterface;
+    for (const auto& i : service_.interfaces) parInterface[i.index].push_back(i.ipv4);
+
+    const std::string id = "id=" + service_.id;
+    const std::string nom = "nom=" + service_.nom;
+    // Avahi prepends to its lists and reverses them when writing the record,
+    // so insertion order is wire order: "id" then "nom".
+    AvahiStringList* txt = avahi_string_list_new(id.c_str(), nullptr);
+    txt = avahi_string_list_add(txt, nom.c_str());
+
+    int e = 0;
+    for (const auto& [index, adresses] : parInterface) {
+        const auto interface = static_cast<AvahiIfIndex>(index);
+        if (propre) {
+            for (auto ipv4 : adresses) {
+                AvahiAddress a{};
+                a.proto = AVAHI_PROTO_INET;
+                a.data.ipv4.address = htonl(ipv4);
+                e = avahi_entry_group_add_address(groupe_, interface, AVAHI_PROTO_INET,
+                                                  AVAHI_PUBLISH_NO_REVERSE, hote.c_str(), &a);
+                if (e == AVAHI_ERR_COLLISION) break;
+                if (e) break;
+            }
+            if (e == AVAHI_ERR_COLLISION) {
+                // The daemon already holds that name locally: fall back.
+                hotePropre_ = false;
+                avahi_string_list_free(txt);
+                avahi_entry_group_reset(groupe_);
+                return enregistrer(client);
+            }
+            if (e) break;
+        }
+        e = avahi_entry_group_add_service_strlst(
+            groupe_, interface, AVAHI_PROTO_INET, AvahiPublishFlags(0), instance_.c_str(),
+            std::string(kTypeService).c_str(), nullptr, propre ? hote.c_str() : nullptr,
+            service_.port, txt);
+        if (e == AVAHI_ERR_COLLISION) {
+            char* autre = avahi_alternative_service_name(instance_.c_str());
+            instance_ = autre;
+            avahi_free(autre);
+            avahi_string_list_free(txt);
+            avahi_entry_group_reset(groupe_);
+            return enregistrer(client);
+        }
+        if (e) break;
+    }
+    avahi_string_list_free(txt);
+    if (e) return e;
+    return avahi_entry_group_commit(groupe_);
+}
+
+void AnnonceurAvahi::signaler(const std::string& raison) {
+    if (!boucle_ || !client_) {
+        // Still inside annoncer(): it throws with this reason.
+        if (erreur_.empty()) erreur_ = raison;
+        return;
+    }
+    std::cerr << kPrefixeErreurAnnonce << raison << std::endl;
+}
+
+}  // namespace fieldleaf

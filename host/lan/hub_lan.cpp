@@ -1,0 +1,114 @@
+#include "host/lan/hub_lan.hpp"
+
+#include <iostream>
+
+#include <boost/asio/post.hpp>
+
+#include "core/repository/moteur.hpp"
+#include "core/sync/code_synchro.hpp"
+#include "core/sync/gestionnaire_synchro.hpp"
+#include "core/sync/veille.hpp"
+#include "host/lan/interfaces.hpp"
+
+namespace fieldleaf {
+
+// The way back from the engine to the listener. Answers may still come from
+// the engine after the listener stopped (a long-poll, a slow merge): they then
+// find no listener and are dropped.
+struct HubLan::Retour {
+    std::mutex verrou;
+    ServeurHttp* serveur = nullptr;
+
+    void repondre(std::uint64_t numero, std::string corps) {
+        std::lock_guard garde(verrou);
+        if (serveur) serveur->repondre(numero, std::move(corps));
+    }
+    void couper() {
+        std::lock_guard garde(verrou);
+        serveur = nullptr;
+    }
+};
+
+HubLan::HubLan(Moteur& moteur, OptionsHub options)
+    : moteur_(moteur), options_(std::move(options)), retour_(std::make_shared<Retour>()) {}
+
+HubLan::~HubLan() {
+    arreter();
+}
+
+void HubLan::ecouter(const std::string& id) {
+    if (demarre_.exchange(true)) return;
+
+    // The handler lives on the engine thread, like the repository it uses.
+    moteur_
+        .executer([this](Depot& depot) {
+            veille_ = std::make_unique<Veille>(moteur_.contexte(), depot, options_.calme);
+            gestionnaire_ = std::make_unique<GestionnaireSynchro>(
+                depot, *veille_, codeSynchro(depot), options_.attenteMax);
+        })
+        .get();
+
+    OptionsServeur o;
+    o.adresse = options_.adresse;
+    o.port = options_.port;
+    o.attenteReponse = options_.attenteReponse;
+    auto relais = [this, retour = retour_](std::uint64_t numero, std::string corps) {
+        boost::asio::post(moteur_.contexte(), [gestionnaire = gestionnaire_.get(), retour, numero,
+                                               corps = std::move(corps)] {
+            gestionnaire->traiter(corps, [retour, numero](std::string reponse) {
+                retour->repondre(numero, std::move(reponse));
+            });
+        });
+    };
+    serveur_ = std::make_unique<ServeurHttp>(ioc_, std::move(o), std::move(relais));
+    serveur_->ouvrir();  // throws with the system's text
+    {
+        std::lock_guard garde(retour_->verrou);
+        retour_->serveur = serveur_.get();
+    }
+
+    try {
+        annonceur_ =
+            options_.fabriqueAnnonceur ? options_.fabriqueAnnonceur() : creerAnnonceurSysteme();
+        if (annonceur_) {
+            annonceur_->annoncer(
+                decrireService(lireNomHote(), id, serveur_->port(), lireInterfaces()));
+        }
+    } catch (const std::exception& e) {
+        std::cerr << kPrefixeErreurAnnonce << e.what() << std::endl;
+    }
+
+    serveur_->demarrer();
+    fil_ = std::thread([this] {
+        auto garde = boost::asio::make_work_guard(ioc_);
+        ioc_.run();
+    });
+}
+
+std::uint16_t HubLan::port() const {
+    return serveur_ ? serveur_->port() : 0;
+}
+
+void HubLan::arreter() {
+    std::lock_guard garde(arret_);
+    retour_->couper();
+    if (fil_.joinable()) {
+        boost::asio::post(ioc_, [this] { serveur_->fermer(); });
+        ioc_.stop();
+        fil_.join();
+    }
+    serveur_.reset();
+    if (gestionnaire_ || veille_) {
+        // Bodies already handed to the engine run first (one queue, in order),
+        // then the handler goes; their answers find no listener.
+        moteur_
+            .executer([this](Depot&) {
+                gestionnaire_.reset();
+                veille_.reset();
+            })
+            .get();
+    }
+    annonceur_.reset();
+}
+
+}  // namespace fieldleaf

@@ -1,0 +1,87 @@
+#pragma once
+
+// The LAN sync hub: the listener on its own LAN thread, the announcement, and
+// the sync handler on the engine thread. Phones' bodies go to the engine, the
+// answers come back to the LAN thread to be written.
+//
+// Call ecouter() and arreter() from any thread except the engine's (they wait
+// for the engine).
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "host/lan/annonceur.hpp"
+#include "host/lan/serveur_http.hpp"
+
+namespace fieldleaf {
+
+class Moteur;
+class Veille;
+class GestionnaireSynchro;
+
+struct OptionsHub {
+    std::string adresse = "0.0.0.0";
+    std::uint16_t port = kPortSynchro;  // 0: any free port (tests)
+    std::chrono::milliseconds attenteReponse{120'000};
+    std::chrono::milliseconds calme{2000};
+    std::chrono::milliseconds attenteMax{25'000};
+    // The announcer; the system's responder when empty. Tests give their own
+    // or one that does nothing.
+    std::function<std::unique_ptr<Annonceur>()> fabriqueAnnonceur;
+};
+
+class HubLan {
+  public:
+    HubLan(Moteur& moteur, OptionsHub options = {});
+    ~HubLan();
+    HubLan(const HubLan&) = delete;
+    HubLan& operator=(const HubLan&) = delete;
+
+    // The `synchro_ecouter` command: the first call opens the listener and
+    // announces `id`; later calls do nothing, even after a failure. Throws
+    // std::system_error with the system's text when the port cannot be
+    // opened. A failed announcement is written to stderr and the hub goes on.
+    void ecouter(const std::string& id);
+
+    // The port listened on (0 before a successful ecouter).
+    std::uint16_t port() const;
+
+    // Closes every connection and stops the LAN thread; pending long-polls
+    // are dropped. Also done by the destructor.
+    void arreter();
+
+  private:
+    struct Retour;
+
+    Moteur& moteur_;
+    OptionsHub options_;
+    std::atomic<bool> demarre_{false};
+    std::mutex arret_;
+    boost::asio::io_context ioc_;
+    std::unique_ptr<ServeurHttp> serveur_;
+    std::shared_ptr<Retour> retour_;
+    std::unique_ptr<Annonceur> annonceur_;
+    std::unique_ptr<Veille> veille_;                     // engine thread
+    std::unique_ptr<GestionnaireSynchro> gestionnaire_;  // engine thread
+    std::thread fil_;
+};
+
+// The `--headless` mode: opens the engine on `dossierDonnees`, creates the
+// pairing code if there is none, listens on `port`, prints the port and the
+// code on stdout, serves until SIGINT or SIGTERM, then stops cleanly.
+// Returns the process exit code. Call it before any other thread starts:
+// it blocks those signals for the whole process to wait for them.
+int executerSansFenetre(const std::filesystem::path& dossierDonnees,
+                        std::uint16_t port = kPortSynchro);
+
+}  // namespace fieldleaf

@@ -1,0 +1,47 @@
+#include <csignal>
+#include <iostream>
+
+#include <pthread.h>
+
+#include "core/repository/moteur.hpp"
+#include "core/sync/code_synchro.hpp"
+#include "host/lan/hub_lan.hpp"
+
+namespace fieldleaf {
+
+int executerSansFenetre(const std::filesystem::path& dossierDonnees, std::uint16_t port) {
+    // Blocked before any thread starts, so that every thread inherits the
+    // mask and the signals wait for sigwait below.
+    sigset_t signaux;
+    sigemptyset(&signaux);
+    sigaddset(&signaux, SIGINT);
+    sigaddset(&signaux, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
+
+    try {
+        HorlogeSysteme horloge;
+        Moteur moteur(dossierDonnees, horloge);
+        const auto [appareil, code] =
+            moteur
+                .executer([](Depot& depot) {
+                    depot.ouvrir();
+                    return std::make_pair(depot.appareil(), codeSynchro(depot));
+                })
+                .get();
+        OptionsHub options;
+        options.port = port;
+        HubLan hub(moteur, options);
+        hub.ecouter(appareil);
+        std::cout << "port " << hub.port() << "\ncode " << code << std::endl;
+
+        int recu = 0;
+        sigwait(&signaux, &recu);
+        hub.arreter();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+}
+
+}  // namespace fieldleaf
