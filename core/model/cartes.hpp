@@ -80,6 +80,7 @@ struct Dessin {
 
 // Applies (or, without strokes, removes) a drawing on a photo part. The
 // undrawn picture stays in `origine` however many times it is drawn on.
+// Throws std::invalid_argument when the strokes are neither a list nor null.
 bool enregistrerDessin(Json& note, const std::string& partId, const std::optional<Dessin>& dessin);
 
 // Replaces the wire list of a model part; throws std::invalid_argument when

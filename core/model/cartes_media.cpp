@@ -23,6 +23,11 @@ PartieTrouvee trouverMaquette(Json& note, const std::string& partId) {
 }  // namespace
 
 bool enregistrerDessin(Json& note, const std::string& partId, const std::optional<Dessin>& dessin) {
+    // Strokes of the wrong kind are refused rather than read as "no drawing",
+    // which would drop the drawing already there.
+    if (dessin && !dessin->traits.is_array() && !dessin->traits.is_null()) {
+        throw std::invalid_argument("traits: liste attendue");
+    }
     PartieTrouvee trouvee = trouverPartie(note, partId);
     if (!trouvee || genrePartie(*trouvee.partie) != GenrePartie::Photo) return false;
     Json& partie = *trouvee.partie;

@@ -199,6 +199,10 @@ TEST(Parties, DessinAppliqueDeuxFoisPuisRetireRendLaPhotoBrute) {
     ASSERT_TRUE(cartes::enregistrerDessin(note, "p", cartes::Dessin{"d1", traits}));
     ASSERT_TRUE(cartes::enregistrerDessin(note, "p", cartes::Dessin{"d2", traits}));
     EXPECT_EQ(note["blocs"][0]["origine"], "brute");
+    const Json dessinee = note;
+    EXPECT_THROW(cartes::enregistrerDessin(note, "p", cartes::Dessin{"d3", Json("x")}),
+                 std::invalid_argument);
+    EXPECT_EQ(note, dessinee);
     ASSERT_TRUE(cartes::enregistrerDessin(note, "p", std::nullopt));
     EXPECT_EQ(note["blocs"][0].dump(), R"({"id":"p","type":"photo","cle":"brute","texte":""})");
 }
