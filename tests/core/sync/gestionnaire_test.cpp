@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "core/sync/base64.hpp"
+#include "synchro_fixture.hpp"
+
+namespace fieldleaf::test {
+namespace {
+
+const Json kErreurCode = {{"erreur", "code"}};
+const Json kErreurVersion = {{"erreur", "version"}};
+const Json kErreurInconnu = {{"erreur", "inconnu"}};
+const Json kOk = {{"ok", true}};
+
+TEST_F(SynchroTest, EnvelopeChecksCodeThenVersion) {
+    const std::pair<std::string, Json> cas[] = {
+        {R"({"type":"resume","code":"ABCD2345","version":1})", kErreurVersion},
+        {R"({"type":"resume","code":"ABCD2345","version":"2"})", kErreurVersion},
+        {R"({"type":"resume","code":"ABCD2345"})", kErreurVersion},
+        {R"({"type":"resume","code":"abcd2345","version":2})", kErreurCode},
+        {R"({"type":"resume","code":"WRONG234","version":1})", kErreurCode},
+        {R"({"type":"resume","version":2})", kErreurCode},
+        {R"({"type":"resume","code":12345678,"version":2})", kErreurCode},
+        {R"([1,2])", kErreurCode},
+        {R"({"type":"resume","code":"ABCD2345","version":2.0})", Json()},  // the number 2
+        {R"(not json)", kErreurInconnu},
+        {R"({"type":"resume","code":"ABCD2345","version":2)", kErreurInconnu},
+        {"", kErreurInconnu},
+        {R"({"type":"effacer","code":"ABCD2345","version":2})", kErreurInconnu},
+        {R"({"code":"ABCD2345","version":2})", kErreurInconnu},
+        // The envelope's fields come last and win over the message's own.
+        {R"({"type":"resume","code":"XXXX","version":1,"code":"ABCD2345","version":2})", Json()},
+    };
+    for (const auto& [corps, attendu] : cas) {
+        SCOPED_TRACE(corps);
+        const Json r = Json::parse(brut(corps));
+        if (attendu.is_null()) {
+            EXPECT_EQ(r["version"], 2);
+        } else {
+            EXPECT_EQ(r, attendu);
+        }
+    }
+}
+
+TEST_F(SynchroTest, WithoutAPairingCodeEverythingIsRefused) {
+    gestionnaire = std::make_unique<GestionnaireSynchro>(depot, *veille, "", 300ms);
+    EXPECT_EQ(appel({{"type", "resume"}, {"code", ""}}), kErreurCode);
+}
+
+TEST_F(SynchroTest, ResumeListsEveryStampDeletedRecordsAndFilesIncluded) {
+    depot.recevoir(Json::array({note("n1", tampon(10)), note("n2", tampon(20), "", true)}),
+                   Json::array({dossier("d1", tampon(5))}));
+    const std::string hash = sha256Hex("contenu");
+    stockage.ecrireFichier({{"hash", hash}, {"type", "pdf"}, {"taille", 7}, {"nom", "a.pdf"}},
+                           "contenu");
+    const std::string texte =
+        brut(Json({{"type", "resume"}, {"code", kCode}, {"version", 2}}).dump());
+    const Json r = Json::parse(texte);
+    EXPECT_EQ(texte, r.dump()) << "compact JSON";
+    EXPECT_EQ(r["version"], 2);
+    EXPECT_EQ(r["appareil"], depot.appareil());
+    EXPECT_EQ(r["notes"], Json({{"n1", tampon(10)}, {"n2", tampon(20)}}));
+    EXPECT_EQ(r["dossiers"], Json({{"d1", tampon(5)}}));
+    EXPECT_EQ(r["fichiers"], Json::array({hash}));
+    EXPECT_TRUE(r["nomsGroupes"].is_null());
+    depot.retenirNomsGroupes(Json::array({"Cuisine"}));
+    EXPECT_EQ(appel({{"type", "resume"}})["nomsGroupes"]["valeur"], Json::array({"Cuisine"}));
+}
+
+TEST_F(SynchroTest, EnvoyerMergesByStampAndTakesGroupNames) {
+    depot.recevoir(Json::array({note("n1", tampon(10), "ancien"), note("n2", tampon(30), "pc")}),
+                   Json::array());
+    const Json r =
+        appel({{"type", "envoyer"},
+               {"notes", Json::array({note("n1", tampon(20), "nouveau"),
+                                      note("n2", tampon(30), "même tampon"),
+                                      note("n3", tampon(5), "inconnue", true)})},
+               {"dossiers", Json::array({dossier("d1", tampon(1))})},
+               {"nomsGroupes", {{"valeur", Json::array({"Salon"})}, {"hlc", tampon(40)}}}});
+    EXPECT_EQ(r, kOk);
+    EXPECT_EQ(stockage.lireNote("n1")->at("titre"), "nouveau");
+    EXPECT_EQ(stockage.lireNote("n2")->at("titre"), "pc");  // equal stamp: not stored
+    EXPECT_TRUE(stockage.lireNote("n3")->at("supprime").get<bool>());
+    EXPECT_EQ(depot.tousDossiers().size(), 1u);
+    EXPECT_EQ(depot.nomsGroupes(), Json::array({"Salon"}));
+    // Fields this program does not know stay on the record.
+    Json etrange = note("n4", tampon(50));
+    etrange["champ_futur"] = {{"x", 1}};
+    EXPECT_EQ(appel({{"type", "envoyer"}, {"notes", {etrange}}, {"dossiers", Json::array()}}), kOk);
+    EXPECT_EQ(*stockage.lireNote("n4"), etrange);
+}
+
+TEST_F(SynchroTest, BadEnvoyerChangesNothing) {
+    const Json bonne = note("n1", tampon(10));
+    const Json cas[] = {
+        {{"type", "envoyer"}, {"dossiers", Json::array()}},
+        {{"type", "envoyer"}, {"notes", Json::array({bonne})}},
+        {{"type", "envoyer"}, {"notes", {{"id", "x"}}}, {"dossiers", Json::array()}},
+        {{"type", "envoyer"}, {"notes", Json::array({bonne, 3})}, {"dossiers", Json::array()}},
+        {{"type", "envoyer"},
+         {"notes", Json::array({bonne, {{"hlc", tampon(1)}}})},
+         {"dossiers", Json::array()}},
+        {{"type", "envoyer"},
+         {"notes", Json::array({bonne, {{"id", "n2"}}})},
+         {"dossiers", Json::array()}},
+        {{"type", "envoyer"},
+         {"notes", Json::array({bonne})},
+         {"dossiers", Json::array({{{"id", 4}, {"hlc", tampon(1)}}})}},
+        {{"type", "envoyer"},
+         {"notes", Json::array({bonne})},
+         {"dossiers", Json::array()},
+         {"nomsGroupes", {{"valeur", Json::array()}}}},
+        {{"type", "envoyer"},
+         {"notes", Json::array({bonne})},
+         {"dossiers", Json::array()},
+         {"nomsGroupes", "Salon"}},
+    };
+    for (const auto& requete : cas) {
+        SCOPED_TRACE(requete.dump());
+        EXPECT_EQ(appel(requete), kErreurInconnu);
+        EXPECT_TRUE(depot.toutesNotes().empty());
+        EXPECT_TRUE(depot.reglageNomsGroupes().is_null());
+    }
+}
+
+TEST_F(SynchroTest, DemanderAnswersStoredRecordsInStoreOrderAndSkipsUnknownIds) {
+    depot.recevoir(
+        Json::array({note("b", tampon(1)), note("a", tampon(2), "", true), note("c", tampon(3))}),
+        Json::array({dossier("d2", tampon(1)), dossier("d1", tampon(1))}));
+    Json r = appel({{"type", "demander"},
+                    {"notes", Json::array({"c", "zz", "a"})},
+                    {"dossiers", Json::array({"d1", "d9"})}});
+    ASSERT_EQ(r["notes"].size(), 2u);
+    EXPECT_EQ(r["notes"][0]["id"], "a");
+    EXPECT_EQ(r["notes"][1]["id"], "c");
+    EXPECT_EQ(r["notes"][0], *stockage.lireNote("a"));
+    ASSERT_EQ(r["dossiers"].size(), 1u);
+    EXPECT_EQ(r["dossiers"][0]["id"], "d1");
+
+    // Many ids at once take the other path; same answer shape and order.
+    Json beaucoup = Json::array();
+    for (int i = 0; i < 100; ++i) beaucoup.push_back("absent" + std::to_string(i));
+    beaucoup.push_back("b");
+    r = appel({{"type", "demander"}, {"notes", beaucoup}, {"dossiers", Json::array()}});
+    ASSERT_EQ(r["notes"].size(), 1u);
+    EXPECT_EQ(r["notes"][0]["id"], "b");
+
+    EXPECT_EQ(
+        appel({{"type", "demander"}, {"notes", Json::array({1})}, {"dossiers", Json::array()}}),
+        kErreurInconnu);
+    EXPECT_EQ(appel({{"type", "demander"}, {"notes", Json::array()}}), kErreurInconnu);
+}
+
+TEST_F(SynchroTest, DeposerStoresCheckedBytesAndFichierGivesThemBack) {
+    int notifications = 0;
+    depot.surChangement([&] { ++notifications; });
+    const std::string octets("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
+    const Json descripteur = {
+        {"hash", sha256Hex(octets)}, {"type", "png"}, {"taille", 11}, {"nom", nullptr}};
+    EXPECT_EQ(appel({{"type", "deposer"}, {"fichier", descripteur}, {"donnees", base64(octets)}}),
+              kOk);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(stockage.lireFichier(sha256Hex(octets)), octets);
+    EXPECT_EQ(*stockage.lireDescripteur(sha256Hex(octets)), descripteur);
+
+    const Json r = appel({{"type", "fichier"}, {"hash", sha256Hex(octets)}});
+    EXPECT_EQ(r["fichier"], descripteur);
+    EXPECT_EQ(depuisBase64(r["donnees"].get<std::string>()), octets);
+
+    for (const Json& hash : {Json(sha256Hex("autre")), Json(12), Json("../x")}) {
+        EXPECT_EQ(appel({{"type", "fichier"}, {"hash", hash}}), Json({{"erreur", "introuvable"}}));
+    }
+}
+
+TEST_F(SynchroTest, BadDeposerStoresNothing) {
+    const std::string octets = "bytes of a photo";
+    const Json bon = {
+        {"hash", sha256Hex(octets)}, {"type", "jpeg"}, {"taille", 16}, {"nom", nullptr}};
+    Json fauxHash = bon;
+    fauxHash["hash"] = sha256Hex("something else");
+    Json sansHash = bon;
+    sansHash.erase("hash");
+    const Json cas[] = {
+        {{"type", "deposer"}, {"fichier", fauxHash}, {"donnees", base64(octets)}},
+        {{"type", "deposer"}, {"fichier", sansHash}, {"donnees", base64(octets)}},
+        {{"type", "deposer"}, {"fichier", bon}, {"donnees", base64(octets) + "="}},
+        {{"type", "deposer"}, {"fichier", bon}, {"donnees", "!!!!"}},
+        {{"type", "deposer"}, {"fichier", bon}},
+        {{"type", "deposer"}, {"donnees", base64(octets)}},
+        {{"type", "deposer"}, {"fichier", "x"}, {"donnees", base64(octets)}},
+    };
+    for (const auto& requete : cas) {
+        SCOPED_TRACE(requete.dump());
+        EXPECT_EQ(appel(requete), kErreurInconnu);
+        EXPECT_TRUE(stockage.listerFichiers().empty());
+    }
+}
+
+TEST_F(SynchroTest, AttendreAnswersAtOnceForNullOrAnotherGeneration) {
+    const auto g = veille->generation();
+    EXPECT_EQ(g, kDebut);
+    EXPECT_EQ(appel({{"type", "attendre"}, {"depuis", nullptr}}), Json({{"generation", g}}));
+    EXPECT_EQ(appel({{"type", "attendre"}}), Json({{"generation", g}}));
+    EXPECT_EQ(appel({{"type", "attendre"}, {"depuis", g - 1}}), Json({{"generation", g}}));
+    EXPECT_EQ(appel({{"type", "attendre"}, {"depuis", std::to_string(g)}}),
+              Json({{"generation", g}}));
+}
+
+TEST_F(SynchroTest, AttendreOnTheCurrentGenerationWaitsForAChangeOrTheLongestWait) {
+    const auto g = veille->generation();
+    auto debut = std::chrono::steady_clock::now();
+    EXPECT_EQ(appel({{"type", "attendre"}, {"depuis", g}}), Json({{"generation", g}}));
+    EXPECT_GE(std::chrono::steady_clock::now() - debut, 280ms);
+
+    // A phone's merge during the wait: the next generation after the calm delay.
+    std::optional<std::string> reponse;
+    gestionnaire->traiter(
+        Json({{"type", "attendre"}, {"depuis", g}, {"code", kCode}, {"version", 2}}).dump(),
+        [&](std::string r) { reponse = std::move(r); });
+    EXPECT_FALSE(reponse);
+    EXPECT_EQ(veille->nombreAttentes(), 1u);
+    EXPECT_EQ(
+        appel(
+            {{"type", "envoyer"}, {"notes", {note("n1", tampon(1))}}, {"dossiers", Json::array()}}),
+        kOk);
+    contexte.restart();
+    const auto limite = std::chrono::steady_clock::now() + 5s;
+    while (!reponse && std::chrono::steady_clock::now() < limite) contexte.run_for(10ms);
+    EXPECT_EQ(Json::parse(reponse.value_or("null")), Json({{"generation", g + 1}}));
+    EXPECT_EQ(veille->nombreAttentes(), 0u);
+}
+
+}  // namespace
+}  // namespace fieldleaf::test
