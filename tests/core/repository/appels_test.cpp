@@ -1,0 +1,263 @@
+#include "core/repository/appels.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <vips/vips8>
+
+#include "core/media/vips.hpp"
+#include "core/repository/base64.hpp"
+#include "depot_fixture.hpp"
+
+namespace fieldleaf::test {
+namespace {
+
+std::string imagePng() {
+    media::initialiserVips();
+    void* tampon = nullptr;
+    std::size_t taille = 0;
+    (vips::VImage::black(4, 3) + 200)
+        .cast(VIPS_FORMAT_UCHAR)
+        .write_to_buffer(".png", &tampon, &taille);
+    std::string octets(static_cast<const char*>(tampon), taille);
+    g_free(tampon);
+    return octets;
+}
+
+std::string enBase64(std::string_view octets) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string sortie;
+    std::size_t i = 0;
+    for (; i + 2 < octets.size(); i += 3) {
+        unsigned v = (unsigned char)octets[i] << 16 | (unsigned char)octets[i + 1] << 8 |
+                     (unsigned char)octets[i + 2];
+        for (int k = 18; k >= 0; k -= 6) sortie += kAlphabet[(v >> k) & 63];
+    }
+    if (i < octets.size()) {
+        unsigned v = (unsigned char)octets[i] << 16;
+        if (i + 1 < octets.size()) v |= (unsigned char)octets[i + 1] << 8;
+        sortie += kAlphabet[(v >> 18) & 63];
+        sortie += kAlphabet[(v >> 12) & 63];
+        sortie += i + 1 < octets.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        sortie += '=';
+    }
+    return sortie;
+}
+
+class AppelsTest : public DepotTest {
+  protected:
+    Json appel(std::string_view operation, const Json& args = Json::object()) {
+        return appeler(depot, operation, args);
+    }
+};
+
+TEST(Base64, DecodesTheStandardAlphabetAndRefusesTheRest) {
+    const std::pair<const char*, std::string> bons[] = {
+        {"", ""},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9v", "foo"},
+        {"Zm8", "fo"},
+        {"data:image/jpeg;base64,Zm9v", "foo"},
+        {"/+8=", "\xff\xef"},
+    };
+    for (const auto& [texte, attendu] : bons) EXPECT_EQ(decoderBase64(texte), attendu) << texte;
+    for (const char* mauvais : {"Zm9v!", "Z", "Zm 9v", "data:text/plain,Zm9v", "Zm-_"}) {
+        EXPECT_THROW(decoderBase64(mauvais), std::invalid_argument) << mauvais;
+    }
+    const std::string tous = [] {
+        std::string s;
+        for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+        return s;
+    }();
+    EXPECT_EQ(decoderBase64(enBase64(tous)), tous);
+}
+
+TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
+    const std::vector<std::string_view> attendues = {"appareil",
+                                                     "neuf",
+                                                     "notes",
+                                                     "toutesNotes",
+                                                     "lire",
+                                                     "dossiers",
+                                                     "tousDossiers",
+                                                     "plis",
+                                                     "retenirPlis",
+                                                     "textePhoto",
+                                                     "creer",
+                                                     "statut",
+                                                     "ranger",
+                                                     "supprimer",
+                                                     "jeterSiVide",
+                                                     "titre",
+                                                     "texte",
+                                                     "texteRiche",
+                                                     "texteEditeur",
+                                                     "placer",
+                                                     "grouper",
+                                                     "sortirDuGroupe",
+                                                     "fusionner",
+                                                     "defusionner",
+                                                     "deplacerPartie",
+                                                     "supprimerBloc",
+                                                     "ajouterTexte",
+                                                     "ajouterTexteApres",
+                                                     "ajouterPhoto",
+                                                     "ajouterPdf",
+                                                     "ajouterMaquette",
+                                                     "ajouterVueMaquette",
+                                                     "enregistrerDessin",
+                                                     "creerDossier",
+                                                     "renommerDossier",
+                                                     "supprimerDossier",
+                                                     "nomsGroupes",
+                                                     "retenirNomsGroupes",
+                                                     "reglageNomsGroupes",
+                                                     "proprietaire",
+                                                     "lireMeta",
+                                                     "ecrireMeta",
+                                                     "urlFichier",
+                                                     "listerFichiers",
+                                                     "liste",
+                                                     "vueNote",
+                                                     "titreAffiche"};
+    auto connues = operationsConnues();
+    std::sort(connues.begin(), connues.end());
+    auto triees = attendues;
+    std::sort(triees.begin(), triees.end());
+    EXPECT_EQ(connues, triees);
+}
+
+TEST_F(AppelsTest, BadCallsAreRefusedWithTheirReasonAndChangeNothing) {
+    const std::string id = texteDe(appel("creer"), "id");
+    const Json avant = stockee(id);
+    struct Cas {
+        const char* operation;
+        Json args;
+        const char* raison;
+    };
+    const Cas cas[] = {
+        {"inexistante", Json::object(), "inexistante"},
+        {"lire", Json::object(), "« id »"},
+        {"lire", {{"id", 3}}, "« id »"},
+        {"titre", Json::array({id, "x"}), "objet attendu"},
+        {"statut", {{"id", id}, {"valeur", "fini"}}, "« valeur »"},
+        {"placer", {{"noteId", id}, {"carteId", "c"}, {"index", "2"}}, "« index »"},
+        {"placer", {{"noteId", id}, {"carteId", "c"}, {"index", 1.5}}, "« index »"},
+        {"grouper", {{"noteId", id}, {"ids", "c"}}, "« ids »"},
+        {"grouper", {{"noteId", id}, {"ids", {"c"}}, {"options", {{"titre", 1}}}}, "« titre »"},
+        {"retenirNomsGroupes", {{"liste", Json::array({"a", 1})}}, "« liste »"},
+        {"ajouterPdf", {{"noteId", id}, {"nom", "a.pdf"}}, "« chemin »"},
+        {"ajouterPdf",
+         {{"noteId", id}, {"nom", "a"}, {"chemin", "/x"}, {"base64", "Zg=="}},
+         "un seul"},
+        {"ajouterPdf", {{"noteId", id}, {"nom", "a"}, {"base64", "%%%"}}, "base64"},
+        {"ajouterPdf",
+         {{"noteId", id}, {"nom", "a"}, {"chemin", dossier.chemin().string()}},
+         "pas un fichier"},
+        {"ecrireMeta", {{"cle", "horloge"}, {"valeur", "x"}}, "réservé"},
+        {"vueNote", {{"id", id}, {"langue", "xx"}}, "xx"},
+    };
+    for (const auto& c : cas) {
+        try {
+            appel(c.operation, c.args);
+            ADD_FAILURE() << c.operation << " " << c.args << " was accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.raison), std::string::npos)
+                << c.operation << ": " << e.what();
+        }
+    }
+    try {
+        appel("ajouterPdf", {{"noteId", id}, {"nom", "a"}, {"chemin", "/absent/a.pdf"}});
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/absent/a.pdf"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(stockee(id), avant);
+    EXPECT_EQ(depot.toutesNotes().size(), 1u);
+    EXPECT_TRUE(stockage.listerFichiers().empty());
+}
+
+TEST_F(AppelsTest, ANoteIsEditedAndViewedThroughTheBridge) {
+    const std::string id = texteDe(appel("creer", {{"dossierId", nullptr}}), "id");
+    EXPECT_EQ(appel("titreAffiche", {{"id", id}, {"langue", "en"}}), "New note");
+    EXPECT_EQ(appel("titreAffiche", {{"id", "absente"}}), nullptr);
+
+    const Json carte = appel("ajouterTexte", {{"noteId", id}, {"groupe", nullptr}});
+    const Json lu =
+        appel("texteEditeur",
+              {{"noteId", id}, {"carteId", carte}, {"balisage", "<div><b>Gros</b> œuvre</div>"}});
+    EXPECT_EQ(lu["texte"], "Gros œuvre");
+    EXPECT_EQ(lu["html"], "<div><b>Gros</b> œuvre</div>");
+    const Json groupe = appel(
+        "grouper", {{"noteId", id}, {"ids", Json::array({carte})}, {"options", {{"titre", "G"}}}});
+    appel("retenirPlis", {{"noteId", id}, {"ids", Json::array({groupe})}});
+
+    const Json vue = appel("vueNote", {{"id", id}});
+    EXPECT_EQ(vue["note"], stockee(id));
+    EXPECT_EQ(vue["titre"], "Gros œuvre") << "group headers give no title";
+    ASSERT_EQ(vue["items"].size(), 1u);
+    EXPECT_EQ(vue["items"][0]["groupe"]["id"], groupe);
+    EXPECT_EQ(vue["items"][0]["membres"][0]["id"], carte);
+    EXPECT_EQ(vue["formes"][carte.get<std::string>()], "<div><b>Gros</b> œuvre</div>");
+    EXPECT_EQ(vue["plis"], Json::array({groupe}));
+    EXPECT_EQ(appel("vueNote", {{"id", "absente"}}), nullptr);
+
+    appel("statut", {{"id", id}, {"valeur", "traite"}});
+    EXPECT_EQ(appel("lire", {{"id", id}})["statut"], "traite");
+    EXPECT_EQ(appel("liste", {{"onglet", "traite"}})["notes"][0]["id"], id);
+    EXPECT_EQ(appel("jeterSiVide", {{"id", id}}), false);
+    EXPECT_EQ(appel("supprimer", {{"id", id}}), nullptr);
+    EXPECT_EQ(appel("notes"), Json::array());
+    EXPECT_EQ(appel("toutesNotes").size(), 1u);
+}
+
+TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
+    const std::string id = texteDe(appel("creer"), "id");
+    const std::string png = imagePng();
+    const auto chemin = dossier.chemin() / "photo.png";
+    std::ofstream(chemin, std::ios::binary) << png;
+
+    appel("ajouterPhoto", {{"noteId", id}, {"chemin", chemin.string()}});
+    appel("ajouterPhoto", {{"noteId", id}, {"base64", enBase64(png)}, {"groupe", nullptr}});
+    appel("ajouterPdf", {{"noteId", id}, {"base64", enBase64("%PDF")}, {"nom", "plan.pdf"}});
+
+    const Json fichiers = appel("listerFichiers");
+    ASSERT_EQ(fichiers.size(), 2u) << "the same picture twice is stored once";
+    const Json blocs = stockee(id)["blocs"];
+    ASSERT_EQ(blocs.size(), 3u);
+    EXPECT_EQ(blocs[0]["cle"], blocs[1]["cle"]);
+    const std::string hash = blocs[0]["cle"];
+    EXPECT_EQ(appel("urlFichier", {{"hash", hash}}), "fieldleaf://app/f/" + hash);
+    EXPECT_EQ(appel("urlFichier", {{"hash", std::string(64, '0')}}), nullptr);
+    EXPECT_EQ(appel("textePhoto", {{"noteId", id}, {"partId", blocs[0]["id"]}}), nullptr);
+}
+
+TEST_F(AppelsTest, SettingsFoldersAndGroupNames) {
+    EXPECT_EQ(appel("lireMeta", {{"cle", "tri"}, {"defaut", "modif-recent"}}), "modif-recent");
+    appel("ecrireMeta", {{"cle", "tri"}, {"valeur", nullptr}});
+    EXPECT_EQ(appel("lireMeta", {{"cle", "tri"}, {"defaut", "modif-recent"}}), nullptr);
+
+    const Json dossierId = appel("creerDossier", {{"nom", " Lot 2 "}});
+    appel("renommerDossier", {{"id", dossierId}, {"nom", "Lot 3"}});
+    EXPECT_EQ(appel("dossiers")[0]["nom"], "Lot 3");
+    appel("supprimerDossier", {{"id", dossierId}});
+    EXPECT_EQ(appel("dossiers"), Json::array());
+    EXPECT_EQ(appel("tousDossiers").size(), 1u);
+
+    EXPECT_EQ(appel("nomsGroupes"), nullptr);
+    EXPECT_EQ(appel("reglageNomsGroupes"), nullptr);
+    appel("retenirNomsGroupes", {{"liste", Json::array({" Sol", "sol", "Murs"})}});
+    EXPECT_EQ(appel("nomsGroupes"), Json::array({"Sol", "Murs"}));
+    appel("retenirNomsGroupes", {{"liste", nullptr}});
+    EXPECT_EQ(appel("reglageNomsGroupes")["valeur"], nullptr);
+
+    EXPECT_EQ(appel("appareil"), depot.appareil());
+    EXPECT_EQ(appel("neuf"), true);
+    EXPECT_EQ(appel("proprietaire"), appel("proprietaire"));
+}
+
+}  // namespace
+}  // namespace fieldleaf::test
