@@ -191,6 +191,8 @@ const std::unordered_map<std::string_view, Gestionnaire>& table() {
              const std::string noteId = a::texte(x, "noteId");
              const std::string nom = a::texte(x, "nom");
              const std::int64_t taille = a::entier(x, "taille");
+             if (taille < 0)
+                 throw std::invalid_argument("argument « taille » : nombre ≥ 0 attendu");
              auto groupe = a::texteOuNul(x, "groupe");
              return d.ajouterMaquette(noteId, a::octets(x), nom, taille, groupe);
          }},

@@ -23,19 +23,21 @@ const Json* trouver(const Json& args, std::string_view nom) {
     return (v && !v->is_null()) ? v : nullptr;
 }
 
-std::string lireFichier(const std::string& chemin) {
+std::string lireFichier(const std::string& texteChemin) {
     namespace fs = std::filesystem;
+    // Paths arrive as UTF-8 from the page, whatever the system's code page.
+    const fs::path chemin(std::u8string(texteChemin.begin(), texteChemin.end()));
     std::error_code erreur;
     auto statut = fs::status(chemin, erreur);
-    if (erreur) throw std::system_error(erreur, chemin);
+    if (erreur) throw std::system_error(erreur, texteChemin);
     // A directory, a device or a pipe would block or never end.
     if (!fs::is_regular_file(statut)) {
-        throw std::invalid_argument(chemin + " : ce n'est pas un fichier");
+        throw std::invalid_argument(texteChemin + " : ce n'est pas un fichier");
     }
     std::ifstream entree(chemin, std::ios::binary);
-    if (!entree) throw std::system_error(errno, std::generic_category(), chemin);
+    if (!entree) throw std::system_error(errno, std::generic_category(), texteChemin);
     std::string octets((std::istreambuf_iterator<char>(entree)), std::istreambuf_iterator<char>());
-    if (entree.bad()) throw std::system_error(errno, std::generic_category(), chemin);
+    if (entree.bad()) throw std::system_error(errno, std::generic_category(), texteChemin);
     return octets;
 }
 

@@ -69,8 +69,10 @@ std::int64_t Requete::entier(int colonne) const {
 }
 
 Connexion::Connexion(const std::filesystem::path& fichier) {
+    // SQLite takes UTF-8 paths on every system.
+    const std::u8string chemin = fichier.u8string();
     int rc =
-        sqlite3_open_v2(fichier.string().c_str(), &db_,
+        sqlite3_open_v2(reinterpret_cast<const char*>(chemin.c_str()), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
