@@ -1,0 +1,203 @@
+#include "host/app/application.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QWebEngineProfile>
+#include <atomic>
+#include <iostream>
+#include <memory>
+
+#include "host/app/actifs.hpp"
+#include "host/app/commandes_hote.hpp"
+#include "host/app/fenetre_principale.hpp"
+#include "host/app/hote.hpp"
+#include "host/app/instance_unique.hpp"
+#include "host/app/moteur_hote.hpp"
+#include "host/app/recus.hpp"
+#include "host/app/schema_app.hpp"
+#include "host/app/signaux.hpp"
+#include "host/app/transmission.hpp"
+
+namespace fieldleaf {
+
+namespace {
+
+void poserIdentite() {
+    QCoreApplication::setApplicationName(QStringLiteral("Fieldleaf"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.7.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("fieldleaf"));
+}
+
+QStringList enQt(const std::vector<std::string>& textes) {
+    QStringList liste;
+    for (const auto& texte : textes) liste << QString::fromStdString(texte);
+    return liste;
+}
+
+void echecDemarrage(const std::string& erreur) {
+    std::cerr << "Fieldleaf n'a pas pu démarrer : " << erreur << std::endl;
+}
+
+QIcon iconeFenetre() {
+    QIcon icone;
+    for (const char* chemin : {"/icons/icon-32.png", "/icons/icon-192.png"}) {
+        if (auto octets = lireActif(actifsEmbarques(), chemin)) {
+            QPixmap image;
+            if (image.loadFromData(reinterpret_cast<const uchar*>(octets->data()),
+                                   static_cast<uint>(octets->size())))
+                icone.addPixmap(image);
+        }
+    }
+    return icone;
+}
+
+// Everything the window needs, destroyed in an order where nothing calls into
+// an object already gone: the window first, then the engine (its thread ends,
+// so no answer is posted any more), then the bridge.
+struct Programme {
+    Recus recus;
+    std::unique_ptr<Hote> hote;
+    std::unique_ptr<CommandesHote> commandes;
+    std::unique_ptr<SchemaApp> schema;
+    std::unique_ptr<QWebEngineProfile> profil;
+    std::unique_ptr<MoteurHote> moteur;
+    std::unique_ptr<FenetrePrincipale> fenetre;
+    std::atomic<bool> changementEnAttente{false};
+
+    ~Programme() {
+        fenetre.reset();
+        profil.reset();
+        moteur.reset();
+    }
+
+    void construire(const QString& donnees, const Options& options) {
+        hote = std::make_unique<Hote>();
+        moteur = std::make_unique<MoteurHote>(donnees.toStdString(), options.port);
+
+        // Repository changes arrive on the engine thread, often in bursts:
+        // one event is pending at most until the Qt thread sends it.
+        moteur->surChangement([this] {
+            if (changementEnAttente.exchange(true)) return;
+            QMetaObject::invokeMethod(
+                hote.get(),
+                [this] {
+                    changementEnAttente = false;
+                    hote->emettre(QStringLiteral("changement"));
+                },
+                Qt::QueuedConnection);
+        });
+
+        ServicesCommandes services;
+        services.recus = &recus;
+        services.lireStocke = [this](std::string hash, auto rappel) {
+            moteur->lireOctets(std::move(hash), std::move(rappel));
+        };
+        services.adressesLocales = [this] { return moteur->adressesLocales(); };
+        services.synchroEcouter = [this](const std::string& id) { moteur->synchroEcouter(id); };
+        services.imprimer = [this](std::function<void()> fini) {
+            fenetre->imprimer(std::move(fini));
+        };
+        commandes = std::make_unique<CommandesHote>(std::move(services));
+        hote->brancherCommandes(
+            &CommandesHote::connait,
+            [this](const std::string& commande, const Json& arguments, Hote::Fin fin) {
+                commandes->executer(commande, arguments, std::move(fin));
+            });
+        hote->brancherMoteur(
+            [this](const std::string& operation, const Json& arguments, Hote::Fin fin) {
+                moteur->appeler(operation, arguments, std::move(fin));
+            });
+
+        schema =
+            std::make_unique<SchemaApp>(actifsEmbarques(), [this](std::string hash, auto rappel) {
+                moteur->lireContenu(std::move(hash), std::move(rappel));
+            });
+        // The page's own storage lives in the data folder too, so that one
+        // --data folder holds everything of an installation.
+        profil = std::make_unique<QWebEngineProfile>(QStringLiteral("fieldleaf"));
+        profil->setPersistentStoragePath(QDir(donnees).filePath(QStringLiteral("web")));
+        profil->setCachePath(QDir(donnees).filePath(QStringLiteral("web/cache")));
+        profil->installUrlSchemeHandler(kSchema, schema.get());
+
+        fenetre = std::make_unique<FenetrePrincipale>(profil.get(), hote.get());
+        fenetre->setWindowIcon(iconeFenetre());
+    }
+};
+
+}  // namespace
+
+QString preparerDossierDonnees(const Options& options) {
+    QString dossier =
+        options.donnees
+            ? QString::fromStdString(options.donnees->string())
+            : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                  .filePath(QString::fromLatin1(kIdentifiantApplication));
+    if (!QDir().mkpath(dossier))
+        throw std::runtime_error("dossier de données impossible à créer : " +
+                                 dossier.toStdString());
+    // The canonical path names the single instance: ./d and /abs/d are one.
+    return QDir(dossier).canonicalPath();
+}
+
+int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
+    // 1. Note files named on the command line.
+    const auto initiaux = fichiersRecus(options.arguments);
+
+    enregistrerSchema();  // before QApplication, as the web engine requires
+    QApplication application(argc, argv);
+    poserIdentite();
+
+    QString donnees;
+    try {
+        donnees = preparerDossierDonnees(options);
+    } catch (const std::exception& e) {
+        echecDemarrage(e.what());
+        return 1;
+    }
+
+    // 2. Single instance: a later launch hands over and ends.
+    InstanceUnique instance(donnees);
+    switch (instance.transmettre(enQt(options.arguments), QDir::currentPath())) {
+        case InstanceUnique::Issue::Transmis:
+            return 0;
+        case InstanceUnique::Issue::Refuse:
+            std::cerr << "Fieldleaf tourne déjà sans fenêtre sur ce dossier de données ("
+                      << donnees.toStdString() << ")." << std::endl;
+            return 1;
+        case InstanceUnique::Issue::Absent:
+            break;
+    }
+    QString erreur;
+    if (!instance.ecouter(true, &erreur)) {
+        echecDemarrage("instance unique : " + erreur.toStdString());
+        return 1;
+    }
+
+    // 3-6. Host state, commands, engine, window.
+    Programme programme;
+    programme.recus.ajouter(initiaux);
+    try {
+        programme.construire(donnees, options);
+    } catch (const std::exception& e) {
+        echecDemarrage(e.what());
+        return 1;
+    }
+    QObject::connect(&instance, &InstanceUnique::transmission, &application,
+                     [&programme](const QStringList& arguments, const QString& dossierTravail) {
+                         recevoirTransmission(
+                             programme.recus, arguments, dossierTravail,
+                             [&] { programme.hote->emettre(QStringLiteral("fichiers-recus")); },
+                             [&] { programme.fenetre->ramener(); });
+                     });
+    programme.fenetre->charger();
+    programme.fenetre->show();
+    quitterSurSignal();
+
+    // 7. Until the window is closed.
+    return application.exec();
+}
+
+}  // namespace fieldleaf

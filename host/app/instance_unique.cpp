@@ -1,0 +1,99 @@
+#include "host/app/instance_unique.hpp"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+
+namespace fieldleaf {
+
+namespace {
+
+constexpr int kAttenteMs = 5000;
+constexpr qint64 kTailleMax = 1 << 20;  // a launch's arguments, never more
+const QByteArray kAccepte = "ok\n";
+const QByteArray kRefuse = "refus\n";
+
+QString utilisateur() {
+    QString nom = qEnvironmentVariable("USER");
+    if (nom.isEmpty()) nom = qEnvironmentVariable("USERNAME");
+    return nom;
+}
+
+}  // namespace
+
+InstanceUnique::InstanceUnique(const QString& dossierDonnees, QObject* parent)
+    : QObject(parent), nom_(nomServeur(dossierDonnees)) {
+    connect(&serveur_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = serveur_.nextPendingConnection()) recevoir(socket);
+    });
+}
+
+QString InstanceUnique::nomServeur(const QString& dossierDonnees) {
+    QByteArray cle = (utilisateur() + QChar(0) + dossierDonnees).toUtf8();
+    QByteArray hash = QCryptographicHash::hash(cle, QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("fieldleaf-%1").arg(QString::fromLatin1(hash.left(24)));
+}
+
+InstanceUnique::Issue InstanceUnique::transmettre(const QStringList& arguments,
+                                                  const QString& dossierTravail) {
+    QLocalSocket socket;
+    socket.connectToServer(nom_);
+    if (!socket.waitForConnected(kAttenteMs)) return Issue::Absent;
+    QJsonObject message{{"arguments", QJsonArray::fromStringList(arguments)},
+                        {"dossier", dossierTravail}};
+    socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    socket.flush();
+    socket.waitForBytesWritten(kAttenteMs);
+    // Wait for the answer so that the files are queued when this launch ends.
+    QByteArray reponse;
+    while (!reponse.endsWith('\n') && socket.waitForReadyRead(kAttenteMs))
+        reponse += socket.readAll();
+    if (reponse == kRefuse) return Issue::Refuse;
+    // Connected means an instance listens (a crash's leftover socket refuses
+    // the connection); one that is busy or died before answering still got
+    // the message or will: starting a second window would be worse.
+    return Issue::Transmis;
+}
+
+bool InstanceUnique::ecouter(bool accepteTransmissions, QString* erreur) {
+    accepte_ = accepteTransmissions;
+    // Only this user may hand files over.
+    serveur_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (serveur_.listen(nom_)) return true;
+    if (serveur_.serverError() == QAbstractSocket::AddressInUseError) {
+        // Nobody answered transmettre(): the socket file is a crash's leftover.
+        QLocalServer::removeServer(nom_);
+        if (serveur_.listen(nom_)) return true;
+    }
+    if (erreur) *erreur = serveur_.errorString();
+    return false;
+}
+
+void InstanceUnique::recevoir(QLocalSocket* socket) {
+    auto tampon = std::make_shared<QByteArray>();
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, tampon] {
+        *tampon += socket->readAll();
+        if (tampon->size() > kTailleMax) {
+            socket->abort();
+            return;
+        }
+        if (!tampon->endsWith('\n')) return;
+        if (!accepte_) {
+            socket->write(kRefuse);
+            socket->disconnectFromServer();
+            return;
+        }
+        QJsonObject message = QJsonDocument::fromJson(*tampon).object();
+        QStringList arguments;
+        for (const QJsonValue& argument : message.value("arguments").toArray())
+            arguments << argument.toString();
+        emit transmission(arguments, message.value("dossier").toString());
+        socket->write(kAccepte);
+        socket->disconnectFromServer();
+    });
+}
+
+}  // namespace fieldleaf

@@ -1,0 +1,23 @@
+// fieldleaf [--data DIR] [--port N] [--headless] [FICHIER.brivane…]
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/app/application.hpp"
+#include "host/app/options.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    fieldleaf::Options options;
+    try {
+        options = fieldleaf::lireOptions(arguments);
+    } catch (const fieldleaf::ErreurOptions& e) {
+        std::cerr << "fieldleaf : " << e.what() << "\n"
+                  << "usage : fieldleaf [--data DOSSIER] [--port N] [--headless] "
+                     "[FICHIER.brivane…]\n";
+        return 2;
+    }
+    if (options.sansFenetre) return fieldleaf::lancerSansFenetre(argc, argv, options);
+    return fieldleaf::lancerAvecFenetre(argc, argv, options);
+}

@@ -1,0 +1,99 @@
+#include "host/app/moteur_hote.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "core/model/horloge.hpp"
+#include "core/repository/appels.hpp"
+#include "core/repository/moteur.hpp"
+#include "core/sync/code_synchro.hpp"
+#include "host/lan/hub_lan.hpp"
+#include "host/lan/interfaces.hpp"
+
+namespace fieldleaf {
+
+struct MoteurHote::Etat {
+    HorlogeSysteme horloge;
+    Moteur moteur;
+    std::unique_ptr<HubLan> hub;
+    std::function<void()> desabonner;
+
+    Etat(const std::filesystem::path& donnees, std::optional<std::uint16_t> port)
+        : moteur(donnees, horloge) {
+        // Waited for here so that a store that cannot open stops the start.
+        moteur.executer([](Depot& depot) { depot.ouvrir(); }).get();
+        OptionsHub options;
+        if (port) options.port = *port;
+        hub = std::make_unique<HubLan>(moteur, std::move(options));
+    }
+};
+
+MoteurHote::MoteurHote(const std::filesystem::path& donnees, std::optional<std::uint16_t> port)
+    : etat_(std::make_unique<Etat>(donnees, port)) {}
+
+MoteurHote::~MoteurHote() {
+    // The listener first (it posts to the engine), then the subscription,
+    // then the engine finishes its queue and its thread ends.
+    etat_->hub.reset();
+    if (etat_->desabonner) etat_->moteur.executer([this](Depot&) { etat_->desabonner(); }).get();
+}
+
+void MoteurHote::appeler(const std::string& operation, const Json& arguments, Hote::Fin fin) {
+    etat_->moteur.poster([operation, arguments, fin = std::move(fin)](Depot& depot) {
+        Json resultat;
+        try {
+            // The pairing code belongs to the sync rules, not the repository.
+            resultat = operation == "codeSynchro" ? Json(codeSynchro(depot))
+                                                  : fieldleaf::appeler(depot, operation, arguments);
+        } catch (const std::exception& e) {
+            fin(false, std::string(e.what()));
+            return;
+        }
+        fin(true, std::move(resultat));
+    });
+}
+
+void MoteurHote::lireContenu(std::string hash,
+                             std::function<void(std::optional<ContenuServi>)> rappel) {
+    etat_->moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
+        std::optional<ContenuServi> servi;
+        try {
+            if (auto contenu = depot.stockage().lireContenu(hash))
+                servi = ContenuServi{std::move(contenu->octets),
+                                     contenu->mime.value_or("application/octet-stream")};
+        } catch (const std::exception&) {
+            // A store error reads as a missing content: the page shows its placeholder.
+        }
+        rappel(std::move(servi));
+    });
+}
+
+void MoteurHote::lireOctets(std::string hash, std::function<void(std::optional<Octets>)> rappel) {
+    etat_->moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
+        std::optional<Octets> octets;
+        try {
+            if (auto lu = depot.stockage().lireFichier(hash))
+                octets.emplace(lu->begin(), lu->end());
+        } catch (const std::exception&) {
+        }
+        rappel(std::move(octets));
+    });
+}
+
+void MoteurHote::surChangement(std::function<void()> rappel) {
+    etat_->moteur
+        .executer([this, rappel = std::move(rappel)](Depot& depot) {
+            etat_->desabonner = depot.surChangement(rappel);
+        })
+        .get();
+}
+
+std::vector<std::string> MoteurHote::adressesLocales() {
+    return fieldleaf::adressesLocales();
+}
+
+void MoteurHote::synchroEcouter(const std::string& id) {
+    etat_->hub->ecouter(id);
+}
+
+}  // namespace fieldleaf

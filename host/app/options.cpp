@@ -1,0 +1,45 @@
+#include "host/app/options.hpp"
+
+#include <charconv>
+
+namespace fieldleaf {
+
+namespace {
+
+std::uint16_t lirePort(const std::string& texte) {
+    unsigned valeur = 0;
+    auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+    if (erreur != std::errc() || fin != texte.data() + texte.size() || valeur == 0 ||
+        valeur > 65535)
+        throw ErreurOptions("--port attend un numéro de port entre 1 et 65535, pas « " + texte +
+                            " »");
+    return static_cast<std::uint16_t>(valeur);
+}
+
+}  // namespace
+
+Options lireOptions(const std::vector<std::string>& argv) {
+    Options options;
+    if (!argv.empty()) options.arguments.push_back(argv.front());
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        const std::string& argument = argv[i];
+        auto valeur = [&]() -> const std::string& {
+            if (i + 1 >= argv.size()) throw ErreurOptions(argument + " attend une valeur");
+            return argv[++i];
+        };
+        if (argument == "--data") {
+            const std::string& dossier = valeur();
+            if (dossier.empty()) throw ErreurOptions("--data attend un dossier");
+            options.donnees = std::filesystem::path(dossier);
+        } else if (argument == "--port") {
+            options.port = lirePort(valeur());
+        } else if (argument == "--headless") {
+            options.sansFenetre = true;
+        } else {
+            options.arguments.push_back(argument);
+        }
+    }
+    return options;
+}
+
+}  // namespace fieldleaf

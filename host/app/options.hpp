@@ -1,0 +1,30 @@
+#pragma once
+
+// The program's command line: options of its own, everything else kept for
+// the received-file rule (which skips what is not a note file).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fieldleaf {
+
+struct Options {
+    std::optional<std::filesystem::path> donnees;  // --data DIR
+    std::optional<std::uint16_t> port;             // --port N
+    bool sansFenetre = false;                      // --headless
+    // The program path first, then every argument that is not one of ours.
+    std::vector<std::string> arguments;
+};
+
+class ErreurOptions : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+Options lireOptions(const std::vector<std::string>& argv);
+
+}  // namespace fieldleaf

@@ -1,0 +1,50 @@
+#pragma once
+
+// Serves the page under fieldleaf://app/: the embedded UI files, and the
+// stored contents at fieldleaf://app/f/<hash> read from the store.
+
+#include <QWebEngineUrlSchemeHandler>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/app/actifs.hpp"
+
+namespace fieldleaf {
+
+inline constexpr char kSchema[] = "fieldleaf";
+inline constexpr char kOrigine[] = "fieldleaf://app/";
+
+// Declares the scheme to the web engine; must run before QApplication exists.
+void enregistrerSchema();
+
+// Whether `hash` is 64 lower-case hexadecimal digits.
+bool estHashValide(std::string_view hash);
+
+struct ContenuServi {
+    std::string octets;
+    std::string mime;
+};
+
+class SchemaApp : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+  public:
+    // Reads a stored content off the Qt thread and calls back from any thread
+    // with the content, or none when nothing is stored under the hash.
+    using LecteurContenus = std::function<void(
+        std::string hash, std::function<void(std::optional<ContenuServi>)> rappel)>;
+
+    SchemaApp(std::span<const ActifEmbarque> actifs, LecteurContenus lecteur,
+              QObject* parent = nullptr);
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+  private:
+    void servirContenu(QWebEngineUrlRequestJob* job, const std::string& hash);
+
+    std::span<const ActifEmbarque> actifs_;
+    LecteurContenus lecteur_;
+};
+
+}  // namespace fieldleaf

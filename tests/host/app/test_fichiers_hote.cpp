@@ -1,0 +1,283 @@
+// The file work of the host commands, on real temporary folders.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+#include "host/app/fichiers_hote.hpp"
+#include "host/app/recus.hpp"
+
+namespace fs = std::filesystem;
+using namespace fieldleaf;
+
+namespace {
+
+class DossierTemporaire {
+  public:
+    DossierTemporaire() {
+        std::random_device alea;
+        chemin_ = fs::temp_directory_path() / ("fieldleaf-test-" + std::to_string(alea()));
+        fs::create_directories(chemin_);
+    }
+    ~DossierTemporaire() {
+        std::error_code erreur;
+        fs::remove_all(chemin_, erreur);
+    }
+    const fs::path& chemin() const { return chemin_; }
+
+  private:
+    fs::path chemin_;
+};
+
+Octets octets(std::string_view texte) {
+    return Octets(texte.begin(), texte.end());
+}
+
+std::string contenu(const fs::path& chemin) {
+    std::ifstream flux(chemin, std::ios::binary);
+    return {std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>()};
+}
+
+void creer(const fs::path& chemin, std::string_view texte = "x") {
+    std::ofstream(chemin, std::ios::binary) << texte;
+}
+
+std::vector<std::string> noms(const fs::path& dossier) {
+    std::vector<std::string> resultat;
+    for (const auto& entree : fs::directory_iterator(dossier))
+        resultat.push_back(entree.path().filename().string());
+    std::sort(resultat.begin(), resultat.end());
+    return resultat;
+}
+
+std::string sauvegarde(int jour) {
+    char nom[64];
+    std::snprintf(nom, sizeof nom, "Fieldleaf-sauvegarde-2026-03-%02d.fieldleaf", jour);
+    return nom;
+}
+
+std::string messageDe(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ErreurCommande& e) {
+        return e.what();
+    }
+    return "(aucune erreur)";
+}
+
+}  // namespace
+
+TEST(PartieNomFichier, PrendLeDernierComposantQuelsQueSoientLesSeparateurs) {
+    struct Cas {
+        std::string nom;
+        std::optional<std::string> attendu;
+    };
+    const Cas cas[] = {
+        {"RDC.pdf", "RDC.pdf"},
+        {"..\\plans\\RDC.pdf", "RDC.pdf"},
+        {"../plans/RDC.pdf", "RDC.pdf"},
+        {"C:\\Users\\moi\\plan.pdf", "plan.pdf"},
+        {"/etc/passwd", "passwd"},
+        {"dossier/plan.pdf/", "plan.pdf"},
+        {"dossier\\plan.pdf\\\\", "plan.pdf"},
+        {"a/./", "a"},
+        {"", std::nullopt},
+        {"/", std::nullopt},
+        {"\\", std::nullopt},
+        {"..", std::nullopt},
+        {"plans/..", std::nullopt},
+        {"..\\", std::nullopt},
+        {".", std::nullopt},
+        {"rapport été.pdf", "rapport été.pdf"},
+    };
+    for (const auto& c : cas) EXPECT_EQ(partieNomFichier(c.nom), c.attendu) << "nom: " << c.nom;
+}
+
+TEST(EstNomSauvegarde, ComparaisonExacteCasseComprise) {
+    EXPECT_TRUE(estNomSauvegarde("Fieldleaf-sauvegarde-2026-03-01.fieldleaf"));
+    EXPECT_TRUE(estNomSauvegarde("Fieldleaf-sauvegarde-.fieldleaf"));
+    EXPECT_FALSE(estNomSauvegarde("fieldleaf-sauvegarde-2026-03-01.fieldleaf"));
+    EXPECT_FALSE(estNomSauvegarde("Fieldleaf-sauvegarde-2026-03-01.FIELDLEAF"));
+    EXPECT_FALSE(estNomSauvegarde("Fieldleaf-sauvegarde-2026-03-01.fieldleaf.partiel"));
+    EXPECT_FALSE(estNomSauvegarde(".Fieldleaf-sauvegarde-2026-03-01.fieldleaf.partiel"));
+    EXPECT_FALSE(estNomSauvegarde("Fieldleaf-sauvegarde"));
+}
+
+TEST(EcrireFichier, CreeRemplaceEtRendLeTexteDuSysteme) {
+    DossierTemporaire dossier;
+    fs::path cible = dossier.chemin() / "note.brivane";
+    ecrireFichier(cible, octets("premier contenu, plus long"));
+    ecrireFichier(cible, octets("second"));
+    EXPECT_EQ(contenu(cible), "second");
+
+    ecrireFichier(cible, {});
+    EXPECT_EQ(fs::file_size(cible), 0u);
+
+    EXPECT_EQ(messageDe([&] { ecrireFichier(dossier.chemin() / "absent" / "x", octets("x")); }),
+              "No such file or directory");
+    EXPECT_EQ(messageDe([&] { ecrireFichier(dossier.chemin(), octets("x")); }), "Is a directory");
+}
+
+TEST(EcrirePdf, ResteDansLeDossierEtPrendDocumentPdfSansNom) {
+    DossierTemporaire temporaire;
+    fs::path dossier = temporaire.chemin() / "fieldleaf";  // created on first use
+    struct Cas {
+        std::string nom;
+        std::string fichier;
+    };
+    const Cas cas[] = {
+        {"..\\plans\\RDC.pdf", "RDC.pdf"},
+        {"../../RDC2.pdf", "RDC2.pdf"},
+        {"", "document.pdf"},
+        {"..", "document.pdf"},
+        {"/", "document.pdf"},
+    };
+    for (const auto& c : cas) {
+        fs::path ecrit = ecrirePdf(dossier, c.nom, octets("%PDF-" + c.nom));
+        EXPECT_EQ(ecrit, dossier / c.fichier) << "nom: " << c.nom;
+        EXPECT_EQ(contenu(ecrit), "%PDF-" + c.nom);
+    }
+    // Earlier files stay; the same name is replaced; nothing lands outside.
+    ecrirePdf(dossier, "RDC.pdf", octets("remplacé"));
+    EXPECT_EQ(contenu(dossier / "RDC.pdf"), "remplacé");
+    EXPECT_EQ(noms(dossier), (std::vector<std::string>{"RDC.pdf", "RDC2.pdf", "document.pdf"}));
+    EXPECT_EQ(noms(temporaire.chemin()), (std::vector<std::string>{"fieldleaf"}));
+    EXPECT_EQ(dossierPdf(), fs::temp_directory_path() / "fieldleaf");
+}
+
+TEST(EcrirePdf, DossierImpossibleACreerRendLeTexteDuSysteme) {
+    DossierTemporaire temporaire;
+    creer(temporaire.chemin() / "fichier");
+    EXPECT_EQ(
+        messageDe([&] { ecrirePdf(temporaire.chemin() / "fichier" / "fieldleaf", "a.pdf", {}); }),
+        "Not a directory");
+}
+
+TEST(SauvegardeAuto, GardeLesCinqPlusGrandsNomsDontLeNouveau) {
+    DossierTemporaire dossier;
+    for (int jour = 1; jour <= 6; ++jour) creer(dossier.chemin() / sauvegarde(jour));
+    creer(dossier.chemin() / "notes.txt");
+
+    sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(7), octets("archive du 7"));
+
+    EXPECT_EQ(noms(dossier.chemin()),
+              (std::vector<std::string>{sauvegarde(3), sauvegarde(4), sauvegarde(5), sauvegarde(6),
+                                        sauvegarde(7), "notes.txt"}));
+    EXPECT_EQ(contenu(dossier.chemin() / sauvegarde(7)), "archive du 7");
+}
+
+TEST(SauvegardeAuto, NeTouchePasAuxNomsHorsMotif) {
+    DossierTemporaire dossier;
+    const std::vector<std::string> horsMotif = {
+        "fieldleaf-sauvegarde-2026-01-01.fieldleaf",  // case differs
+        "FIELDLEAF-SAUVEGARDE-2026-01-02.fieldleaf",
+        "Fieldleaf-sauvegarde-2026-01-03.Fieldleaf",
+        "Fieldleaf-sauvegarde-2026-01-04.zip",
+        "Fieldleaf-sauvegarde-2026-01-05.fieldleaf.bak",
+    };
+    for (const auto& nom : horsMotif) creer(dossier.chemin() / nom);
+    for (int jour = 1; jour <= 7; ++jour) creer(dossier.chemin() / sauvegarde(jour));
+
+    sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(8), octets("8"));
+
+    std::vector<std::string> attendus = horsMotif;
+    for (int jour = 4; jour <= 8; ++jour) attendus.push_back(sauvegarde(jour));
+    std::sort(attendus.begin(), attendus.end());
+    EXPECT_EQ(noms(dossier.chemin()), attendus);
+}
+
+TEST(SauvegardeAuto, MemeJourRemplaceEtNomAvecCheminResteDansLeDossier) {
+    DossierTemporaire dossier;
+    sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(1), octets("matin"));
+    sauvegardeAutoEcrire(dossier.chemin(), "../ailleurs\\" + sauvegarde(1), octets("soir"));
+    EXPECT_EQ(noms(dossier.chemin()), (std::vector<std::string>{sauvegarde(1)}));
+    EXPECT_EQ(contenu(dossier.chemin() / sauvegarde(1)), "soir");
+}
+
+TEST(SauvegardeAuto, ErreursFixesAvantDeToucherAuDisque) {
+    DossierTemporaire dossier;
+    creer(dossier.chemin() / "fichier");
+    struct Cas {
+        fs::path dossier;
+        std::string nom;
+        std::string erreur;
+    };
+    const Cas cas[] = {
+        {dossier.chemin() / "absent", sauvegarde(1), "dossier introuvable"},
+        {dossier.chemin() / "fichier", sauvegarde(1), "dossier introuvable"},
+        {"", sauvegarde(1), "dossier introuvable"},
+        {dossier.chemin(), "", "nom invalide"},
+        {dossier.chemin(), "..", "nom invalide"},
+        {dossier.chemin(), "a/..", "nom invalide"},
+        {dossier.chemin(), "/", "nom invalide"},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(messageDe([&] { sauvegardeAutoEcrire(c.dossier, c.nom, octets("x")); }), c.erreur)
+            << c.dossier << " / " << c.nom;
+    }
+    EXPECT_EQ(noms(dossier.chemin()), (std::vector<std::string>{"fichier"}));
+}
+
+TEST(SauvegardeAuto, EcritureEchoueeLaisseLAncienneSauvegardeIntacte) {
+    DossierTemporaire dossier;
+    creer(dossier.chemin() / sauvegarde(1), "ancienne");
+    // A file size limit makes the write fail even for root: a full disk.
+    rlimit avant{};
+    ::getrlimit(RLIMIT_FSIZE, &avant);
+    auto ancienSignal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = avant;
+    limite.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    std::string message = messageDe(
+        [&] { sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(1), octets("trop long")); });
+    ::setrlimit(RLIMIT_FSIZE, &avant);
+    ::signal(SIGXFSZ, ancienSignal);
+
+    EXPECT_EQ(message, "File too large");
+    EXPECT_EQ(contenu(dossier.chemin() / sauvegarde(1)), "ancienne");
+    EXPECT_EQ(noms(dossier.chemin()), (std::vector<std::string>{sauvegarde(1)}));
+}
+
+TEST(SauvegardeAuto, RenommageImpossibleNeLaissePasDeFichierPartiel) {
+    DossierTemporaire dossier;
+    // A folder under the final name: the rename cannot replace it.
+    fs::create_directories(dossier.chemin() / sauvegarde(1) / "plein");
+    EXPECT_EQ(
+        messageDe([&] { sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(1), octets("n")); }),
+        "Is a directory");
+    EXPECT_EQ(noms(dossier.chemin()), (std::vector<std::string>{sauvegarde(1)}));
+}
+
+TEST(ProchainFichierRecu, SauteLesFichiersIlliblesEtVideLaFile) {
+    DossierTemporaire dossier;
+    creer(dossier.chemin() / "a.brivane", "A");
+    creer(dossier.chemin() / "b.brivane", "B");
+    Recus recus;
+    recus.ajouter({dossier.chemin() / "a.brivane", dossier.chemin() / "efface.brivane",
+                   dossier.chemin(), dossier.chemin() / "b.brivane"});
+
+    auto premier = prochainFichierRecu(recus);
+    ASSERT_TRUE(premier);
+    EXPECT_EQ(premier->first, dossier.chemin() / "a.brivane");
+    EXPECT_EQ(premier->second, octets("A"));
+    auto second = prochainFichierRecu(recus);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->second, octets("B"));
+    EXPECT_FALSE(prochainFichierRecu(recus));
+    EXPECT_EQ(recus.taille(), 0u);
+}
+
+TEST(ProchainFichierRecu, SeulFichierEffaceDonneRienEtFileVide) {
+    DossierTemporaire dossier;
+    creer(dossier.chemin() / "seul.brivane");
+    Recus recus;
+    recus.ajouter({dossier.chemin() / "seul.brivane"});
+    fs::remove(dossier.chemin() / "seul.brivane");
+    EXPECT_FALSE(prochainFichierRecu(recus));
+    EXPECT_EQ(recus.taille(), 0u);
+}
