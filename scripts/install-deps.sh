@@ -26,6 +26,8 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f "$here/ui/package-lock.json" ]; then
-  (cd "$here/ui" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+for dir in ui tests/e2e; do
+  if [ -f "$here/$dir/package-lock.json" ]; then
+    (cd "$here/$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+done

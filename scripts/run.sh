@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release
 cmake --build --preset release -j"$(nproc)" --target fieldleaf
-exe=build/release/host/fieldleaf
+exe=build/release/host/app/fieldleaf
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
   echo "No display is available: start the LAN hub without a window with" >&2
   echo "  $exe --headless" >&2

@@ -1,0 +1,84 @@
+// Smoke test of the real program: the window's page comes from the embedded
+// assets, the bridge answers, and a change survives a restart.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { demarrer } from './fieldleaf.mjs';
+
+let app;
+before(async () => {
+  app = await demarrer();
+});
+after(async () => {
+  await app?.arreter();
+});
+
+// XMLHttpRequest: fetch() cannot load the custom scheme in this web view.
+function lireParXhr(page, chemin) {
+  return page.evaluate(
+    (chemin) =>
+      new Promise((resoudre) => {
+        const xhr = new XMLHttpRequest();
+        xhr.open('GET', chemin);
+        xhr.onload = () =>
+          resoudre({ statut: xhr.status, type: xhr.getResponseHeader('content-type'), taille: xhr.responseText.length });
+        xhr.onerror = () => resoudre({ statut: 'erreur' });
+        xhr.send();
+      }),
+    chemin,
+  );
+}
+
+test('the page is index.html from the embedded assets, in the window labelled main', async () => {
+  const etat = await app.page.evaluate(() => ({
+    adresse: location.href,
+    titre: document.title,
+    langue: document.documentElement.lang,
+    app: !!document.getElementById('app'),
+    largeur: window.innerWidth,
+    hauteur: window.innerHeight,
+  }));
+  assert.deepEqual(etat, {
+    adresse: 'fieldleaf://app/index.html',
+    titre: 'Fieldleaf',
+    langue: 'fr',
+    app: true,
+    largeur: 1100,
+    hauteur: 800,
+  });
+  // The module script ran and built something in #app.
+  await app.page.waitForFunction(() => document.getElementById('app').childNodes.length > 0);
+
+  const feuille = await lireParXhr(app.page, '/assets/index-CC-LEGUM.css');
+  assert.equal(feuille.statut, 200);
+  assert.match(feuille.type, /^text\/css/);
+  assert.ok(feuille.taille > 0);
+  const script = await lireParXhr(app.page, '/assets/index-CcZQIGKo.js');
+  assert.match(script.type, /^text\/javascript/);
+  assert.notEqual((await lireParXhr(app.page, '/absent.html')).statut, 200);
+  assert.notEqual((await lireParXhr(app.page, '/f/' + 'a'.repeat(64))).statut, 200);
+});
+
+test('host commands answer through the bridge, failures reject with one text', async () => {
+  assert.equal(await app.appeler('version'), '1.7.0 (PC)');
+  const langues = await app.appeler('langues_systeme');
+  assert.ok(Array.isArray(langues) && langues.every((l) => typeof l === 'string'));
+  assert.ok(Array.isArray(await app.appeler('adresses_locales')));
+  assert.equal(await app.appeler('prochain_fichier_recu'), null);
+  await assert.rejects(app.appeler('ouvrir_url', { url: 'file:///etc/passwd' }), /adresse refusée/);
+  await assert.rejects(
+    app.appeler('sauvegarde_auto_ecrire', { dossier: '/nulle/part', nom: 'x.fieldleaf', base64: '' }),
+    { message: 'dossier introuvable' },
+  );
+});
+
+test('a change made through the bridge is still there after a restart', async () => {
+  const note = await app.appeler('creer', { dossierId: null });
+  assert.equal(typeof note.id, 'string');
+  await app.appeler('titre', { noteId: note.id, texte: 'Visite du chantier' });
+
+  await app.redemarrer();
+
+  const relue = await app.appeler('lire', { id: note.id });
+  assert.equal(relue.titre, 'Visite du chantier');
+});

@@ -1,0 +1,229 @@
+// Harness for end-to-end tests: starts the real fieldleaf program on the
+// current DISPLAY with a temporary data folder, attaches puppeteer-core to its
+// web view over the DevTools protocol, and cleans up afterwards.
+//
+//   import { demarrer } from './fieldleaf.mjs';
+//   const app = await demarrer();          // app.page is the main window's page
+//   await app.appeler('version');          // bridge call, throws the error text
+//   await app.redemarrer();                // same data folder, new process
+//   await app.arreter();                   // ends the program, removes the folder
+
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const ici = path.dirname(fileURLToPath(import.meta.url));
+const ATTENTE_MS = 90_000;
+
+/** Path of the program: FIELDLEAF_PROGRAMME, else the release build. */
+export const programme =
+  process.env.FIELDLEAF_PROGRAMME ??
+  path.resolve(ici, '../../build/release/host/app/fieldleaf');
+
+/** A TCP port that was free a moment ago on 127.0.0.1. */
+export function portLibre() {
+  return new Promise((resoudre, rejeter) => {
+    const serveur = createServer();
+    serveur.unref();
+    serveur.on('error', rejeter);
+    serveur.listen(0, '127.0.0.1', () => {
+      const { port } = serveur.address();
+      serveur.close(() => resoudre(port));
+    });
+  });
+}
+
+/** Environment for a program run: the web view's settings for root under Xvfb. */
+export function environnement(supplement = {}) {
+  if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
+    throw new Error('no DISPLAY: run the end-to-end tests under xvfb-run');
+  }
+  return {
+    ...process.env,
+    QTWEBENGINE_DISABLE_SANDBOX: '1',
+    QTWEBENGINE_CHROMIUM_FLAGS: process.env.QTWEBENGINE_CHROMIUM_FLAGS ?? '--disable-gpu',
+    ...supplement,
+  };
+}
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * Runs the program to its end (for a later launch that hands over and exits).
+ * Resolves { code, signal, sortie }.
+ */
+export function lancer(args, { cwd, env } = {}) {
+  return new Promise((resoudre, rejeter) => {
+    const enfant = spawn(programme, args, { cwd, env: env ?? environnement() });
+    let sortie = '';
+    enfant.stdout.on('data', (d) => (sortie += d));
+    enfant.stderr.on('data', (d) => (sortie += d));
+    const minuteur = setTimeout(() => {
+      enfant.kill('SIGKILL');
+      rejeter(new Error(`fieldleaf ${args.join(' ')} did not end:\n${sortie}`));
+    }, ATTENTE_MS);
+    enfant.on('error', rejeter);
+    enfant.on('exit', (code, signal) => {
+      clearTimeout(minuteur);
+      resoudre({ code, signal, sortie });
+    });
+  });
+}
+
+class Instance {
+  constructor(donnees, args, env) {
+    this.donnees = donnees;
+    this.args = args;
+    this.env = env;
+    this.sortie = '';
+  }
+
+  async #attacher() {
+    this.portDebogage = await portLibre();
+    this.portLan = await portLibre();
+    this.processus = spawn(
+      programme,
+      ['--data', this.donnees, '--port', String(this.portLan), ...this.args],
+      {
+        env: environnement({
+          QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${this.portDebogage}`,
+          ...this.env,
+        }),
+      },
+    );
+    this.sortie = '';
+    this.processus.stdout.on('data', (d) => (this.sortie += d));
+    this.processus.stderr.on('data', (d) => (this.sortie += d));
+    this.fin = new Promise((r) => this.processus.on('exit', (code, signal) => r({ code, signal })));
+    let termine = null;
+    this.fin.then((f) => (termine = f));
+
+    const browserURL = `http://127.0.0.1:${this.portDebogage}`;
+    const limite = Date.now() + ATTENTE_MS;
+    for (;;) {
+      if (termine) {
+        throw new Error(`fieldleaf ended (${JSON.stringify(termine)}) before its page:\n${this.sortie}`);
+      }
+      if (Date.now() > limite) throw new Error(`no DevTools endpoint at ${browserURL}:\n${this.sortie}`);
+      try {
+        const reponse = await fetch(`${browserURL}/json/version`);
+        if (reponse.ok) break;
+      } catch {
+        // not listening yet
+      }
+      await pause(100);
+    }
+    this.browser = await puppeteer.connect({ browserURL, defaultViewport: null });
+    const cible = await this.browser.waitForTarget(
+      (t) => t.type() === 'page' && t.url().startsWith('fieldleaf://app/'),
+      { timeout: ATTENTE_MS },
+    );
+    this.page = await cible.page();
+    await this.page.waitForFunction(() => document.readyState === 'complete', {
+      timeout: ATTENTE_MS,
+    });
+  }
+
+  /** Calls a bridge operation; resolves its result or rejects with the error text. */
+  async appeler(operation, args = {}) {
+    const { ok, valeur } = await this.page.evaluate(
+      async (operation, texteArgs) => {
+        const hote = await window.hotePret;
+        // Numbers far above the page's own, so that answers never mix.
+        window.__numeroE2e = (window.__numeroE2e ?? 1_000_000_000) + 1;
+        const numero = window.__numeroE2e;
+        return new Promise((resoudre) => {
+          const ecoute = (n, ok, resultat) => {
+            if (n !== numero) return;
+            hote.reponse.disconnect(ecoute);
+            resoudre({ ok, valeur: JSON.parse(resultat) });
+          };
+          hote.reponse.connect(ecoute);
+          hote.appeler(numero, operation, texteArgs);
+        });
+      },
+      operation,
+      JSON.stringify(args),
+    );
+    if (!ok) throw new Error(valeur);
+    return valeur;
+  }
+
+  /** Starts recording the host's events in the page; read them with evenements(). */
+  async ecouterEvenements() {
+    await this.page.evaluate(async () => {
+      const hote = await window.hotePret;
+      if (window.__evenementsE2e) return;
+      window.__evenementsE2e = [];
+      hote.evenement.connect((nom, donnees) =>
+        window.__evenementsE2e.push({ nom, donnees: JSON.parse(donnees) }),
+      );
+    });
+  }
+
+  evenements() {
+    return this.page.evaluate(() => window.__evenementsE2e ?? []);
+  }
+
+  /** Waits until an event of that name was recorded (after ecouterEvenements). */
+  async attendreEvenement(nom, nombre = 1) {
+    await this.page.waitForFunction(
+      (nom, nombre) => (window.__evenementsE2e ?? []).filter((e) => e.nom === nom).length >= nombre,
+      { timeout: ATTENTE_MS },
+      nom,
+      nombre,
+    );
+  }
+
+  /** Ends the program (SIGTERM, then SIGKILL if it hangs); keeps the data folder. */
+  async fermer() {
+    if (!this.processus) return;
+    await this.browser?.disconnect().catch(() => {});
+    this.browser = null;
+    if (this.processus.exitCode === null && this.processus.signalCode === null) {
+      this.processus.kill('SIGTERM');
+      const limite = setTimeout(() => this.processus?.kill('SIGKILL'), ATTENTE_MS);
+      await this.fin;
+      clearTimeout(limite);
+    }
+    const fin = await this.fin;
+    this.processus = null;
+    return fin;
+  }
+
+  /** Ends the program and starts it again on the same data folder. */
+  async redemarrer() {
+    await this.fermer();
+    await this.#attacher();
+    return this;
+  }
+
+  /** Ends the program and removes its data folder. */
+  async arreter() {
+    const fin = await this.fermer();
+    await rm(this.donnees, { recursive: true, force: true });
+    return fin;
+  }
+
+  static async demarrer({ donnees, args = [], env = {} } = {}) {
+    const dossier = donnees ?? (await mkdtemp(path.join(tmpdir(), 'fieldleaf-e2e-')));
+    const instance = new Instance(dossier, args, env);
+    try {
+      await instance.#attacher();
+    } catch (erreur) {
+      await instance.arreter().catch(() => {});
+      throw erreur;
+    }
+    return instance;
+  }
+}
+
+/**
+ * Starts the program. Options: `donnees` (data folder, default a new temporary
+ * one that arreter() removes), `args` (extra arguments), `env` (extra variables).
+ */
+export const demarrer = (options) => Instance.demarrer(options);

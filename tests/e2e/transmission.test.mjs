@@ -1,0 +1,45 @@
+// Single-instance hand-over with the real program on both sides: a second
+// launch on the same data folder gives its note files to the running window
+// and ends with status 0.
+
+import assert from 'node:assert/strict';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { demarrer, lancer } from './fieldleaf.mjs';
+
+let app;
+let travail;
+before(async () => {
+  travail = await mkdtemp(path.join(tmpdir(), 'fieldleaf-travail-'));
+  await mkdir(path.join(travail, 'chantier'));
+  await writeFile(path.join(travail, 'chantier', 'visite.brivane'), 'contenu de la visite');
+  app = await demarrer();
+  await app.ecouterEvenements();
+});
+after(async () => {
+  await app?.arreter();
+  await rm(travail, { recursive: true, force: true });
+});
+
+test('a later launch hands its note files over and ends with status 0', async () => {
+  // Without a note file: nothing is queued and no event is sent.
+  const sansFichier = await lancer(['--data', app.donnees, 'photo.jpg'], { cwd: travail });
+  assert.equal(sansFichier.code, 0, sansFichier.sortie);
+
+  const avecFichier = await lancer(
+    ['--data', app.donnees, 'chantier/visite.brivane', 'photo.jpg', 'efface.BRIVANE'],
+    { cwd: travail },
+  );
+  assert.equal(avecFichier.code, 0, avecFichier.sortie);
+  await app.attendreEvenement('fichiers-recus');
+  assert.deepEqual(await app.evenements(), [{ nom: 'fichiers-recus', donnees: null }]);
+
+  // Relative paths were joined to the later launch's working directory; the
+  // missing file is skipped; then the queue is empty.
+  const recu = await app.appeler('prochain_fichier_recu');
+  assert.equal(recu.chemin, path.join(travail, 'chantier', 'visite.brivane'));
+  assert.equal(Buffer.from(recu.base64, 'base64').toString(), 'contenu de la visite');
+  assert.equal(await app.appeler('prochain_fichier_recu'), null);
+});
