@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/markup/balisage.hpp"
+#include "core/media/photo.hpp"
 #include "core/model/parties.hpp"
 #include "core/repository/arguments.hpp"
 #include "core/repository/depot.hpp"
@@ -60,9 +61,8 @@ Json texteEditeur(Depot& d, const Json& args) {
 }
 
 Json enregistrerDessin(Depot& d, const Json& args) {
-    auto base64 = a::texteOuNul(args, "base64");
-    std::optional<std::string> image;
-    if (base64) image = a::octets(args);
+    std::optional<std::string> image = a::binaire(args, "octets");
+    if (!image && a::texteOuNul(args, "base64")) image = a::octets(args);
     Json traits = a::valeur(args, "traits");
     if (!traits.is_array() && !traits.is_null()) {
         throw std::invalid_argument("argument « traits » : liste attendue");
@@ -177,6 +177,8 @@ const std::unordered_map<std::string_view, Gestionnaire>& table() {
          [](Depot& d, const Json& x) -> Json {
              const std::string noteId = a::texte(x, "noteId");
              auto groupe = a::texteOuNul(x, "groupe");
+             if (auto jpeg = a::binaire(x, "jpeg"))
+                 return d.ajouterPhotoPrise(noteId, *jpeg, groupe);
              return d.ajouterPhoto(noteId, a::octets(x), groupe);
          }},
         {"ajouterPdf",
@@ -201,6 +203,9 @@ const std::unordered_map<std::string_view, Gestionnaire>& table() {
              const std::string noteId = a::texte(x, "noteId");
              const std::string partId = a::texte(x, "partId");
              const std::string commentaire = a::texteOuNul(x, "commentaire").value_or("");
+             if (auto jpeg = a::binaire(x, "jpeg")) {
+                 return d.ajouterVueMaquettePrise(noteId, partId, *jpeg, commentaire);
+             }
              return d.ajouterVueMaquette(noteId, partId, a::octets(x), commentaire);
          }},
         {"enregistrerDessin", enregistrerDessin},
@@ -261,6 +266,23 @@ Json appeler(Depot& depot, std::string_view operation, const Json& arguments) {
                                     " » : objet attendu");
     }
     return it->second(depot, arguments.is_null() ? Json::object() : arguments);
+}
+
+Json preparer(std::string_view operation, Json arguments) {
+    const bool photo = operation == "ajouterPhoto" || operation == "ajouterVueMaquette";
+    const bool fichier = operation == "ajouterPdf" || operation == "ajouterMaquette" ||
+                         (operation == "enregistrerDessin" && arguments.is_object() &&
+                          a::texteOuNul(arguments, "base64"));
+    if ((!photo && !fichier) || !arguments.is_object()) return arguments;
+    std::string octets = a::octets(arguments);
+    arguments.erase("chemin");
+    arguments.erase("base64");
+    if (photo) {
+        arguments["jpeg"] = a::enBinaire(media::prendrePhoto(octets).jpeg);
+    } else {
+        arguments["octets"] = a::enBinaire(octets);
+    }
+    return arguments;
 }
 
 std::vector<std::string_view> operationsConnues() {

@@ -18,6 +18,12 @@ class Depot;
 // pictures, files) pass through with their own text.
 Json appeler(Depot& depot, std::string_view operation, const Json& arguments);
 
+// The part of a call that needs no database: reading a picked file, decoding
+// base64 and taking a picture in. Runs on any thread, so that this work stays
+// off the engine thread; hand its result to appeler() as the arguments. Other
+// operations' arguments come back unchanged. Throws like appeler().
+Json preparer(std::string_view operation, Json arguments);
+
 // The names `appeler` knows, in no particular order.
 std::vector<std::string_view> operationsConnues();
 

@@ -99,7 +99,19 @@ Json listeOuNul(const Json& args, std::string_view nom) {
     return *v;
 }
 
+std::optional<std::string> binaire(const Json& args, std::string_view nom) {
+    const Json* v = champ(args, nom);
+    if (!v || !v->is_binary()) return std::nullopt;
+    const auto& octets = v->get_binary();
+    return std::string(octets.begin(), octets.end());
+}
+
+Json enBinaire(std::string_view octets) {
+    return Json::binary(Json::binary_t::container_type(octets.begin(), octets.end()));
+}
+
 std::string octets(const Json& args) {
+    if (auto lus = binaire(args, "octets")) return *lus;
     auto chemin = texteOuNul(args, "chemin");
     auto base64 = texteOuNul(args, "base64");
     if (chemin.has_value() == base64.has_value()) {

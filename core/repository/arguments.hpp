@@ -27,7 +27,12 @@ Json objet(const Json& args, std::string_view nom);
 Json listeOuNul(const Json& args, std::string_view nom);
 
 // The bytes of a picked file (`chemin`) or of `base64` text; exactly one of
-// the two must be given. Only regular files are read.
+// the two must be given. Only regular files are read. Bytes already read by
+// preparer() (a binary `octets` field, which JSON text cannot carry) come first.
 std::string octets(const Json& args);
+
+// A binary field set by preparer(); nullopt when absent.
+std::optional<std::string> binaire(const Json& args, std::string_view nom);
+Json enBinaire(std::string_view octets);
 
 }  // namespace fieldleaf::arguments

@@ -27,8 +27,12 @@ std::string Depot::stockerFichier(std::string_view octets, std::string_view type
 
 std::string Depot::ajouterPhoto(std::string_view noteId, std::string_view image,
                                 const std::optional<std::string>& groupe) {
-    const auto photo = media::prendrePhoto(image);
-    const std::string cle = stockerFichier(photo.jpeg, "jpeg", nullptr);
+    return ajouterPhotoPrise(noteId, media::prendrePhoto(image).jpeg, groupe);
+}
+
+std::string Depot::ajouterPhotoPrise(std::string_view noteId, std::string_view jpeg,
+                                     const std::optional<std::string>& groupe) {
+    const std::string cle = stockerFichier(jpeg, "jpeg", nullptr);
     std::string id;
     modifier(noteId, [&](Json& note) {
         id = texteDe(cartes::ajouterPhoto(note, cle, groupe), "id");
@@ -67,8 +71,12 @@ std::string Depot::ajouterMaquette(std::string_view noteId, std::string_view gzi
 
 std::string Depot::ajouterVueMaquette(std::string_view noteId, std::string_view partId,
                                       std::string_view image, std::string_view commentaire) {
-    const auto photo = media::prendrePhoto(image);
-    const std::string cle = stockerFichier(photo.jpeg, "jpeg", nullptr);
+    return ajouterVueMaquettePrise(noteId, partId, media::prendrePhoto(image).jpeg, commentaire);
+}
+
+std::string Depot::ajouterVueMaquettePrise(std::string_view noteId, std::string_view partId,
+                                           std::string_view jpeg, std::string_view commentaire) {
+    const std::string cle = stockerFichier(jpeg, "jpeg", nullptr);
     std::string id;
     modifier(noteId, [&](Json& note) {
         id = texteDe(

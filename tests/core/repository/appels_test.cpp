@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
+#include "core/media/photo.hpp"
 #include "core/media/vips.hpp"
 #include "core/repository/base64.hpp"
 #include "depot_fixture.hpp"
@@ -233,6 +234,28 @@ TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
     EXPECT_EQ(appel("urlFichier", {{"hash", hash}}), "fieldleaf://app/f/" + hash);
     EXPECT_EQ(appel("urlFichier", {{"hash", std::string(64, '0')}}), nullptr);
     EXPECT_EQ(appel("textePhoto", {{"noteId", id}, {"partId", blocs[0]["id"]}}), nullptr);
+}
+
+TEST_F(AppelsTest, FileWorkCanBePreparedOffTheEngine) {
+    const std::string id = texteDe(appel("creer"), "id");
+    const Json titre = {{"noteId", id}, {"texte", "x"}};
+    EXPECT_EQ(preparer("titre", titre), titre);
+
+    Json photo = preparer("ajouterPhoto", {{"noteId", id}, {"base64", enBase64(imagePng())}});
+    EXPECT_FALSE(photo.contains("base64"));
+    ASSERT_TRUE(photo["jpeg"].is_binary());
+    Json pdf = preparer("ajouterPdf", {{"noteId", id}, {"base64", enBase64("%PDF")}, {"nom", "a"}});
+    ASSERT_TRUE(pdf["octets"].is_binary());
+    EXPECT_THROW(preparer("ajouterPhoto", {{"noteId", id}, {"base64", enBase64("pas une image")}}),
+                 media::ErreurMedia);
+
+    appel("ajouterPhoto", photo);
+    appel("ajouterPdf", pdf);
+    const Json blocs = stockee(id)["blocs"];
+    ASSERT_EQ(blocs.size(), 2u);
+    EXPECT_EQ(stockage.lireContenu(blocs[0]["cle"].get<std::string>())->octets.substr(0, 2),
+              "\xff\xd8");
+    EXPECT_EQ(stockage.lireFichier(blocs[1]["cle"].get<std::string>()), "%PDF");
 }
 
 TEST_F(AppelsTest, SettingsFoldersAndGroupNames) {
