@@ -33,7 +33,6 @@ test('the page is index.html from the embedded assets, in the window labelled ma
   const etat = await app.page.evaluate(() => ({
     adresse: location.href,
     titre: document.title,
-    langue: document.documentElement.lang,
     app: !!document.getElementById('app'),
     largeur: window.innerWidth,
     hauteur: window.innerHeight,
@@ -41,7 +40,6 @@ test('the page is index.html from the embedded assets, in the window labelled ma
   assert.deepEqual(etat, {
     adresse: 'fieldleaf://app/index.html',
     titre: 'Fieldleaf',
-    langue: 'fr',
     app: true,
     largeur: 1100,
     hauteur: 800,

@@ -153,20 +153,37 @@ class Instance {
     return valeur;
   }
 
-  /** Starts recording the host's events in the page; read them with evenements(). */
+  /**
+   * Starts recording in the page the host's events and every answer of the
+   * bridge, the page's own calls included (the UI may take a received file
+   * before the test does); read them with evenements() and reponses().
+   */
   async ecouterEvenements() {
     await this.page.evaluate(async () => {
       const hote = await window.hotePret;
       if (window.__evenementsE2e) return;
       window.__evenementsE2e = [];
+      window.__reponsesE2e = [];
       hote.evenement.connect((nom, donnees) =>
         window.__evenementsE2e.push({ nom, donnees: JSON.parse(donnees) }),
+      );
+      hote.reponse.connect((numero, ok, resultat) =>
+        window.__reponsesE2e.push({ numero, ok, resultat: JSON.parse(resultat) }),
       );
     });
   }
 
   evenements() {
     return this.page.evaluate(() => window.__evenementsE2e ?? []);
+  }
+
+  reponses() {
+    return this.page.evaluate(() => window.__reponsesE2e ?? []);
+  }
+
+  /** Waits until `condition(arg)`, evaluated in the page, is true. */
+  async attendre(condition, arg) {
+    await this.page.waitForFunction(condition, { timeout: ATTENTE_MS }, arg);
   }
 
   /** Waits until an event of that name was recorded (after ecouterEvenements). */

@@ -36,10 +36,15 @@ test('a later launch hands its note files over and ends with status 0', async ()
   await app.attendreEvenement('fichiers-recus');
   assert.deepEqual(await app.evenements(), [{ nom: 'fichiers-recus', donnees: null }]);
 
-  // Relative paths were joined to the later launch's working directory; the
-  // missing file is skipped; then the queue is empty.
-  const recu = await app.appeler('prochain_fichier_recu');
-  assert.equal(recu.chemin, path.join(travail, 'chantier', 'visite.brivane'));
-  assert.equal(Buffer.from(recu.base64, 'base64').toString(), 'contenu de la visite');
+  // The page drains the queue when it hears the event; if it does not, the
+  // test does. Either way the file comes out of prochain_fichier_recu once,
+  // its relative path joined to the later launch's working directory, and
+  // the missing file is skipped.
+  await app.appeler('prochain_fichier_recu');
+  const recus = (await app.reponses()).filter((r) => r.ok && r.resultat?.chemin);
+  assert.deepEqual(
+    recus.map((r) => [r.resultat.chemin, Buffer.from(r.resultat.base64, 'base64').toString()]),
+    [[path.join(travail, 'chantier', 'visite.brivane'), 'contenu de la visite']],
+  );
   assert.equal(await app.appeler('prochain_fichier_recu'), null);
 });
