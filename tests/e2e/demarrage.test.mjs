@@ -2,6 +2,9 @@
 // assets, the bridge answers, and a change survives a restart.
 
 import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { demarrer } from './fieldleaf.mjs';
 
@@ -79,4 +82,35 @@ test('a change made through the bridge is still there after a restart', async ()
 
   const relue = await app.appeler('lire', { id: note.id });
   assert.equal(relue.titre, 'Visite du chantier');
+});
+
+test('stored contents are served at fieldleaf://app/f/<hash> and written by hash', async () => {
+  const dossier = await mkdtemp(path.join(tmpdir(), 'fieldleaf-pdf-'));
+  try {
+    const octets = '%PDF-1.4\n% plan du rez-de-chaussée\n%%EOF\n';
+    await writeFile(path.join(dossier, 'RDC.pdf'), octets);
+    const note = await app.appeler('creer', { dossierId: null });
+    await app.appeler('ajouterPdf', {
+      noteId: note.id,
+      chemin: path.join(dossier, 'RDC.pdf'),
+      nom: 'RDC.pdf',
+      groupe: null,
+    });
+    const [fichier] = await app.appeler('listerFichiers');
+    assert.match(fichier.hash, /^[0-9a-f]{64}$/);
+
+    const servi = await lireParXhr(app.page, `fieldleaf://app/f/${fichier.hash}`);
+    assert.equal(servi.statut, 200);
+    assert.match(servi.type, /^application\/pdf/);
+    assert.notEqual((await lireParXhr(app.page, `/f/${fichier.hash.toUpperCase()}`)).statut, 200);
+
+    const copie = path.join(dossier, 'copie.pdf');
+    await app.appeler('ecrire_fichier', { chemin: copie, hash: fichier.hash });
+    assert.equal(await readFile(copie, 'utf8'), octets);
+    await assert.rejects(app.appeler('ecrire_fichier', { chemin: copie, hash: '0'.repeat(64) }), {
+      message: 'fichier introuvable : ' + '0'.repeat(64),
+    });
+  } finally {
+    await rm(dossier, { recursive: true, force: true });
+  }
 });
