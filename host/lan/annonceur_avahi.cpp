@@ -113,8 +113,8 @@ int AnnonceurAvahi::enregistrer(AvahiClient* client) {
 
     const std::string id = "id=" + service_.id;
     const std::string nom = "nom=" + service_.nom;
-    // Avahi prepends to its lists and reverses them when writing the record,
-    // so insertion order is wire order: "id" then "nom".
+    // Checked on the wire: the daemon writes Avahi's prepend-built list in
+    // insertion order, so "id" goes in first, then "nom".
     AvahiStringList* txt = avahi_string_list_new(id.c_str(), nullptr);
     txt = avahi_string_list_add(txt, nom.c_str());
 

@@ -58,7 +58,7 @@ ServiceAnnonce decrireService(std::string_view nomHote, std::string id, std::uin
     s.id = std::move(id);
     s.nom = nomPropriete(nomHote);
     for (const auto& i : interfaces) {
-        if ((i.drapeaux & IFF_LOOPBACK) || (i.ipv4 >> 24) == 127 || i.index == 0) continue;
+        if ((i.drapeaux & IFF_LOOPBACK) || i.index == 0) continue;
         if (estAdaptateurVirtuel(i.nom)) continue;
         s.interfaces.push_back(i);
     }
