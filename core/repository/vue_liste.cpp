@@ -37,9 +37,8 @@ liste::CacheListe& cacheListe() {
     return cache;
 }
 
-}  // namespace
-
-Json vueListe(Depot& depot, const Json& arguments) {
+Json calculer(Depot& depot, const std::vector<Json>& notes, const std::vector<Json>& dossiers,
+              const Json& arguments, liste::CacheListe& cache) {
     if (!arguments.is_object() && !arguments.is_null()) {
         throw std::invalid_argument("liste : les arguments doivent être un objet");
     }
@@ -60,17 +59,12 @@ Json vueListe(Depot& depot, const Json& arguments) {
         return titreAffiche(note, textePhotos, texteSansTitre);
     };
 
-    const std::vector<Json> notes = depot.notes();
-    const std::vector<Json> dossiers = depot.dossiers();
     const liste::IndexDossiers index(dossiers);
     const std::string filtre = liste::filtreValide(etat.dossier, dossiers);
     etat.dossier = filtre;
 
-    liste::ResultatListe resultat;
-    {
-        std::lock_guard garde(verrouCache);
-        resultat = liste::lister(notes, etat, dossiers, titre, langue, &cacheListe());
-    }
+    const liste::ResultatListe resultat =
+        liste::lister(notes, etat, dossiers, titre, langue, &cache);
 
     Stockage& stockage = depot.stockage();
     Json lignes = Json::array();
@@ -120,6 +114,36 @@ Json vueListe(Depot& depot, const Json& arguments) {
         {"nbToutes", nbToutes},
         {"nbSans", nbSans},
     };
+}
+
+}  // namespace
+
+Json vueListe(Depot& depot, const Json& arguments) {
+    const std::vector<Json> notes = depot.notes();
+    const std::vector<Json> dossiers = depot.dossiers();
+    std::lock_guard garde(verrouCache);
+    return calculer(depot, notes, dossiers, arguments, cacheListe());
+}
+
+VueListe::VueListe(Depot& depot)
+    : depot_(depot),
+      changements_(std::make_shared<std::uint64_t>(0)),
+      cache_(std::make_unique<liste::CacheListe>()) {
+    desabonner_ = depot_.surChangement([compteur = changements_] { ++*compteur; });
+}
+
+VueListe::~VueListe() {
+    if (desabonner_) desabonner_();
+}
+
+Json VueListe::operator()(const Json& arguments) {
+    if (lusAuChangement_ != *changements_ || lusAHorloge_ != depot_.horloge()) {
+        notes_ = depot_.notes();
+        dossiers_ = depot_.dossiers();
+        lusAuChangement_ = *changements_;
+        lusAHorloge_ = depot_.horloge();
+    }
+    return calculer(depot_, notes_, dossiers_, arguments, *cache_);
 }
 
 }  // namespace fieldleaf

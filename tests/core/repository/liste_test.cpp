@@ -503,5 +503,40 @@ TEST_F(VueListe, ArgumentsRefuses) {
     EXPECT_NO_THROW(vue(Json::object()));
 }
 
+TEST_F(VueListe, VueEnCacheSuitChaqueChangement) {
+    fieldleaf::VueListe enCache(depot_);
+    const Json tous = {{"onglet", "tous"}, {"tri", "titre-az"}};
+    auto memeVue = [&] {
+        const Json attendu = vue(tous);
+        EXPECT_EQ(enCache(tous), attendu);
+        return idsDe(attendu);
+    };
+    const std::string a = creer("Alpha");
+    EXPECT_EQ(memeVue(), Ids{a});
+
+    // Created, not yet notified: the clock moved.
+    horloge_.avancerDe(1);
+    const std::string vide = texteDe(depot_.creer(), "id");
+    EXPECT_EQ(memeVue(), (Ids{a, vide}));
+
+    // Removed for good without a stamp: the removal is notified.
+    ASSERT_TRUE(depot_.jeterSiVide(vide));
+    EXPECT_EQ(memeVue(), Ids{a});
+
+    const std::string d = depot_.creerDossier("Dossier");
+    depot_.ranger(a, d);
+    EXPECT_EQ(enCache({{"dossier", d}, {"onglet", "tous"}})["nbTous"], 1);
+    depot_.supprimerDossier(d);
+    EXPECT_EQ(memeVue(), Ids{a});
+    EXPECT_EQ(enCache(tous)["dossiers"], Json::array());
+
+    depot_.titre(a, "Zêta");
+    const std::string b = creer("Bêta");
+    depot_.statut(b, "traite");
+    EXPECT_EQ(memeVue(), (Ids{b, a}));
+    depot_.supprimer(b);
+    EXPECT_EQ(memeVue(), Ids{a});
+}
+
 }  // namespace
 }  // namespace fieldleaf::liste
