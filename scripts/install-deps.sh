@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   nlohmann-json3-dev libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev libsodium-dev
   libicu-dev libgumbo-dev libvips-dev libvips-tools libboost-dev libboost-system-dev
-  libavahi-client-dev avahi-daemon avahi-utils dbus
+  libavahi-client-dev avahi-daemon avahi-utils dbus iproute2
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev
   libqt6webenginecore6-bin libgl-dev
   libbrotli-dev brotli libgtest-dev libgmock-dev googletest
