@@ -33,6 +33,13 @@ before(async () => {
   app = await demarrer();
   page = app.page;
   await page.waitForSelector('html[data-pret]', ATTENTE);
+  // The texts below are the French ones, whatever the system's language.
+  if ((await page.$eval('html', (h) => h.lang)) !== 'fr') {
+    await app.appeler('ecrireMeta', { cle: 'langue', valeur: 'fr' });
+    await app.redemarrer();
+    page = app.page;
+    await page.waitForSelector('html[data-pret]', ATTENTE);
+  }
   dossierTemp = mkdtempSync(path.join(tmpdir(), 'fieldleaf-note-'));
 });
 
@@ -97,6 +104,8 @@ async function ouvrir(id) {
 }
 
 async function retourListe() {
+  // A sheet left open by a failed step would cover the button.
+  await page.evaluate(() => document.querySelectorAll('.sheet-backdrop').forEach((f) => f.remove()));
   await page.click('.note-haut .back');
   await page.waitForSelector('.ecran.liste', ATTENTE);
 }
