@@ -142,6 +142,19 @@ QString preparerDossierDonnees(const Options& options) {
     return QDir(dossier).canonicalPath();
 }
 
+std::unique_ptr<QLockFile> verrouillerDonnees(const QString& donnees, std::string* erreur) {
+    auto verrou =
+        std::make_unique<QLockFile>(QDir(donnees).filePath(QStringLiteral("fieldleaf.lock")));
+    verrou->setStaleLockTime(0);  // only a dead owner frees it
+    if (verrou->tryLock(0)) return verrou;
+    qint64 pid = 0;
+    verrou->getLockInfo(&pid, nullptr, nullptr);
+    if (erreur)
+        *erreur = "le dossier de données " + donnees.toStdString() +
+                  " est déjà utilisé par Fieldleaf (processus " + std::to_string(pid) + ")";
+    return nullptr;
+}
+
 int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
     // 1. Note files named on the command line.
     const auto initiaux = fichiersRecus(options.arguments);
@@ -160,19 +173,16 @@ int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
 
     // 2. Single instance: a later launch hands over and ends.
     InstanceUnique instance(donnees);
-    switch (instance.transmettre(enQt(options.arguments), QDir::currentPath())) {
-        case InstanceUnique::Issue::Transmis:
-            return 0;
-        case InstanceUnique::Issue::Refuse:
-            std::cerr << "Fieldleaf tourne déjà sans fenêtre sur ce dossier de données ("
-                      << donnees.toStdString() << ")." << std::endl;
-            return 1;
-        case InstanceUnique::Issue::Absent:
-            break;
-    }
+    if (instance.transmettre(enQt(options.arguments), QDir::currentPath())) return 0;
     QString erreur;
-    if (!instance.ecouter(true, &erreur)) {
+    if (!instance.ecouter(&erreur)) {
         echecDemarrage("instance unique : " + erreur.toStdString());
+        return 1;
+    }
+    std::string occupe;
+    auto verrou = verrouillerDonnees(donnees, &occupe);
+    if (!verrou) {
+        echecDemarrage(occupe);
         return 1;
     }
 

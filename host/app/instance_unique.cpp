@@ -13,7 +13,6 @@ namespace {
 constexpr int kAttenteMs = 5000;
 constexpr qint64 kTailleMax = 1 << 20;  // a launch's arguments, never more
 const QByteArray kAccepte = "ok\n";
-const QByteArray kRefuse = "refus\n";
 
 QString utilisateur() {
     QString nom = qEnvironmentVariable("USER");
@@ -36,11 +35,10 @@ QString InstanceUnique::nomServeur(const QString& dossierDonnees) {
     return QStringLiteral("fieldleaf-%1").arg(QString::fromLatin1(hash.left(24)));
 }
 
-InstanceUnique::Issue InstanceUnique::transmettre(const QStringList& arguments,
-                                                  const QString& dossierTravail) {
+bool InstanceUnique::transmettre(const QStringList& arguments, const QString& dossierTravail) {
     QLocalSocket socket;
     socket.connectToServer(nom_);
-    if (!socket.waitForConnected(kAttenteMs)) return Issue::Absent;
+    if (!socket.waitForConnected(kAttenteMs)) return false;
     QJsonObject message{{"arguments", QJsonArray::fromStringList(arguments)},
                         {"dossier", dossierTravail}};
     socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
@@ -50,15 +48,13 @@ InstanceUnique::Issue InstanceUnique::transmettre(const QStringList& arguments,
     QByteArray reponse;
     while (!reponse.endsWith('\n') && socket.waitForReadyRead(kAttenteMs))
         reponse += socket.readAll();
-    if (reponse == kRefuse) return Issue::Refuse;
     // Connected means an instance listens (a crash's leftover socket refuses
     // the connection); one that is busy or died before answering still got
     // the message or will: starting a second window would be worse.
-    return Issue::Transmis;
+    return true;
 }
 
-bool InstanceUnique::ecouter(bool accepteTransmissions, QString* erreur) {
-    accepte_ = accepteTransmissions;
+bool InstanceUnique::ecouter(QString* erreur) {
     // Only this user may hand files over.
     serveur_.setSocketOptions(QLocalServer::UserAccessOption);
     if (serveur_.listen(nom_)) return true;
@@ -81,11 +77,6 @@ void InstanceUnique::recevoir(QLocalSocket* socket) {
             return;
         }
         if (!tampon->endsWith('\n')) return;
-        if (!accepte_) {
-            socket->write(kRefuse);
-            socket->disconnectFromServer();
-            return;
-        }
         QJsonObject message = QJsonDocument::fromJson(*tampon).object();
         QStringList arguments;
         for (const QJsonValue& argument : message.value("arguments").toArray())

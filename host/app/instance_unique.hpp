@@ -20,14 +20,12 @@ class InstanceUnique : public QObject {
     // Local socket name: the user and a hash of the data folder path.
     static QString nomServeur(const QString& dossierDonnees);
 
-    enum class Issue { Transmis, Refuse, Absent };
-    // Hands the launch over to a running instance. Refuse: it runs but takes
-    // no hand-over (no window). Absent: none answered.
-    Issue transmettre(const QStringList& arguments, const QString& dossierTravail);
+    // Hands the launch over to a running instance; false when none runs.
+    bool transmettre(const QStringList& arguments, const QString& dossierTravail);
 
     // Starts answering later launches; removes a socket left by a crash.
     // Returns false with `erreur` set when the name cannot be taken.
-    bool ecouter(bool accepteTransmissions, QString* erreur);
+    bool ecouter(QString* erreur);
 
   signals:
     // A later launch's arguments (program path first) and working directory.
@@ -38,7 +36,6 @@ class InstanceUnique : public QObject {
 
     QString nom_;
     QLocalServer serveur_;
-    bool accepte_ = true;
 };
 
 }  // namespace fieldleaf

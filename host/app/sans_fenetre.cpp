@@ -10,6 +10,7 @@ namespace fieldleaf {
 
 int lancerSansFenetre(int& argc, char** argv, const Options& options) {
     QString donnees;
+    std::unique_ptr<QLockFile> verrou;
     {
         // Only long enough to find a running instance: the LAN hub then owns
         // the process and waits for SIGINT/SIGTERM with no Qt event loop.
@@ -20,11 +21,17 @@ int lancerSansFenetre(int& argc, char** argv, const Options& options) {
             std::cerr << "Fieldleaf n'a pas pu démarrer : " << e.what() << std::endl;
             return 1;
         }
-        InstanceUnique instance(donnees);
-        if (instance.transmettre(QStringList(), QDir::currentPath()) !=
-            InstanceUnique::Issue::Absent) {
-            std::cerr << "Fieldleaf tourne déjà sur ce dossier de données ("
-                      << donnees.toStdString() << ")." << std::endl;
+        // A window on this folder answers on its socket; a headless run
+        // holds the lock.
+        std::string occupe;
+        if (InstanceUnique(donnees).transmettre(QStringList(), QDir::currentPath())) {
+            occupe = "le dossier de données " + donnees.toStdString() +
+                     " est déjà utilisé par une fenêtre Fieldleaf";
+        } else {
+            verrou = verrouillerDonnees(donnees, &occupe);
+        }
+        if (!verrou) {
+            std::cerr << "Fieldleaf n'a pas pu démarrer : " << occupe << std::endl;
             return 1;
         }
     }

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     fieldleaf::InstanceUnique instance(QString::fromLocal8Bit(argv[1]));
     QString erreur;
-    if (!instance.ecouter(true, &erreur)) {
+    if (!instance.ecouter(&erreur)) {
         std::printf("erreur %s\n", qPrintable(erreur));
         return 1;
     }
