@@ -1,5 +1,6 @@
 #include "core/repository/depot.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <map>

@@ -158,8 +158,11 @@ class Depot {
     // Removes every stored file that no stored note (deleted ones included) refers to.
     void nettoyer();
 
-    // Further entry points (note import, backup and restore, tutorial) build on
-    // these operations in their own files.
+    // Note import, backup, restore and the tutorial note are built outside this
+    // class, in their own modules, from the public operations above: tic and
+    // appareil for new records, stockage().ecrireFichier for their files,
+    // recevoir / recevoirNomsGroupes / supprimer / nettoyer / prevenir for
+    // merging. They need no access to its internals.
 
   private:
     struct Abonnes;

@@ -3,6 +3,8 @@
 // Views of one note for the note screen, computed in the core so that the
 // page holds no note rule.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/model/record.hpp"
