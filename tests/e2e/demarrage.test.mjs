@@ -73,10 +73,13 @@ test('host commands answer through the bridge, failures reject with one text', a
   );
 });
 
-test('a change made through the bridge is still there after a restart', async () => {
+test('a change made through the bridge is announced and still there after a restart', async () => {
+  await app.ecouterEvenements();
   const note = await app.appeler('creer', { dossierId: null });
   assert.equal(typeof note.id, 'string');
   await app.appeler('titre', { noteId: note.id, texte: 'Visite du chantier' });
+  await app.attendreEvenement('changement');
+  assert.ok((await app.evenements()).every((e) => e.nom === 'changement' && e.donnees === null));
 
   await app.redemarrer();
 

@@ -98,7 +98,10 @@ class Instance {
     this.sortie = '';
     this.processus.stdout.on('data', (d) => (this.sortie += d));
     this.processus.stderr.on('data', (d) => (this.sortie += d));
-    this.fin = new Promise((r) => this.processus.on('exit', (code, signal) => r({ code, signal })));
+    this.fin = new Promise((r) => {
+      this.processus.on('exit', (code, signal) => r({ code, signal }));
+      this.processus.on('error', (erreur) => r({ erreur: `${erreur.message} (${programme})` }));
+    });
     let termine = null;
     this.fin.then((f) => (termine = f));
 
