@@ -98,12 +98,22 @@ export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
     actif = null;
   };
 
+  // The web view does not always report Enter as a paragraph insertion (a key
+  // carrying "\r" arrives as insertText), so the key itself is remembered.
+  let entree = false;
+  ecoute(ecran, 'keydown', (e) => {
+    const k = e as KeyboardEvent;
+    entree = k.key === 'Enter' && !k.shiftKey && !k.isComposing && !!editeurDe(e.target, ecran);
+  });
+
   ecoute(ecran, 'input', (e) => {
     const ed = editeurDe(e.target, ecran);
+    const parEntree = entree;
+    entree = false;
     if (!ed) return;
     const ev = e as InputEvent;
     if (!ev.isComposing) normaliserLignes(ed);
-    if (ev.inputType === 'insertParagraph') continuerListe(ed);
+    if (ev.inputType === 'insertParagraph' || (parEntree && ev.inputType === 'insertText')) continuerListe(ed);
     if (!ev.isComposing) viderSiVide(ed);
     rapport(ed);
     placement.suivreCurseur();
