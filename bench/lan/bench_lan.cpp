@@ -126,9 +126,11 @@ int main() {
                       << " s = " << faites / s << " requests/s\n";
         }
 
-        // One 75 MiB file deposited.
+        // One file of nearly 75 MiB deposited.
         {
-            std::string octets(75u * 1024 * 1024, '\0');
+            // 75 MiB exactly makes a Base64 text of exactly the body limit, with no
+            // room for the JSON around it: 1 KiB less is the largest that passes.
+            std::string octets(75u * 1024 * 1024 - 1024, '\0');
             std::mt19937_64 alea(42);
             for (std::size_t i = 0; i + 8 <= octets.size(); i += 8) {
                 const auto v = alea();
