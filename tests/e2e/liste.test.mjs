@@ -26,12 +26,17 @@ let app;
 let page;
 
 const lignes = () => page.$$eval('.list .swipe .card-text', (els) => els.map((e) => e.textContent));
-const attendreLignes = (attendu) =>
-  page.waitForFunction(
-    (attendu) => JSON.stringify(Array.from(document.querySelectorAll('.list .swipe .card-text'), (e) => e.textContent)) === attendu,
-    ATTENTE,
-    JSON.stringify(attendu),
-  );
+async function attendreLignes(attendu) {
+  try {
+    await page.waitForFunction(
+      (attendu) => JSON.stringify(Array.from(document.querySelectorAll('.list .swipe .card-text'), (e) => e.textContent)) === attendu,
+      ATTENTE,
+      JSON.stringify(attendu),
+    );
+  } catch {
+    assert.deepEqual(await lignes(), attendu);
+  }
+}
 const attendreListe = () => page.waitForSelector('.ecran.liste', ATTENTE);
 const pas = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -69,10 +74,12 @@ async function creerParUI(titre) {
   return nouvelle.id;
 }
 
+/** Replaces the search text by typing, as the user does. */
 async function chercher(mot) {
-  await page.click('input.recherche', { clickCount: 3 });
+  await page.focus('input.recherche');
+  await page.$eval('input.recherche', (champ) => champ.select());
   await page.keyboard.press('Backspace');
-  if (mot) await page.type('input.recherche', mot);
+  if (mot) await page.keyboard.type(mot);
 }
 
 async function actionSurvol(titre, index) {
@@ -83,7 +90,8 @@ async function actionSurvol(titre, index) {
 }
 
 before(async () => {
-  app = await demarrer();
+  // The interface follows the system language ("auto"): run it in French.
+  app = await demarrer({ env: { LANGUAGE: 'fr_FR:fr', LANG: 'fr_FR.UTF-8', LC_ALL: 'fr_FR.UTF-8' } });
   page = app.page;
   await page.waitForSelector('html[data-pret]', ATTENTE);
 });
@@ -123,6 +131,7 @@ describe('note list', () => {
     await attendreLignes(['Note 1', 'note 2', 'Note 10']);
     assert.equal(await app.appeler('lireMeta', { cle: 'tri', defaut: '' }), 'titre-az');
     await chercher('');
+    await page.waitForFunction(() => document.querySelectorAll('.list .swipe').length === 5, ATTENTE);
   });
 
   test('marking a note done removes it from the to-do tab; undo brings it back', async () => {
@@ -193,8 +202,9 @@ describe('folders', () => {
     await page.waitForFunction(() => document.querySelector('.folder-heading')?.textContent === '📁 Chantier <Nord>', ATTENTE);
     await attendreLignes(['Note 1', 'note 2']);
     await page.click('.dossiers-cote .dossier-ligne.on .tool.danger');
-    await page.waitForSelector('.sheet .btn.danger', ATTENTE);
-    await page.click('.sheet .btn.danger');
+    const oui = await page.waitForSelector('.sheet .btn.danger', ATTENTE);
+    // The undo toast of the last move may still cover the middle of the button.
+    await oui.click({ offset: { x: 12, y: 12 } });
     await page.waitForFunction((t) => document.querySelector('.folder-heading')?.textContent === t, ATTENTE, texte('dossiers.toutes'));
     assert.equal(await app.appeler('lireMeta', { cle: 'dossier', defaut: '' }), 'all');
     assert.equal((await app.appeler('lire', { id: await idDe('Note 1') })).dossier_id ?? null, null);
@@ -215,7 +225,7 @@ describe('settings and back', () => {
     await page.waitForSelector('.sheet .btn', ATTENTE);
     const boutons = await page.$$('.sheet .btn');
     const libelles = await Promise.all(boutons.map((b) => b.evaluate((e) => e.textContent)));
-    await boutons[libelles.indexOf('⚙️ ' + texte('liste.reglages'))].click();
+    await boutons[libelles.indexOf('⚙️ ' + texte('liste.reglages'))].click({ offset: { x: 12, y: 12 } });
     await page.waitForSelector('.ecran-reglages', ATTENTE);
     assert.equal(await page.$eval('h1', (h) => h.textContent), texte('reglages.titre'));
     assert.match(await page.$eval('.carte-info', (c) => c.textContent), new RegExp(texte('reglages.codeSynchro')));

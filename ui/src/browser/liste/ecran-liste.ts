@@ -25,8 +25,13 @@ const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) =
 const erreur = (e: unknown) => console.error(e);
 
 export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
-  let resultat = await ctx.depot.liste(demande(ctx.etat));
-  if (resultat.filtre !== ctx.etat.dossier) await ctx.changerEtat({ dossier: resultat.filtre }, false);
+  const demandee = demande(ctx.etat);
+  let resultat = await ctx.depot.liste(demandee);
+  // A filter naming a deleted folder falls back to "all" and is saved so; a
+  // filter chosen while this render waited for the core is left alone.
+  if (resultat.filtre !== demandee.dossier && ctx.etat.dossier === demandee.dossier) {
+    await ctx.changerEtat({ dossier: resultat.filtre }, false);
+  }
 
   const liste = h('div', { class: 'list' });
   const glisse = glisserLignes(liste, {
