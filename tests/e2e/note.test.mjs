@@ -423,6 +423,31 @@ describe('rich text', () => {
     await retourListe();
   });
 
+  test('the formatting bar stands above whichever bottom bar is shown', async () => {
+    const id = await nouvelleNote('Barres');
+    const a = await carteTexte(id, 'un');
+    await carteTexte(id, 'deux');
+    await ouvrir(id);
+    const ecart = (barre) =>
+      page.evaluate((barre) => {
+        const format = document.querySelector('.format-bar').getBoundingClientRect();
+        const bas = document.querySelector(barre).getBoundingClientRect();
+        return { format: format.bottom, bas: bas.top, hauteur: format.height };
+      }, barre);
+    await page.click(`.rich[data-t="${a}"]`);
+    await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
+    await pause(100);
+    let m = await ecart('.add-bar:not(.select-bar)');
+    assert.ok(m.hauteur > 0 && Math.abs(m.format - m.bas) <= 1, JSON.stringify(m));
+    await page.click(`[data-id="${a}"] .select-dot`);
+    await page.click(`.rich[data-t="${a}"]`);
+    await page.waitForSelector('.select-bar:not([hidden])', ATTENTE);
+    await pause(100);
+    m = await ecart('.select-bar');
+    assert.ok(m.hauteur > 0 && Math.abs(m.format - m.bas) <= 1, JSON.stringify(m));
+    await retourListe();
+  });
+
   test('pasting formatted text keeps only its plain text', async () => {
     const id = await nouvelleNote('Collage');
     const carte = await carteTexte(id, '');

@@ -18,8 +18,11 @@ export interface Placement {
   arreter(): void;
 }
 
+// A screen whose main pointer is not coarse (a mouse, or none reported, as
+// under a virtual display) gets the mouse layout: only touch screens have an
+// on-screen keyboard to follow.
 function pointeurFin(): boolean {
-  return typeof matchMedia === 'function' && matchMedia('(pointer: fine)').matches;
+  return typeof matchMedia !== 'function' || !matchMedia('(pointer: coarse)').matches;
 }
 
 function rectCurseur(): DOMRect | null {
