@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -42,7 +43,7 @@ class Temoin {
 
 // Launches the real program; returns its exit code (-1 when it did not end).
 int lancerFieldleaf(const QString& donnees, const QStringList& fichiers,
-                    const QString& dossierTravail) {
+                    const QString& dossierTravail, QString* erreurs = nullptr) {
     QProcess fieldleaf;
     fieldleaf.setProgram(FIELDLEAF_PROGRAMME);
     fieldleaf.setArguments(QStringList{"--data", donnees} + fichiers);
@@ -56,6 +57,7 @@ int lancerFieldleaf(const QString& donnees, const QStringList& fichiers,
         fieldleaf.waitForFinished();
         return -1;
     }
+    if (erreurs) *erreurs = QString::fromUtf8(fieldleaf.readAllStandardError());
     return fieldleaf.exitStatus() == QProcess::NormalExit ? fieldleaf.exitCode() : -1;
 }
 
@@ -96,6 +98,21 @@ TEST(InstanceUnique, SocketLaisseeParUnPlantageEstRemplacee) {
     ASSERT_EQ(lancerFieldleaf(donnees.path(), {"a.brivane"}, travail.path()), 0);
     EXPECT_EQ(temoin.ligne(), "evenement fichiers-recus");
     EXPECT_EQ(temoin.ligne(), "recu " + travail.path() + "/a.brivane");
+}
+
+TEST(Demarrage, EchecAvantLaFenetreDitPourquoiEtSortEnErreur) {
+    QTemporaryDir temporaire;
+    const QString fichier = temporaire.filePath("fichier");
+    QFile(fichier).open(QIODevice::WriteOnly);
+    // A store that cannot open: its database path is a folder.
+    const QString magasinAbime = temporaire.filePath("abime");
+    QDir().mkpath(magasinAbime + "/notes-store.sqlite3");
+    for (const QString& donnees : {fichier, magasinAbime}) {
+        QString erreurs;
+        EXPECT_EQ(lancerFieldleaf(donnees, {}, temporaire.path(), &erreurs), 1)
+            << donnees.toStdString();
+        EXPECT_TRUE(erreurs.contains("Fieldleaf n'a pas pu démarrer : ")) << erreurs.toStdString();
+    }
 }
 
 TEST(InstanceUnique, UnNomParUtilisateurEtDossierDeDonnees) {
