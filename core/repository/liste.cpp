@@ -22,6 +22,63 @@ std::string_view texteVue(const Json& objet, std::string_view cle) {
     return texte != nullptr ? std::string_view(*texte) : std::string_view();
 }
 
+// The fields the list reads, found in one walk over the note's keys: records
+// keep their keys in order, so each look-up by name would walk them again.
+struct ChampsNote {
+    const std::string* id = nullptr;
+    const std::string* hlc = nullptr;
+    const std::string* contenu = nullptr;
+    const std::string* statut = nullptr;
+    const std::string* dossier = nullptr;
+    std::string_view modif;
+    std::string_view cree;
+    bool supprime = false;
+};
+
+ChampsNote lireChamps(const Json& note) {
+    ChampsNote c;
+    if (!note.is_object()) return c;
+    for (auto it = note.begin(); it != note.end(); ++it) {
+        const std::string& cle = it.key();
+        const Json& valeur = it.value();
+        // Lengths first: most keys are told apart without comparing text.
+        switch (cle.size()) {
+            case 8:
+                if (cle == "supprime") c.supprime = valeur.is_boolean() && valeur.get<bool>();
+                continue;
+            case 2:
+            case 3:
+            case 6:
+            case 7:
+            case 10:
+                break;
+            default:
+                continue;
+        }
+        if (!valeur.is_string()) continue;
+        const std::string* texte = &valeur.get_ref<const std::string&>();
+        if (cle == "id")
+            c.id = texte;
+        else if (cle == "hlc")
+            c.hlc = texte;
+        else if (cle == "contenu")
+            c.contenu = texte;
+        else if (cle == "statut")
+            c.statut = texte;
+        else if (cle == "dossier_id")
+            c.dossier = texte;
+        else if (cle == "modifie_le")
+            c.modif = *texte;
+        else if (cle == "cree_le")
+            c.cree = *texte;
+    }
+    return c;
+}
+
+std::string_view vue(const std::string* texte) {
+    return texte != nullptr ? std::string_view(*texte) : std::string_view();
+}
+
 // Collators are costly to build and the list is rendered often: one per
 // language and strength, per thread.
 const i18n::Collation& collation(std::string_view langue, bool ignorerCasseEtAccents) {
@@ -147,12 +204,11 @@ struct CacheListe::Donnees {
 
     // The entry of a note, emptied when the note changed since it was filled;
     // nullptr for a note without id or stamp.
-    Entree* entree(const Json& note) {
-        const std::string* id = texteRef(note, "id");
-        const std::string* hlc = texteRef(note, "hlc");
+    Entree* entree(const ChampsNote& champs) {
+        const std::string* id = champs.id;
+        const std::string* hlc = champs.hlc;
         if (id == nullptr || hlc == nullptr || hlc->empty()) return nullptr;
-        const std::string* contenu = texteRef(note, "contenu");
-        const std::size_t taille = contenu != nullptr ? contenu->size() : 0;
+        const std::size_t taille = champs.contenu != nullptr ? champs.contenu->size() : 0;
         auto it = entrees.find(std::string_view(*id));
         if (it == entrees.end()) it = entrees.emplace(*id, Entree{}).first;
         Entree& e = it->second;
@@ -184,8 +240,14 @@ std::string_view IndexDossiers::effectif(const Json& note) const {
 }
 
 bool IndexDossiers::passe(const Json& note, std::string_view filtre) const {
+    return passeDossier(texteRef(note, "dossier_id"), filtre);
+}
+
+bool IndexDossiers::passeDossier(const std::string* dossierId, std::string_view filtre) const {
     if (filtre == kFiltreTous) return true;
-    const std::string_view dossier = effectif(note);
+    const std::string_view dossier = dossierId != nullptr && vivant(*dossierId)
+                                         ? std::string_view(*dossierId)
+                                         : std::string_view();
     if (filtre == kFiltreSans) return dossier.empty();
     return !dossier.empty() && dossier == filtre;
 }
@@ -276,6 +338,21 @@ int nombreDossier(const std::vector<Json>& notes, std::string_view filtre,
     }));
 }
 
+ComptesDossiers compterDossiers(const std::vector<Json>& notes, const IndexDossiers& index) {
+    ComptesDossiers comptes;
+    for (const Json& note : notes) {
+        const ChampsNote champs = lireChamps(note);
+        if (champs.supprime) continue;
+        ++comptes.toutes;
+        if (champs.dossier != nullptr && index.vivant(*champs.dossier)) {
+            ++comptes.parDossier[*champs.dossier];
+        } else {
+            ++comptes.sans;
+        }
+    }
+    return comptes;
+}
+
 std::string cleRecherche(std::string_view texte) {
     return i18n::cleRecherche(texte);
 }
@@ -295,16 +372,17 @@ ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
     std::vector<CacheListe::Donnees::Entree*> entrees;
     std::string cleLocale;
     for (const Json& note : notes) {
-        CacheListe::Donnees::Entree* entree = memo != nullptr ? memo->entree(note) : nullptr;
-        if (boolDe(note, "supprime") || !vivants.passe(note, etat.dossier)) continue;
+        const ChampsNote champs = lireChamps(note);
+        CacheListe::Donnees::Entree* entree = memo != nullptr ? memo->entree(champs) : nullptr;
+        if (champs.supprime || !vivants.passeDossier(champs.dossier, etat.dossier)) continue;
 
         if (!recherche.empty()) {
             const std::string* cleContenu = nullptr;
             if (entree != nullptr && entree->aCleContenu) {
                 cleContenu = &entree->cleContenu;
             } else {
-                const std::string* contenu = texteRef(note, "contenu");
-                std::string calculee = contenu != nullptr ? cleRecherche(*contenu) : std::string();
+                std::string calculee =
+                    champs.contenu != nullptr ? cleRecherche(*champs.contenu) : std::string();
                 if (entree != nullptr) {
                     entree->cleContenu = std::move(calculee);
                     entree->aCleContenu = true;
@@ -320,11 +398,11 @@ ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
             if (!trouve) continue;
         }
 
-        const bool traitee = texteVue(note, "statut") == kOngletTraite;
-        ++(traitee ? resultat.nbTraitees : resultat.nbATraiter);
+        const std::string_view statut = vue(champs.statut);
+        ++(statut == kOngletTraite ? resultat.nbTraitees : resultat.nbATraiter);
         ++resultat.nbTous;
-        if (etat.onglet != kOngletTous && texteVue(note, "statut") != etat.onglet) continue;
-        affichees.push_back(element(&note));
+        if (etat.onglet != kOngletTous && statut != etat.onglet) continue;
+        affichees.push_back({&note, champs.modif, champs.cree, {}});
         entrees.push_back(entree);
     }
     if (memo != nullptr) memo->oublierAbsents();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +74,8 @@ class IndexDossiers {
     // The note's `dossier_id` when it names a live folder, else "".
     std::string_view effectif(const Json& note) const;
     bool passe(const Json& note, std::string_view filtre) const;
+    // The same from the note's `dossier_id` (nullptr when absent or not text).
+    bool passeDossier(const std::string* dossierId, std::string_view filtre) const;
 
   private:
     struct Hachage {
@@ -98,6 +101,15 @@ bool passeFiltre(const Json& note, std::string_view filtre, const std::vector<Js
 // How many non-deleted notes pass the filter.
 int nombreDossier(const std::vector<Json>& notes, std::string_view filtre,
                   const std::vector<Json>& dossiers);
+
+// Non-deleted notes counted in one pass: all, without a live folder, and per
+// live folder (keys view into the notes, which must outlive the result).
+struct ComptesDossiers {
+    int toutes = 0;
+    int sans = 0;
+    std::unordered_map<std::string_view, int> parDossier;
+};
+ComptesDossiers compterDossiers(const std::vector<Json>& notes, const IndexDossiers& index);
 
 // Canonical decomposition, combining marks removed, lower case.
 std::string cleRecherche(std::string_view texte);

@@ -85,23 +85,15 @@ Json calculer(Depot& depot, const std::vector<Json>& notes, const std::vector<Js
         });
     }
 
-    // Folder counts ignore the search and the tab: one pass over the notes.
-    std::unordered_map<std::string_view, int> parDossier;
-    int nbToutes = 0;
-    int nbSans = 0;
-    for (const Json& note : notes) {
-        if (boolDe(note, "supprime")) continue;
-        ++nbToutes;
-        const std::string_view dossier = index.effectif(note);
-        ++(dossier.empty() ? nbSans : parDossier[dossier]);
-    }
+    // Folder counts ignore the search and the tab.
+    const liste::ComptesDossiers comptes = liste::compterDossiers(notes, index);
     Json listes = Json::array();
     for (const Json* dossier : liste::dossiersListes(dossiers, langue)) {
         const std::string id = texteDe(*dossier, "id");
-        const auto it = parDossier.find(id);
+        const auto it = comptes.parDossier.find(id);
         listes.push_back(Json{{"id", id},
                               {"nom", texteDe(*dossier, "nom")},
-                              {"nombre", it != parDossier.end() ? it->second : 0}});
+                              {"nombre", it != comptes.parDossier.end() ? it->second : 0}});
     }
 
     return Json{
@@ -111,8 +103,8 @@ Json calculer(Depot& depot, const std::vector<Json>& notes, const std::vector<Js
         {"nbTous", resultat.nbTous},
         {"filtre", filtre},
         {"dossiers", std::move(listes)},
-        {"nbToutes", nbToutes},
-        {"nbSans", nbSans},
+        {"nbToutes", comptes.toutes},
+        {"nbSans", comptes.sans},
     };
 }
 
