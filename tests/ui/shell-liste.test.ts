@@ -31,6 +31,12 @@ async function calme(ms = 20): Promise<void> {
   await attendre(ms);
 }
 
+/** Polls until `condition` holds (the note screen may need several bridge answers). */
+async function jusqua(condition: () => boolean, ms = 3000): Promise<void> {
+  const fin = Date.now() + ms;
+  while (!condition() && Date.now() < fin) await attendre(10);
+}
+
 const lignes = () => Array.from(racine.querySelectorAll<HTMLElement>('.list .swipe'), (l) => l.querySelector('.card-text')!.textContent);
 const onglets = () => Array.from(racine.querySelectorAll('.vues .vue'), (b) => b.textContent);
 const clic = (el: Element | null) => (el as HTMLElement).click();
@@ -105,10 +111,11 @@ describe('list', () => {
   test('the "+" button creates the note in the filtered folder and opens it; back returns to the list', async () => {
     await lancer(fauxCoeur({ dossiers: [{ id: 'd1', nom: 'Chantier' }], meta: { dossier: 'd1' } }));
     clic(racine.querySelector('.fab'));
-    await calme();
+    await jusqua(() => !racine.querySelector('.ecran.liste'));
     expect(coeur.notes[0].dossier_id).toBe('d1');
-    expect(racine.querySelector('.ecran-note')).not.toBeNull();
+    expect(shell.pile.sommet()).toEqual({ ecran: 'note', id: coeur.notes[0].id });
     await shell.retour();
+    await jusqua(() => !!racine.querySelector('.ecran.liste'));
     expect(racine.querySelector('.ecran.liste')).not.toBeNull();
   });
 
