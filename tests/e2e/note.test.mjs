@@ -226,6 +226,7 @@ describe('saving typed text', () => {
       return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
     });
     const bas = await page.$eval(`[data-id="${b}"]`, (c) => c.getBoundingClientRect().bottom);
+    const avant = await rendus();
     await page.mouse.move(poignee.x, poignee.y);
     await page.mouse.down();
     await page.mouse.move(poignee.x, bas - 5, { steps: 4 });
@@ -234,6 +235,8 @@ describe('saving typed text', () => {
       const ids = Array.from(document.querySelectorAll('.blocks > .block'), (e) => e.dataset.id);
       return ids[0] === b && ids[1] === a && !document.querySelector('.lifted');
     }, ATTENTE, b, a);
+    // The order is live while dragging: wait for the render that follows the move.
+    await page.waitForFunction((n) => Number(document.querySelector('.blocks').dataset.rendus) > n, ATTENTE, avant);
     const note = await lire(id);
     assert.equal(note.titre, 'Réunion de chantier');
     assert.deepEqual(note.blocs.map((c) => c.id), [b, a]);

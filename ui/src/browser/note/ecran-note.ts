@@ -523,7 +523,7 @@ function ecranAbsent(ctx: ContexteNote): Ecran {
   const element = h(
     'div',
     { class: 'ecran ecran-note' },
-    h('div', { class: 'note-haut' }, h('div', { class: 'haut-ligne' }, h('button', { type: 'button', class: 'icon-btn back', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')))),
+    h('div', { class: 'note-haut top' }, h('div', { class: 'haut-ligne' }, h('button', { type: 'button', class: 'icon-btn back', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')))),
   );
   // The note went away (deleted elsewhere): back to the list.
   return { element, affiche: () => setTimeout(() => void ctx.retour(), 0) };

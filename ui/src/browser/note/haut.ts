@@ -59,7 +59,8 @@ export function construireHaut(titreNote: string, a: ActionsHaut): Haut {
   );
   const element = h(
     'div',
-    { class: 'note-haut' },
+    // `top` like every screen's header, so that the shared back selectors find it.
+    { class: 'note-haut top' },
     h(
       'div',
       { class: 'haut-ligne' },
