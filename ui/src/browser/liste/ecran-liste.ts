@@ -14,6 +14,7 @@ import { demande, nomFiltre, type ContexteListe, type Rendu } from './contexte';
 import { barreDossiers } from './dossiers';
 import { logo, troisPoints } from './icones';
 import { ouvrirMenu } from './menu';
+import { remplisseurTranches } from './par-tranches';
 import { ecouterRangees, fabriqueRangees, textesRangee } from './rangee';
 
 const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) => number }> = [
@@ -34,6 +35,7 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
   }
 
   const liste = h('div', { class: 'list' });
+  const tranches = remplisseurTranches(liste);
   const glisse = glisserLignes(liste, {
     statut: (id) => {
       const l = r.ligne(id);
@@ -91,10 +93,9 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
     const options = { tri: ctx.etat.tri, onglet: ctx.etat.onglet, glissable: ctx.bureau };
     if (resultat.notes.length === 0) {
       const { cle, suffixe } = messageVide({ recherche: ctx.etat.recherche, onglet: ctx.etat.onglet, nbTous: resultat.nbTous, filtre: resultat.filtre });
-      liste.replaceChildren(h('p', { class: 'empty-list' }, t(cle) + suffixe));
+      tranches.remplacer(h('p', { class: 'empty-list' }, t(cle) + suffixe));
     } else {
-      const fabriquer = fabriqueRangees(options, textesRangee(ctx.etat.tri));
-      liste.replaceChildren(...resultat.notes.map(fabriquer));
+      tranches.remplir(resultat.notes, fabriqueRangees(options, textesRangee(ctx.etat.tri)));
     }
   };
 
@@ -192,6 +193,7 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       if (champ.value !== ctx.etat.recherche) champ.dispatchEvent(new Event('input'));
     },
     liberer: () => {
+      tranches.arreter();
       arreterRangees();
       glisse.liberer();
       outils.liberer();

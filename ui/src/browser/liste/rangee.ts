@@ -79,7 +79,8 @@ export function fabriqueRangees(options: OptionsRangee, x: TextesRangee): (ligne
     carte.draggable = false;
     return h(
       'div',
-      { class: traitee ? 'swipe traitee' : 'swipe', draggable: options.glissable || null },
+      // The enumerated value, not an empty attribute, whatever sets it (property or attribute).
+      { class: traitee ? 'swipe traitee' : 'swipe', draggable: options.glissable ? 'true' : null },
       h('div', { class: 'swipe-statut', 'aria-hidden': 'true' }, statut),
       h(
         'div',
