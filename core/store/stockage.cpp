@@ -246,6 +246,32 @@ std::optional<std::string> Stockage::urlFichier(std::string_view hash) {
     return adresseFichier(hash);
 }
 
+Stockage::Tampons Stockage::listerTampons(const char* sql) {
+    auto r = connexion().requete(sql);
+    Tampons tampons;
+    while (r.pas()) tampons.emplace_back(r.texte(0), r.texte(1));
+    return tampons;
+}
+
+Stockage::Tampons Stockage::listerTamponsNotes() {
+    return listerTampons(
+        "SELECT id, CASE json_type(valeur, '$.hlc') WHEN 'text' THEN json_extract(valeur, "
+        "'$.hlc') ELSE '' END FROM notes ORDER BY id");
+}
+
+Stockage::Tampons Stockage::listerTamponsDossiers() {
+    return listerTampons(
+        "SELECT id, CASE json_type(valeur, '$.hlc') WHEN 'text' THEN json_extract(valeur, "
+        "'$.hlc') ELSE '' END FROM dossiers ORDER BY id");
+}
+
+std::vector<std::string> Stockage::listerHashes() {
+    auto r = connexion().requete("SELECT hash FROM fichiers ORDER BY hash");
+    std::vector<std::string> hashes;
+    while (r.pas()) hashes.push_back(r.texte(0));
+    return hashes;
+}
+
 std::vector<Json> Stockage::listerFichiers() {
     return listerTable("SELECT valeur FROM fichiers ORDER BY hash");
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/model/record.hpp"
@@ -70,6 +71,15 @@ class Stockage {
     std::vector<Json> listerDossiers();
     void enregistrerDossier(const Json& dossier);
 
+    // (id, `hlc`) of every stored note or folder, deleted ones included, in
+    // ascending order of id, read without parsing the records ("" when the
+    // stamp is missing or not text). The phones' summary needs only these.
+    using Tampons = std::vector<std::pair<std::string, std::string>>;
+    Tampons listerTamponsNotes();
+    Tampons listerTamponsDossiers();
+    // The hash of every stored file descriptor, in ascending order.
+    std::vector<std::string> listerHashes();
+
     // Descriptor and bytes together, in one transaction. The descriptor's
     // `hash` must be the SHA-256 of the bytes: a wrong key would spread
     // corrupted content to every device that trusts it.
@@ -91,6 +101,7 @@ class Stockage {
     sqlite::Connexion& connexion();
     void creerSchema();
     std::vector<Json> listerTable(const char* sql);
+    Tampons listerTampons(const char* sql);
     void enregistrerCle(const char* sql, const Json& record, std::string_view champCle);
 
     std::filesystem::path dossier_;

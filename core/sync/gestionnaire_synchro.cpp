@@ -6,6 +6,7 @@
 
 #include "core/model/identifiants.hpp"
 #include "core/repository/depot.hpp"
+#include "core/store/stockage.hpp"
 #include "core/sync/base64.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "core/sync/veille.hpp"
@@ -133,28 +134,31 @@ std::string GestionnaireSynchro::resume() {
     // for ten thousand notes costs more than the whole read.
     std::string r = R"({"version":)" + std::to_string(kVersionProtocole) + R"(,"appareil":)";
     ajouterTexte(r, depot_.appareil());
-    const auto paires = [&r](const std::vector<Json>& records) {
+    const auto paires = [&r](const Stockage::Tampons& tampons) {
         r += '{';
         bool premier = true;
-        for (const Json& rec : records) {
+        for (const auto& [id, hlc] : tampons) {
             if (!premier) r += ',';
             premier = false;
-            ajouterTexte(r, texteDe(rec, "id"));
+            ajouterTexte(r, id);
             r += ':';
-            ajouterTexte(r, texteDe(rec, "hlc"));
+            ajouterTexte(r, hlc);
         }
         r += '}';
     };
+    // Stamps are read straight from the store: parsing ten thousand whole
+    // notes only to take two fields each would be most of the answer's cost.
+    Stockage& stockage = depot_.stockage();
     r += R"(,"notes":)";
-    paires(depot_.toutesNotes());
+    paires(stockage.listerTamponsNotes());
     r += R"(,"dossiers":)";
-    paires(depot_.tousDossiers());
+    paires(stockage.listerTamponsDossiers());
     r += R"(,"fichiers":[)";
     bool premier = true;
-    for (const Json& f : depot_.stockage().listerFichiers()) {
+    for (const std::string& hash : stockage.listerHashes()) {
         if (!premier) r += ',';
         premier = false;
-        ajouterTexte(r, texteDe(f, "hash"));
+        ajouterTexte(r, hash);
     }
     r += R"(],"nomsGroupes":)";
     r += enTexte(depot_.reglageNomsGroupes());
