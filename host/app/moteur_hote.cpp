@@ -6,6 +6,7 @@
 #include "core/model/horloge.hpp"
 #include "core/repository/appels.hpp"
 #include "core/repository/moteur.hpp"
+#include "core/repository/vue_liste.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "host/lan/hub_lan.hpp"
 #include "host/lan/interfaces.hpp"
@@ -17,11 +18,19 @@ struct MoteurHote::Etat {
     Moteur moteur;
     std::unique_ptr<HubLan> hub;
     std::function<void()> desabonner;
+    // The list view keeps the records it read until the next change, so that
+    // typing a search word does not read and parse every note again.
+    std::unique_ptr<VueListe> vueListe;
 
     Etat(const std::filesystem::path& donnees, std::optional<std::uint16_t> port)
         : moteur(donnees, horloge) {
         // Waited for here so that a store that cannot open stops the start.
-        moteur.executer([](Depot& depot) { depot.ouvrir(); }).get();
+        moteur
+            .executer([this](Depot& depot) {
+                depot.ouvrir();
+                vueListe = std::make_unique<VueListe>(depot);
+            })
+            .get();
         OptionsHub options;
         if (port) options.port = *port;
         hub = std::make_unique<HubLan>(moteur, std::move(options));
@@ -35,16 +44,25 @@ MoteurHote::~MoteurHote() {
     // The listener first (it posts to the engine), then the subscription,
     // then the engine finishes its queue and its thread ends.
     etat_->hub.reset();
-    if (etat_->desabonner) etat_->moteur.executer([this](Depot&) { etat_->desabonner(); }).get();
+    etat_->moteur
+        .executer([this](Depot&) {
+            if (etat_->desabonner) etat_->desabonner();
+            etat_->vueListe.reset();
+        })
+        .get();
 }
 
 void MoteurHote::appeler(const std::string& operation, const Json& arguments, Hote::Fin fin) {
-    etat_->moteur.poster([operation, arguments, fin = std::move(fin)](Depot& depot) {
+    etat_->moteur.poster([this, operation, arguments, fin = std::move(fin)](Depot& depot) {
         Json resultat;
         try {
             // The pairing code belongs to the sync rules, not the repository.
-            resultat = operation == "codeSynchro" ? Json(codeSynchro(depot))
-                                                  : fieldleaf::appeler(depot, operation, arguments);
+            if (operation == "codeSynchro")
+                resultat = codeSynchro(depot);
+            else if (operation == "liste")
+                resultat = (*etat_->vueListe)(arguments);
+            else
+                resultat = fieldleaf::appeler(depot, operation, arguments);
         } catch (const std::exception& e) {
             fin(false, std::string(e.what()));
             return;
