@@ -48,7 +48,9 @@ try {
   await page.click('.top .back');
   await page.waitForFunction((n) => document.querySelectorAll('.list .swipe').length === n, { timeout: 120_000 }, NOMBRE);
 
-  // Search: from the input event to the list element's rows replaced.
+  // Search: from the input event to the list element's rows replaced (a mutation
+  // that removes rows; slices of an earlier fill only append), painted, and
+  // every row in (the row count still for three frames).
   const mesurer = (mot) =>
     page.evaluate(
       (mot) =>
@@ -56,11 +58,26 @@ try {
           const champ = document.querySelector('input.recherche');
           const liste = document.querySelector('.list');
           const debut = performance.now();
-          const obs = new MutationObserver(() => {
+          const obs = new MutationObserver((changes) => {
+            if (!changes.some((c) => c.removedNodes.length > 0)) return;
             obs.disconnect();
             const remplacees = performance.now() - debut;
             const lignes = liste.querySelectorAll('.swipe').length;
-            requestAnimationFrame(() => setTimeout(() => resoudre({ remplacees, peintes: performance.now() - debut, lignes })));
+            requestAnimationFrame(() =>
+              setTimeout(() => {
+                const peintes = performance.now() - debut;
+                let n = -1;
+                let stables = 0;
+                const suivre = () => {
+                  const m = liste.children.length;
+                  stables = m === n ? stables + 1 : 0;
+                  n = m;
+                  if (stables < 3) return requestAnimationFrame(suivre);
+                  resoudre({ remplacees, peintes, lignes, toutes: performance.now() - debut, total: liste.querySelectorAll('.swipe').length });
+                };
+                requestAnimationFrame(suivre);
+              }),
+            );
           });
           obs.observe(liste, { childList: true });
           champ.value = mot;
@@ -91,9 +108,9 @@ try {
     for (let i = 0; i < 5; i++) appels.push(await appelListe(mot));
     const total = mediane(tours.map((t) => t.remplacees));
     console.log(
-      `search "${mot}" (${tours[0].lignes} rows): typed → rows replaced ${ms(total)} ` +
+      `search "${mot}" (${tours[0].lignes} rows first, ${tours[0].total} in all): typed → rows replaced ${ms(total)} ` +
         `(${ms(total - PAUSE_RECHERCHE_MS)} after the ${PAUSE_RECHERCHE_MS} ms typing pause; ` +
-        `painted ${ms(mediane(tours.map((t) => t.peintes)) - PAUSE_RECHERCHE_MS)}); core liste call alone ${ms(mediane(appels))}`,
+        `painted ${ms(mediane(tours.map((t) => t.peintes)) - PAUSE_RECHERCHE_MS)}, all rows in ${ms(mediane(tours.map((t) => t.toutes)) - PAUSE_RECHERCHE_MS)}); core liste call alone ${ms(mediane(appels))}`,
     );
   }
 
