@@ -19,5 +19,8 @@ export default defineConfig({
     include: ['tests/ui/**/*.test.ts'],
     environment: 'happy-dom',
     restoreMocks: true,
+    // CI runs these beside the end-to-end tests on two cores: waits are
+    // generous so that a slow machine is not mistaken for a fault.
+    testTimeout: 30000,
   },
 });

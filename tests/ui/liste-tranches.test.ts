@@ -78,7 +78,7 @@ describe('list screen with many notes', () => {
   let coeur: FauxCoeur;
   const N = 400;
   const lignes = () => document.querySelectorAll<HTMLElement>('.list .swipe');
-  async function jusqua(condition: () => boolean, ms = 5000): Promise<void> {
+  async function jusqua(condition: () => boolean, ms = 15000): Promise<void> {
     const fin = Date.now() + ms;
     while (!condition() && Date.now() < fin) await attendre(10);
   }

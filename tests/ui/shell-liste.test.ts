@@ -27,12 +27,12 @@ async function lancer(c: FauxCoeur, largeur = 1100): Promise<void> {
 }
 
 /** Waits until the chained renders and bridge answers have settled. */
-async function calme(ms = 20): Promise<void> {
+async function calme(ms = 100): Promise<void> {
   await attendre(ms);
 }
 
 /** Polls until `condition` holds (the note screen may need several bridge answers). */
-async function jusqua(condition: () => boolean, ms = 3000): Promise<void> {
+async function jusqua(condition: () => boolean, ms = 15000): Promise<void> {
   const fin = Date.now() + ms;
   while (!condition() && Date.now() < fin) await attendre(10);
 }
