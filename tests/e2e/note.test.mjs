@@ -254,6 +254,8 @@ describe('saving typed text', () => {
 
     await page.click('.fab');
     await page.waitForSelector('.ecran-note', ATTENTE);
+    // The title field takes the focus on the frame after the first render.
+    await page.waitForFunction(() => document.activeElement?.classList.contains('page-title'), ATTENTE);
     await page.keyboard.type('Gardée');
     await retourListe(); // within 400 ms: the flush on leaving saves it
     const notes = await app.appeler('notes');
