@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "host/app/recus.hpp"
 
@@ -173,13 +174,9 @@ void CommandesHote::executer(const std::string& commande, const Json& arguments,
     }
 }
 
-void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
-    auto* dialogue = new QFileDialog(services_.fenetre);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    dialogue->setAcceptMode(QFileDialog::AcceptSave);
-    dialogue->setFileMode(QFileDialog::AnyFile);
-    dialogue->selectFile(QString::fromStdString(arguments.value("nom", "")));
-    connect(dialogue, &QFileDialog::finished, this, [dialogue, fin](int resultat) {
+// Opens a save or folder dialog whose answer is one path, or null when cancelled.
+static void ouvrirPourUnChemin(QFileDialog* dialogue, QObject* contexte, Hote::Fin fin) {
+    QObject::connect(dialogue, &QFileDialog::finished, contexte, [dialogue, fin](int resultat) {
         QStringList choix = dialogue->selectedFiles();
         if (resultat == QDialog::Accepted && !choix.isEmpty())
             fin(true, choix.first().toStdString());
@@ -189,19 +186,21 @@ void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
     dialogue->open();
 }
 
+void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
+    auto* dialogue = new QFileDialog(services_.fenetre);
+    dialogue->setAttribute(Qt::WA_DeleteOnClose);
+    dialogue->setAcceptMode(QFileDialog::AcceptSave);
+    dialogue->setFileMode(QFileDialog::AnyFile);
+    dialogue->selectFile(QString::fromStdString(arguments.value("nom", "")));
+    ouvrirPourUnChemin(dialogue, this, std::move(fin));
+}
+
 void CommandesHote::dialogueDossier(Hote::Fin fin) {
     auto* dialogue = new QFileDialog(services_.fenetre);
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     dialogue->setFileMode(QFileDialog::Directory);
     dialogue->setOption(QFileDialog::ShowDirsOnly);
-    connect(dialogue, &QFileDialog::finished, this, [dialogue, fin](int resultat) {
-        QStringList choix = dialogue->selectedFiles();
-        if (resultat == QDialog::Accepted && !choix.isEmpty())
-            fin(true, choix.first().toStdString());
-        else
-            fin(true, nullptr);
-    });
-    dialogue->open();
+    ouvrirPourUnChemin(dialogue, this, std::move(fin));
 }
 
 void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
