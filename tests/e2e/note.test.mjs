@@ -248,15 +248,14 @@ describe('saving typed text', () => {
     const avant = (await app.appeler('notes')).length;
     await page.click('.fab');
     await page.waitForSelector('.ecran-note', ATTENTE);
-    assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('page-title')), true);
+    await page.waitForFunction(() => document.activeElement?.classList.contains('page-title'), ATTENTE);
     await retourListe();
     assert.equal((await app.appeler('notes')).length, avant);
 
+    // Typed at once after "+", before the note screen is there: nothing is lost.
     await page.click('.fab');
-    await page.waitForSelector('.ecran-note', ATTENTE);
-    // The title field takes the focus on the frame after the first render.
-    await page.waitForFunction(() => document.activeElement?.classList.contains('page-title'), ATTENTE);
     await page.keyboard.type('Gardée');
+    await page.waitForFunction(() => document.querySelector('.page-title')?.value === 'Gardée', ATTENTE);
     await retourListe(); // within 400 ms: the flush on leaving saves it
     const notes = await app.appeler('notes');
     assert.equal(notes.length, avant + 1);

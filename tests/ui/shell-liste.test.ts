@@ -119,6 +119,20 @@ describe('list', () => {
     expect(racine.querySelector('.ecran.liste')).not.toBeNull();
   });
 
+  test('"+" holds the keys typed while the note is created; shortcuts and the back key pass', async () => {
+    await lancer(fauxCoeur());
+    clic(racine.querySelector('.fab'));
+    const touche = (key: string, options: KeyboardEventInit = {}): boolean =>
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...options }));
+    expect(touche('R')).toBe(false);
+    expect(touche('s', { ctrlKey: true })).toBe(true);
+    expect(touche('Escape')).toBe(true);
+    // This stand-in core has no note view: the note counts as gone and the keys are dropped.
+    await jusqua(() => !racine.querySelector('.ecran.liste'));
+    await calme();
+    expect(touche('z')).toBe(true);
+  });
+
   test.each([
     ['none', null],
     ['all', null],

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { construireNote } from '../../../ui/src/browser/note/ecran-note';
+import { retenirFrappe } from '../../../ui/src/browser/frappe-anticipee';
 import type { Ecran } from '../../../ui/src/browser/ecran';
 import { Depot } from '../../../ui/src/common/depot';
 import { creerPlateforme } from '../../../ui/src/common/plateforme';
@@ -74,6 +75,19 @@ describe('layout', () => {
     expect(document.activeElement).toBe($('.page-title'));
     await ecran.quitter!();
     expect(operations()).toContain('jeterSiVide');
+  });
+
+  test('keys typed after "+" and before the screen shows go to the title and are saved like typing', async () => {
+    retenirFrappe();
+    const touche = (key: string): boolean =>
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+    for (const k of ['R', 'x', 'Backspace', 'é', 'u', 'n', 'i', 'o', 'n']) expect(touche(k)).toBe(false);
+    await ouvrir([]);
+    expect($<HTMLInputElement>('.page-title').value).toBe('Réunion');
+    expect(document.activeElement).toBe($('.page-title'));
+    expect(touche('z')).toBe(true);
+    await ecran.quitter!();
+    expect(operations()).toEqual(['titre', 'jeterSiVide']);
   });
 });
 

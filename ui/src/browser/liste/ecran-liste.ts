@@ -16,6 +16,7 @@ import { logo, troisPoints } from './icones';
 import { ouvrirMenu } from './menu';
 import { remplisseurTranches } from './par-tranches';
 import { ecouterRangees, fabriqueRangees, textesRangee } from './rangee';
+import { oublierFrappe, retenirFrappe } from '../frappe-anticipee';
 
 const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) => number }> = [
   { onglet: 'a_traiter', cle: 'liste.aTraiter', nombre: (r) => r.nbATraiter },
@@ -149,9 +150,15 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       'aria-label': t('liste.nouvelle'),
       title: t('liste.nouvelle'),
       onclick: async () => {
+        retenirFrappe();
         const filtre = resultat.filtre;
-        const note = await ctx.depot.creer(filtre === 'all' || filtre === 'none' ? null : filtre);
-        await ctx.note(note.id);
+        try {
+          const note = await ctx.depot.creer(filtre === 'all' || filtre === 'none' ? null : filtre);
+          await ctx.note(note.id);
+        } catch (e) {
+          oublierFrappe();
+          throw e;
+        }
       },
     },
     '+',

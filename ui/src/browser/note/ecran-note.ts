@@ -26,6 +26,7 @@ import { construireCarte, type ActionsCartes, type Affichage, type ResumeFils } 
 import { feuilleAjouterDans, feuilleGrouper, menuNote, type ChoixGroupe } from './feuilles-note';
 import { construireGroupe, type ActionsGroupe } from './groupe';
 import { construireHaut, type Haut } from './haut';
+import { livrerFrappe, oublierFrappe } from '../frappe-anticipee';
 
 export interface ContexteNote {
   depot: Depot;
@@ -499,7 +500,9 @@ class EcranNote implements NoteOuverte {
       element: this.element,
       affiche: () => {
         const n = this.vue.note;
-        if (!(n.titre ?? '').trim() && n.blocs.length === 0) requestAnimationFrame(() => this.haut.titre.focus());
+        // A new note: the title takes the focus at once, with what was typed since "+".
+        if (!(n.titre ?? '').trim() && n.blocs.length === 0) livrerFrappe(this.haut.titre);
+        else oublierFrappe();
       },
       quitter: async () => {
         this.liberer();
@@ -526,7 +529,13 @@ function ecranAbsent(ctx: ContexteNote): Ecran {
     h('div', { class: 'note-haut top' }, h('div', { class: 'haut-ligne' }, h('button', { type: 'button', class: 'icon-btn back', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')))),
   );
   // The note went away (deleted elsewhere): back to the list.
-  return { element, affiche: () => setTimeout(() => void ctx.retour(), 0) };
+  return {
+    element,
+    affiche: () => {
+      oublierFrappe();
+      setTimeout(() => void ctx.retour(), 0);
+    },
+  };
 }
 
 export async function construireNote(ctx: ContexteNote): Promise<Ecran> {
