@@ -35,11 +35,10 @@ std::string texteRecherche(const Json& note) {
     return texte;
 }
 
-std::string titreAffiche(const Json& note, std::string_view textePhotos,
-                         std::string_view texteSansTitre) {
+std::optional<std::string> titrePropre(const Json& note, bool& aDesCartes) {
+    aDesCartes = false;
     const std::string titre = texteDe(note, "titre");
     if (!estBlanc(titre)) return std::string(rogner(titre));
-    bool aDesCartes = false;
     for (const Json& carte : listeDe(note, "blocs")) {
         if (!carte.is_object()) continue;
         aDesCartes = true;
@@ -47,6 +46,13 @@ std::string titreAffiche(const Json& note, std::string_view textePhotos,
         const std::string texte = texteDe(carte, "texte");
         if (!estBlanc(texte)) return std::string(rogner(premiereLigne(rogner(texte))));
     }
+    return std::nullopt;
+}
+
+std::string titreAffiche(const Json& note, std::string_view textePhotos,
+                         std::string_view texteSansTitre) {
+    bool aDesCartes = false;
+    if (auto titre = titrePropre(note, aDesCartes)) return std::move(*titre);
     return std::string(aDesCartes ? textePhotos : texteSansTitre);
 }
 

@@ -23,6 +23,9 @@ std::string texteRecherche(const Json& note);
 // any card, else `texteSansTitre`.
 std::string titreAffiche(const Json& note, std::string_view textePhotos,
                          std::string_view texteSansTitre);
+// The first two steps of that rule: nullopt when neither gives a name.
+// `aDesCartes` tells which of the two texts stands in then.
+std::optional<std::string> titrePropre(const Json& note, bool& aDesCartes);
 
 // No card and a blank search text. Any entry of `blocs`, even a malformed one,
 // counts as a card, so that such a note is never taken for empty and discarded.

@@ -22,63 +22,6 @@ std::string_view texteVue(const Json& objet, std::string_view cle) {
     return texte != nullptr ? std::string_view(*texte) : std::string_view();
 }
 
-// The fields the list reads, found in one walk over the note's keys: records
-// keep their keys in order, so each look-up by name would walk them again.
-struct ChampsNote {
-    const std::string* id = nullptr;
-    const std::string* hlc = nullptr;
-    const std::string* contenu = nullptr;
-    const std::string* statut = nullptr;
-    const std::string* dossier = nullptr;
-    std::string_view modif;
-    std::string_view cree;
-    bool supprime = false;
-};
-
-ChampsNote lireChamps(const Json& note) {
-    ChampsNote c;
-    if (!note.is_object()) return c;
-    for (auto it = note.begin(); it != note.end(); ++it) {
-        const std::string& cle = it.key();
-        const Json& valeur = it.value();
-        // Lengths first: most keys are told apart without comparing text.
-        switch (cle.size()) {
-            case 8:
-                if (cle == "supprime") c.supprime = valeur.is_boolean() && valeur.get<bool>();
-                continue;
-            case 2:
-            case 3:
-            case 6:
-            case 7:
-            case 10:
-                break;
-            default:
-                continue;
-        }
-        if (!valeur.is_string()) continue;
-        const std::string* texte = &valeur.get_ref<const std::string&>();
-        if (cle == "id")
-            c.id = texte;
-        else if (cle == "hlc")
-            c.hlc = texte;
-        else if (cle == "contenu")
-            c.contenu = texte;
-        else if (cle == "statut")
-            c.statut = texte;
-        else if (cle == "dossier_id")
-            c.dossier = texte;
-        else if (cle == "modifie_le")
-            c.modif = *texte;
-        else if (cle == "cree_le")
-            c.cree = *texte;
-    }
-    return c;
-}
-
-std::string_view vue(const std::string* texte) {
-    return texte != nullptr ? std::string_view(*texte) : std::string_view();
-}
-
 // Collators are costly to build and the list is rendered often: one per
 // language and strength, per thread.
 const i18n::Collation& collation(std::string_view langue, bool ignorerCasseEtAccents) {
@@ -105,7 +48,7 @@ bool parTitre(Cle cle) {
 }
 
 struct Element {
-    const Json* note;
+    const void* note;
     std::string_view modif;
     std::string_view cree;
     std::string_view cleTitre;
@@ -204,17 +147,15 @@ struct CacheListe::Donnees {
 
     // The entry of a note, emptied when the note changed since it was filled;
     // nullptr for a note without id or stamp.
-    Entree* entree(const ChampsNote& champs) {
-        const std::string* id = champs.id;
-        const std::string* hlc = champs.hlc;
-        if (id == nullptr || hlc == nullptr || hlc->empty()) return nullptr;
-        const std::size_t taille = champs.contenu != nullptr ? champs.contenu->size() : 0;
-        auto it = entrees.find(std::string_view(*id));
-        if (it == entrees.end()) it = entrees.emplace(*id, Entree{}).first;
+    Entree* entree(const ResumeNote& note) {
+        if (note.id.empty() || note.hlc.empty()) return nullptr;
+        const std::size_t taille = note.contenu.size();
+        auto it = entrees.find(std::string_view(note.id));
+        if (it == entrees.end()) it = entrees.emplace(note.id, Entree{}).first;
         Entree& e = it->second;
-        if (e.hlc != *hlc || e.tailleContenu != taille) {
+        if (e.hlc != note.hlc || e.tailleContenu != taille) {
             e = Entree{};
-            e.hlc = *hlc;
+            e.hlc = note.hlc;
             e.tailleContenu = taille;
         }
         e.vu = passage;
@@ -241,6 +182,11 @@ std::string_view IndexDossiers::effectif(const Json& note) const {
 
 bool IndexDossiers::passe(const Json& note, std::string_view filtre) const {
     return passeDossier(texteRef(note, "dossier_id"), filtre);
+}
+
+std::string_view IndexDossiers::effectif(const ResumeNote& note) const {
+    return note.dossier && vivant(*note.dossier) ? std::string_view(*note.dossier)
+                                                 : std::string_view();
 }
 
 bool IndexDossiers::passeDossier(const std::string* dossierId, std::string_view filtre) const {
@@ -274,7 +220,9 @@ std::vector<const Json*> trier(std::vector<const Json*> notes, std::string_view 
     }
     std::stable_sort(elements.begin(), elements.end(),
                      [cle](const Element& a, const Element& b) { return comparer(cle, a, b) < 0; });
-    for (std::size_t i = 0; i < elements.size(); ++i) notes[i] = elements[i].note;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        notes[i] = static_cast<const Json*>(elements[i].note);
+    }
     return notes;
 }
 
@@ -338,14 +286,15 @@ int nombreDossier(const std::vector<Json>& notes, std::string_view filtre,
     }));
 }
 
-ComptesDossiers compterDossiers(const std::vector<Json>& notes, const IndexDossiers& index) {
+ComptesDossiers compterDossiers(const std::vector<ResumeNote>& notes,
+                                const IndexDossiers& index) {
     ComptesDossiers comptes;
-    for (const Json& note : notes) {
-        const ChampsNote champs = lireChamps(note);
-        if (champs.supprime) continue;
+    for (const ResumeNote& note : notes) {
+        if (note.supprime) continue;
         ++comptes.toutes;
-        if (champs.dossier != nullptr && index.vivant(*champs.dossier)) {
-            ++comptes.parDossier[*champs.dossier];
+        const std::string_view dossier = index.effectif(note);
+        if (!dossier.empty()) {
+            ++comptes.parDossier[dossier];
         } else {
             ++comptes.sans;
         }
@@ -357,32 +306,42 @@ std::string cleRecherche(std::string_view texte) {
     return i18n::cleRecherche(texte);
 }
 
-ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
-                     const std::vector<Json>& dossiers, const FonctionTitre& titre,
-                     std::string_view langue, CacheListe* cache) {
+void preparerCles(const std::vector<ResumeNote>& notes, CacheListe& cache) {
+    CacheListe::Donnees& memo = cache.donnees();
+    ++memo.passage;
+    for (const ResumeNote& note : notes) {
+        CacheListe::Donnees::Entree* entree = memo.entree(note);
+        if (entree == nullptr || entree->aCleContenu) continue;
+        entree->cleContenu = cleRecherche(note.contenu);
+        entree->aCleContenu = true;
+    }
+    memo.oublierAbsents();
+}
+
+ResultatResumes lister(const std::vector<ResumeNote>& notes, const EtatListe& etat,
+                       const IndexDossiers& vivants, const TitreResume& titre,
+                       std::string_view langue, CacheListe* cache) {
     CacheListe::Donnees* memo = cache != nullptr ? &cache->donnees() : nullptr;
     if (memo != nullptr) ++memo->passage;
 
     const std::vector<std::string> recherche = mots(cleRecherche(etat.recherche));
-    const IndexDossiers vivants(dossiers);
     const Cle cle = cleDeTri(etat.tri);
 
-    ResultatListe resultat;
+    ResultatResumes resultat;
     std::vector<Element> affichees;
     std::vector<CacheListe::Donnees::Entree*> entrees;
     std::string cleLocale;
-    for (const Json& note : notes) {
-        const ChampsNote champs = lireChamps(note);
-        CacheListe::Donnees::Entree* entree = memo != nullptr ? memo->entree(champs) : nullptr;
-        if (champs.supprime || !vivants.passeDossier(champs.dossier, etat.dossier)) continue;
+    for (const ResumeNote& note : notes) {
+        CacheListe::Donnees::Entree* entree = memo != nullptr ? memo->entree(note) : nullptr;
+        if (note.supprime) continue;
+        if (!vivants.passeDossier(note.dossier ? &*note.dossier : nullptr, etat.dossier)) continue;
 
         if (!recherche.empty()) {
             const std::string* cleContenu = nullptr;
             if (entree != nullptr && entree->aCleContenu) {
                 cleContenu = &entree->cleContenu;
             } else {
-                std::string calculee =
-                    champs.contenu != nullptr ? cleRecherche(*champs.contenu) : std::string();
+                std::string calculee = cleRecherche(note.contenu);
                 if (entree != nullptr) {
                     entree->cleContenu = std::move(calculee);
                     entree->aCleContenu = true;
@@ -398,11 +357,11 @@ ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
             if (!trouve) continue;
         }
 
-        const std::string_view statut = vue(champs.statut);
-        ++(statut == kOngletTraite ? resultat.nbTraitees : resultat.nbATraiter);
+        const bool traitee = note.statut == kOngletTraite;
+        ++(traitee ? resultat.nbTraitees : resultat.nbATraiter);
         ++resultat.nbTous;
-        if (etat.onglet != kOngletTous && statut != etat.onglet) continue;
-        affichees.push_back({&note, champs.modif, champs.cree, {}});
+        if (etat.onglet != kOngletTous && note.statut != etat.onglet) continue;
+        affichees.push_back({&note, note.modifieLe, note.creeLe, {}});
         entrees.push_back(entree);
     }
     if (memo != nullptr) memo->oublierAbsents();
@@ -413,7 +372,7 @@ ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
         const i18n::Collation& coll = collation(langue, true);
         clesLocales.resize(affichees.size());
         for (std::size_t i = 0; i < affichees.size(); ++i) {
-            std::string t = titre(*affichees[i].note);
+            std::string t = titre(*static_cast<const ResumeNote*>(affichees[i].note));
             CacheListe::Donnees::Entree* entree = entrees[i];
             if (entree == nullptr) {
                 clesLocales[i] = coll.cleTri(t);
@@ -438,7 +397,25 @@ ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
         return comparer(Cle::ModifRecent, a, b) < 0;
     });
     resultat.notes.reserve(affichees.size());
-    for (const Element& e : affichees) resultat.notes.push_back(e.note);
+    for (const Element& e : affichees) {
+        resultat.notes.push_back(static_cast<const ResumeNote*>(e.note));
+    }
+    return resultat;
+}
+
+ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
+                     const std::vector<Json>& dossiers, const FonctionTitre& titre,
+                     std::string_view langue, CacheListe* cache) {
+    std::vector<ResumeNote> resumes;
+    resumes.reserve(notes.size());
+    for (const Json& note : notes) resumes.push_back(resumerNote(note));
+    const auto source = [&](const ResumeNote* r) { return &notes[std::size_t(r - resumes.data())]; };
+    const ResultatResumes r = lister(
+        resumes, etat, IndexDossiers(dossiers),
+        [&](const ResumeNote& resume) { return titre(*source(&resume)); }, langue, cache);
+    ResultatListe resultat{{}, r.nbATraiter, r.nbTraitees, r.nbTous};
+    resultat.notes.reserve(r.notes.size());
+    for (const ResumeNote* n : r.notes) resultat.notes.push_back(source(n));
     return resultat;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/model/record.hpp"
+#include "core/model/resume_note.hpp"
 
 namespace fieldleaf::liste {
 
@@ -41,15 +42,19 @@ struct EtatListe {
 
 // Display title of a note (the model's rule with the texts of the language).
 using FonctionTitre = std::function<std::string(const Json& note)>;
+using TitreResume = std::function<std::string(const ResumeNote& note)>;
 
 // The notes to show point into the vector given to lister(), which must
 // outlive the result.
-struct ResultatListe {
-    std::vector<const Json*> notes;
+template <class Note>
+struct Resultat {
+    std::vector<const Note*> notes;
     int nbATraiter = 0;
     int nbTraitees = 0;
     int nbTous = 0;
 };
+using ResultatListe = Resultat<Json>;
+using ResultatResumes = Resultat<ResumeNote>;
 
 // Sorts by one of kTris (stable); any other key leaves the order unchanged.
 // Title keys compare display titles ignoring case and accents, runs of digits
@@ -76,6 +81,7 @@ class IndexDossiers {
     bool passe(const Json& note, std::string_view filtre) const;
     // The same from the note's `dossier_id` (nullptr when absent or not text).
     bool passeDossier(const std::string* dossierId, std::string_view filtre) const;
+    std::string_view effectif(const ResumeNote& note) const;
 
   private:
     struct Hachage {
@@ -109,7 +115,7 @@ struct ComptesDossiers {
     int sans = 0;
     std::unordered_map<std::string_view, int> parDossier;
 };
-ComptesDossiers compterDossiers(const std::vector<Json>& notes, const IndexDossiers& index);
+ComptesDossiers compterDossiers(const std::vector<ResumeNote>& notes, const IndexDossiers& index);
 
 // Canonical decomposition, combining marks removed, lower case.
 std::string cleRecherche(std::string_view texte);
@@ -131,10 +137,19 @@ class CacheListe {
     std::unique_ptr<Donnees> donnees_;
 };
 
+// Computes the search keys of every note that has none yet, ahead of the
+// first search.
+void preparerCles(const std::vector<ResumeNote>& notes, CacheListe& cache);
+
 // One render of the list: candidates are the non-deleted notes that pass the
 // folder filter and whose search key of `contenu` holds every word of the
 // search; the counts cover all candidates whatever the tab; the notes of the
-// tab come sorted by "modif-recent", then by `etat.tri`.
+// tab come sorted by "modif-recent", then by `etat.tri`; notes equal on both
+// keep the order of `notes`.
+ResultatResumes lister(const std::vector<ResumeNote>& notes, const EtatListe& etat,
+                       const IndexDossiers& dossiers, const TitreResume& titre,
+                       std::string_view langue = "fr", CacheListe* cache = nullptr);
+// The same over whole records.
 ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
                      const std::vector<Json>& dossiers, const FonctionTitre& titre,
                      std::string_view langue = "fr", CacheListe* cache = nullptr);

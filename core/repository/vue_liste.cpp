@@ -1,10 +1,8 @@
 #include "core/repository/vue_liste.hpp"
 
 #include <algorithm>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "core/i18n/localisation.hpp"
 #include "core/model/derives.hpp"
@@ -23,22 +21,15 @@ std::string argumentTexte(const Json& arguments, const char* nom, const char* de
     return valeur->get<std::string>();
 }
 
-Json champOuNull(const Json& objet, const char* cle) {
-    const Json* valeur = champ(objet, cle);
-    return valeur != nullptr ? *valeur : Json(nullptr);
+// Summaries keep a missing text as "": the page is told null, as for a record
+// without the field.
+Json texteOuNull(const std::string& texte) {
+    return texte.empty() ? Json(nullptr) : Json(texte);
 }
 
-// The derived values of unchanged notes are kept between renders. The
-// engine thread is the only caller; the lock only keeps a stray second
-// caller safe.
-std::mutex verrouCache;
-liste::CacheListe& cacheListe() {
-    static liste::CacheListe cache;
-    return cache;
-}
-
-Json calculer(Depot& depot, const std::vector<Json>& notes, const std::vector<Json>& dossiers,
-              const Json& arguments, liste::CacheListe& cache) {
+Json calculer(Depot& depot, const std::vector<ResumeNote>& notes,
+              const std::vector<Json>& dossiers, const Json& arguments,
+              liste::CacheListe& cache) {
     if (!arguments.is_object() && !arguments.is_null()) {
         throw std::invalid_argument("liste : les arguments doivent être un objet");
     }
@@ -55,7 +46,7 @@ Json calculer(Depot& depot, const std::vector<Json>& notes, const std::vector<Js
     const i18n::Localisation textes(langue);
     const std::string textePhotos = textes.traduire("note.photos");
     const std::string texteSansTitre = textes.traduire("note.sansTitre");
-    const auto titre = [&](const Json& note) {
+    const auto titre = [&](const ResumeNote& note) {
         return titreAffiche(note, textePhotos, texteSansTitre);
     };
 
@@ -63,25 +54,25 @@ Json calculer(Depot& depot, const std::vector<Json>& notes, const std::vector<Js
     const std::string filtre = liste::filtreValide(etat.dossier, dossiers);
     etat.dossier = filtre;
 
-    const liste::ResultatListe resultat =
-        liste::lister(notes, etat, dossiers, titre, langue, &cache);
+    const liste::ResultatResumes resultat =
+        liste::lister(notes, etat, index, titre, langue, &cache);
 
     Stockage& stockage = depot.stockage();
     Json lignes = Json::array();
-    for (const Json* note : resultat.notes) {
-        const std::optional<std::string> photo = premierePhoto(*note);
+    lignes.get_ref<Json::array_t&>().reserve(resultat.notes.size());
+    for (const ResumeNote* note : resultat.notes) {
         std::optional<std::string> vignette;
-        if (photo) vignette = stockage.urlFichier(*photo);
+        if (note->photo) vignette = stockage.urlFichier(*note->photo);
         const std::string_view dossier = index.effectif(*note);
         lignes.push_back(Json{
-            {"id", champOuNull(*note, "id")},
+            {"id", note->id},
             {"titre", titre(*note)},
-            {"statut", champOuNull(*note, "statut")},
+            {"statut", texteOuNull(note->statut)},
             {"dossier", dossier.empty() ? Json(nullptr) : Json(dossier)},
-            {"cree_le", champOuNull(*note, "cree_le")},
-            {"modifie_le", champOuNull(*note, "modifie_le")},
+            {"cree_le", texteOuNull(note->creeLe)},
+            {"modifie_le", texteOuNull(note->modifieLe)},
             {"vignette", vignette ? Json(*vignette) : Json(nullptr)},
-            {"photo", photo.has_value()},
+            {"photo", note->photo.has_value()},
         });
     }
 
@@ -111,30 +102,58 @@ Json calculer(Depot& depot, const std::vector<Json>& notes, const std::vector<Js
 }  // namespace
 
 Json vueListe(Depot& depot, const Json& arguments) {
-    const std::vector<Json> notes = depot.notes();
-    const std::vector<Json> dossiers = depot.dossiers();
-    std::lock_guard garde(verrouCache);
-    return calculer(depot, notes, dossiers, arguments, cacheListe());
+    VueListe vue(depot);
+    return vue(arguments);
 }
 
-VueListe::VueListe(Depot& depot)
-    : depot_(depot),
-      changements_(std::make_shared<std::uint64_t>(0)),
-      cache_(std::make_unique<liste::CacheListe>()) {
-    desabonner_ = depot_.surChangement([compteur = changements_] { ++*compteur; });
+VueListe::VueListe(Depot& depot) : depot_(depot), cache_(std::make_unique<liste::CacheListe>()) {}
+
+VueListe::~VueListe() = default;
+
+void VueListe::rafraichir() {
+    Stockage& stockage = depot_.stockage();
+    const std::uint64_t version = stockage.versionNotes();
+    if (versionNotes_ != version) {
+        std::optional<std::vector<std::string>> changees;
+        if (versionNotes_) changees = stockage.notesChangeesDepuis(*versionNotes_);
+        if (!changees) {
+            notes_ = stockage.listerResumes();
+            std::erase_if(notes_, [](const ResumeNote& n) { return n.supprime; });
+        } else {
+            std::sort(changees->begin(), changees->end());
+            changees->erase(std::unique(changees->begin(), changees->end()), changees->end());
+            for (const std::string& id : *changees) {
+                auto it = std::lower_bound(
+                    notes_.begin(), notes_.end(), id,
+                    [](const ResumeNote& n, const std::string& cle) { return n.id < cle; });
+                const bool present = it != notes_.end() && it->id == id;
+                std::optional<ResumeNote> lu = stockage.lireResume(id);
+                if (lu && !lu->supprime) {
+                    if (present) {
+                        *it = std::move(*lu);
+                    } else {
+                        notes_.insert(it, std::move(*lu));
+                    }
+                } else if (present) {
+                    notes_.erase(it);
+                }
+            }
+        }
+        versionNotes_ = version;
+    }
+    if (versionDossiers_ != stockage.versionDossiers()) {
+        dossiers_ = depot_.dossiers();
+        versionDossiers_ = stockage.versionDossiers();
+    }
 }
 
-VueListe::~VueListe() {
-    if (desabonner_) desabonner_();
+void VueListe::preparer() {
+    rafraichir();
+    liste::preparerCles(notes_, *cache_);
 }
 
 Json VueListe::operator()(const Json& arguments) {
-    if (lusAuChangement_ != *changements_ || lusAHorloge_ != depot_.horloge()) {
-        notes_ = depot_.notes();
-        dossiers_ = depot_.dossiers();
-        lusAuChangement_ = *changements_;
-        lusAHorloge_ = depot_.horloge();
-    }
+    rafraichir();
     return calculer(depot_, notes_, dossiers_, arguments, *cache_);
 }
 

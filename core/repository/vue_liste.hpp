@@ -4,13 +4,13 @@
 // the core so that the page holds no listing rule.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model/record.hpp"
+#include "core/model/resume_note.hpp"
 
 namespace fieldleaf {
 
@@ -31,11 +31,10 @@ namespace liste {
 class CacheListe;
 }
 
-// The same view, keeping the notes and folders it read between renders: they
-// are read again only after a change. Every change the Depot makes either
-// moves its clock or notifies its subscribers (removals of empty notes), so
-// this stays exact as long as every change goes through this Depot, which is
-// the engine's rule. Create it after Depot::ouvrir(); engine thread only.
+// The same view, kept between renders: it holds the summaries of the notes
+// and the folders, and after a change reads again only the notes the store
+// reports as changed (all of them after a large merge). Create it after
+// Depot::ouvrir(); engine thread only.
 class VueListe {
   public:
     explicit VueListe(Depot& depot);
@@ -44,14 +43,17 @@ class VueListe {
     VueListe& operator=(const VueListe&) = delete;
 
     Json operator()(const Json& arguments);
+    // Reads what changed and prepares the search keys, so that the first
+    // render after start or after a merge does not pay for it.
+    void preparer();
 
   private:
+    void rafraichir();
+
     Depot& depot_;
-    std::shared_ptr<std::uint64_t> changements_;
-    std::function<void()> desabonner_;
-    std::optional<std::uint64_t> lusAuChangement_;
-    std::optional<std::string> lusAHorloge_;
-    std::vector<Json> notes_;
+    std::optional<std::uint64_t> versionNotes_;
+    std::optional<std::uint64_t> versionDossiers_;
+    std::vector<ResumeNote> notes_;  // not deleted, ascending id
     std::vector<Json> dossiers_;
     std::unique_ptr<liste::CacheListe> cache_;
 };

@@ -33,6 +33,16 @@ Requete& Requete::lierNul(int index) {
     return *this;
 }
 
+Requete& Requete::lierEntier(int index, std::int64_t valeur) {
+    int rc = sqlite3_bind_int64(stmt_, index, valeur);
+    if (rc != SQLITE_OK) connexion_->echouer(rc);
+    return *this;
+}
+
+Requete& Requete::lierOpt(int index, const std::optional<std::string>& texte) {
+    return texte ? lier(index, *texte) : lierNul(index);
+}
+
 bool Requete::pas() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;

@@ -30,6 +30,9 @@ class Requete {
     Requete& lier(int index, std::string_view texte);
     Requete& lierBlob(int index, std::string_view octets);
     Requete& lierNul(int index);
+    Requete& lierEntier(int index, std::int64_t valeur);
+    // Text, or NULL for nullopt.
+    Requete& lierOpt(int index, const std::optional<std::string>& texte);
 
     // Next row: true when a row is available, false when done.
     bool pas();

@@ -21,6 +21,10 @@ CREATE TABLE IF NOT EXISTS fichiers (
     valeur TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS meta (cle TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS dossiers (id TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS resumes_notes (
+    id TEXT PRIMARY KEY NOT NULL, hlc TEXT NOT NULL, supprime INTEGER NOT NULL,
+    statut TEXT NOT NULL, dossier_id TEXT, cree_le TEXT NOT NULL, modifie_le TEXT NOT NULL,
+    titre TEXT, a_des_cartes INTEGER NOT NULL, photo TEXT, contenu TEXT NOT NULL);
 )sql";
 
 std::string enTexte(const Json& valeur) {
@@ -100,16 +104,22 @@ void Stockage::ouvrir() {
     connexion->executer("BEGIN IMMEDIATE");
     try {
         connexion->executer(kSchema);
-        connexion->executer("PRAGMA user_version=2");
-        connexion->executer("COMMIT");
+        connexion_ = std::move(connexion);
+        // Summaries are derived data: made again when this version first
+        // opens the file, or when they do not match the records.
+        const bool horsPas = connexion_->entier("SELECT count(*) FROM notes") !=
+                             connexion_->entier("SELECT count(*) FROM resumes_notes");
+        if (version < 3 || horsPas) refaireResumes();
+        connexion_->executer("PRAGMA user_version=3");
+        connexion_->executer("COMMIT");
     } catch (...) {
+        if (!connexion) connexion = std::move(connexion_);
         try {
             connexion->executer("ROLLBACK");
         } catch (const ErreurStockage&) {
         }
         throw;
     }
-    connexion_ = std::move(connexion);
 }
 
 Json Stockage::lireMeta(std::string_view cle, const Json& defaut) {
@@ -152,23 +162,30 @@ std::optional<Json> Stockage::lireNote(std::string_view id) {
 }
 
 std::optional<std::string> Stockage::tamponNote(std::string_view id) {
-    auto r = connexion().requete(
-        "SELECT CASE json_type(valeur, '$.hlc') WHEN 'text' THEN json_extract(valeur, '$.hlc') "
-        "ELSE '' END FROM notes WHERE id = ?1");
+    auto r = connexion().requete("SELECT hlc FROM resumes_notes WHERE id = ?1");
     r.lier(1, id);
     if (!r.pas()) return std::nullopt;
     return r.texte(0);
 }
 
 void Stockage::enregistrerNote(const Json& note) {
+    ResumeNote resume = resumerNote(note);
+    Transaction transaction(*this);
     enregistrerCle(
         "INSERT INTO notes (id, valeur) VALUES (?1, ?2) "
         "ON CONFLICT(id) DO UPDATE SET valeur = excluded.valeur",
         note, "id");
+    enregistrerResume(resume);
+    transaction.valider();
+    noterChangement(resume.id);
 }
 
 void Stockage::effacerNote(std::string_view id) {
+    Transaction transaction(*this);
     connexion().requete("DELETE FROM notes WHERE id = ?1").lier(1, id).executer();
+    connexion().requete("DELETE FROM resumes_notes WHERE id = ?1").lier(1, id).executer();
+    transaction.valider();
+    noterChangement(id);
 }
 
 std::vector<Json> Stockage::listerDossiers() {
@@ -180,6 +197,7 @@ void Stockage::enregistrerDossier(const Json& dossier) {
         "INSERT INTO dossiers (id, valeur) VALUES (?1, ?2) "
         "ON CONFLICT(id) DO UPDATE SET valeur = excluded.valeur",
         dossier, "id");
+    ++versionDossiers_;
 }
 
 void Stockage::ecrireFichier(const Json& descripteur, std::string_view octets) {
@@ -254,9 +272,7 @@ Stockage::Tampons Stockage::listerTampons(const char* sql) {
 }
 
 Stockage::Tampons Stockage::listerTamponsNotes() {
-    return listerTampons(
-        "SELECT id, CASE json_type(valeur, '$.hlc') WHEN 'text' THEN json_extract(valeur, "
-        "'$.hlc') ELSE '' END FROM notes ORDER BY id");
+    return listerTampons("SELECT id, hlc FROM resumes_notes ORDER BY id");
 }
 
 Stockage::Tampons Stockage::listerTamponsDossiers() {

@@ -7,6 +7,8 @@
 // Not thread-safe: one instance lives on the engine thread, which is the only
 // code that touches the database.
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "core/model/record.hpp"
+#include "core/model/resume_note.hpp"
 #include "core/store/erreur_stockage.hpp"
 
 namespace fieldleaf {
@@ -27,7 +30,7 @@ class Connexion;
 
 // File name of the database inside the data folder.
 inline constexpr std::string_view kFichierBase = "notes-store.sqlite3";
-inline constexpr int kVersionSchema = 2;
+inline constexpr int kVersionSchema = 3;
 
 // MIME type of a stored content by descriptor `type`; nullopt for other kinds.
 std::optional<std::string> mimeDeType(std::string_view type);
@@ -64,9 +67,23 @@ class Stockage {
     // no such note, "" when its stamp is missing or not text. Merges compare
     // thousands of stamps; parsing every stored note for that would dominate.
     std::optional<std::string> tamponNote(std::string_view id);
-    // Insert or replace under the record's `id` (text).
+    // Insert or replace under the record's `id` (text), with its summary.
     void enregistrerNote(const Json& note);
     void effacerNote(std::string_view id);
+
+    // Summaries of the stored notes, deleted ones included, kept in step with
+    // the records: the list reads these instead of parsing every record.
+    std::vector<ResumeNote> listerResumes();
+    std::optional<ResumeNote> lireResume(std::string_view id);
+
+    // Every write or removal of a note through this object counts one, and
+    // every write of a folder; a view kept in memory compares the counts and
+    // reads again only the notes that changed.
+    std::uint64_t versionNotes() const { return versionNotes_; }
+    std::uint64_t versionDossiers() const { return versionDossiers_; }
+    // Ids of the notes written or removed after `version` (an id may repeat,
+    // and work rolled back counts too); nullopt when that is too far back.
+    std::optional<std::vector<std::string>> notesChangeesDepuis(std::uint64_t version) const;
 
     std::vector<Json> listerDossiers();
     void enregistrerDossier(const Json& dossier);
@@ -103,11 +120,17 @@ class Stockage {
     std::vector<Json> listerTable(const char* sql);
     Tampons listerTampons(const char* sql);
     void enregistrerCle(const char* sql, const Json& record, std::string_view champCle);
+    void enregistrerResume(const ResumeNote& resume);
+    void refaireResumes();
+    void noterChangement(std::string_view id);
 
     std::filesystem::path dossier_;
     std::unique_ptr<sqlite::Connexion> connexion_;
     int profondeur_ = 0;                    // nesting of open transactions
     std::unordered_set<std::string> urls_;  // hashes known to have content
+    std::uint64_t versionNotes_ = 0;
+    std::uint64_t versionDossiers_ = 0;
+    std::deque<std::string> journal_;  // ids of the last note changes, newest last
 };
 
 // Groups writes into one atomic transaction (nested uses become savepoints).

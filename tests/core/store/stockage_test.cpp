@@ -267,7 +267,7 @@ TEST(StockageOuverture, DataSurvivesReopeningWithDurableSettings) {
 
     auto fichier = stockage.fichier();
     EXPECT_EQ(sqlDirect(fichier, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(sqlDirect(fichier, "PRAGMA user_version"), "2");
+    EXPECT_EQ(sqlDirect(fichier, "PRAGMA user_version"), std::to_string(kVersionSchema));
 }
 
 TEST(StockageOuverture, AnOlderDatabaseGetsTheMissingCollectionsAndKeepsItsRecords) {
@@ -288,7 +288,10 @@ TEST(StockageOuverture, AnOlderDatabaseGetsTheMissingCollectionsAndKeepsItsRecor
     stockage.ecrireFichier(Json{{"hash", sha256Hex("x")}, {"type", "png"}}, "x");
     EXPECT_EQ(stockage.listerDossiers().size(), 1u);
     EXPECT_EQ(stockage.listerFichiers().size(), 1u);
-    EXPECT_EQ(sqlDirect(fichier, "PRAGMA user_version"), "2");
+    EXPECT_EQ(sqlDirect(fichier, "PRAGMA user_version"), std::to_string(kVersionSchema));
+    // Summaries are made for the records that were there.
+    ASSERT_EQ(stockage.listerResumes().size(), 1u);
+    EXPECT_EQ(stockage.listerResumes()[0].titre, "ancienne");
 }
 
 TEST(StockageOuverture, AFileThatIsNotADatabaseFailsWithSqlitesText) {
@@ -312,7 +315,8 @@ TEST(StockageOuverture, AFileThatIsNotADatabaseFailsWithSqlitesText) {
 TEST(StockageOuverture, ANewerSchemaIsRefusedAndLeftUntouched) {
     test::DossierTemporaire dossier;
     auto fichier = dossier.chemin() / std::string(kFichierBase);
-    sqlDirect(fichier, "CREATE TABLE autre (x); PRAGMA user_version=3;");
+    sqlDirect(fichier, "CREATE TABLE autre (x); PRAGMA user_version=" +
+                           std::to_string(kVersionSchema + 1) + ";");
     Stockage stockage(dossier.chemin());
     EXPECT_THROW(stockage.ouvrir(), ErreurStockage);
     EXPECT_EQ(sqlDirect(fichier, "SELECT count(*) FROM sqlite_schema WHERE name='notes'"), "0");
@@ -323,6 +327,91 @@ TEST(StockageOuverture, NothingWorksBeforeOpening) {
     Stockage stockage(dossier.chemin());
     EXPECT_THROW(stockage.lireMeta("x"), ErreurStockage);
     EXPECT_THROW(stockage.enregistrerNote(Json{{"id", "n"}}), ErreurStockage);
+}
+
+
+// Summaries stay in step with the records through every path that writes them.
+TEST(ResumesNotes, FollowWritesRemovalsAndRollbacks) {
+    test::DossierTemporaire dossier;
+    Stockage stockage(dossier.chemin());
+    stockage.ouvrir();
+    const Json note = {{"id", "n"},
+                       {"hlc", "000000000000001:00000:dev"},
+                       {"titre", ""},
+                       {"statut", "traite"},
+                       {"dossier_id", "d"},
+                       {"cree_le", "2025-03-01T08:15:30.123Z"},
+                       {"modifie_le", "2025-03-02T08:15:30.123Z"},
+                       {"blocs", Json::array({Json{{"id", "c"}, {"type", "photo"}, {"cle", "h1"}},
+                                              Json{{"id", "t"}, {"type", "texte"},
+                                                   {"texte", "  Relevé\nsuite"}}})},
+                       {"contenu", "Relevé"}};
+    stockage.enregistrerNote(note);
+    ASSERT_TRUE(stockage.lireResume("n"));
+    EXPECT_EQ(*stockage.lireResume("n"), resumerNote(note));
+    EXPECT_EQ(stockage.lireResume("n")->titre, "Relevé");
+    EXPECT_EQ(stockage.lireResume("n")->photo, "h1");
+    EXPECT_EQ(stockage.tamponNote("n"), "000000000000001:00000:dev");
+
+    {
+        Transaction transaction(stockage);
+        Json autre = note;
+        autre["titre"] = "annulée";
+        stockage.enregistrerNote(autre);
+        stockage.effacerNote("n");
+    }  // rolled back
+    EXPECT_EQ(*stockage.lireResume("n"), resumerNote(note));
+
+    stockage.effacerNote("n");
+    EXPECT_EQ(stockage.lireResume("n"), std::nullopt);
+    EXPECT_TRUE(stockage.listerResumes().empty());
+}
+
+TEST(ResumesNotes, AreMadeAgainWhenTheyDoNotMatchTheRecords) {
+    test::DossierTemporaire dossier;
+    auto fichier = dossier.chemin() / std::string(kFichierBase);
+    {
+        Stockage stockage(dossier.chemin());
+        stockage.ouvrir();
+        stockage.enregistrerNote(Json{{"id", "a"}, {"titre", "A"}});
+        stockage.enregistrerNote(Json{{"id", "b"}, {"titre", "B"}});
+    }
+    // A record changed behind this program's back, one summary lost, and a
+    // record that cannot be read.
+    sqlDirect(fichier,
+              "UPDATE notes SET valeur = '{\"id\":\"a\",\"titre\":\"A2\"}' WHERE id = 'a';"
+              "DELETE FROM resumes_notes WHERE id = 'b';"
+              "INSERT INTO notes VALUES ('c', 'pas du JSON');");
+    Stockage stockage(dossier.chemin());
+    stockage.ouvrir();
+    const auto resumes = stockage.listerResumes();
+    ASSERT_EQ(resumes.size(), 3u);
+    EXPECT_EQ(resumes[0].titre, "A2");
+    EXPECT_EQ(resumes[1].titre, "B");
+    EXPECT_EQ(resumes[2].id, "c");
+    EXPECT_THROW(stockage.lireNote("c"), ErreurStockage);
+}
+
+TEST(JournalNotes, TellsWhichNotesChangedUntilItNoLongerReachesBack) {
+    test::DossierTemporaire dossier;
+    Stockage stockage(dossier.chemin());
+    stockage.ouvrir();
+    const std::uint64_t debut = stockage.versionNotes();
+    const std::uint64_t dossiers = stockage.versionDossiers();
+    stockage.enregistrerNote(Json{{"id", "a"}});
+    stockage.enregistrerNote(Json{{"id", "b"}});
+    stockage.effacerNote("a");
+    EXPECT_EQ(stockage.notesChangeesDepuis(debut), (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(stockage.notesChangeesDepuis(debut + 2), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(stockage.notesChangeesDepuis(stockage.versionNotes()), std::vector<std::string>{});
+    EXPECT_EQ(stockage.notesChangeesDepuis(stockage.versionNotes() + 1), std::nullopt);
+    EXPECT_EQ(stockage.versionDossiers(), dossiers);
+    stockage.enregistrerDossier(Json{{"id", "d"}});
+    EXPECT_EQ(stockage.versionDossiers(), dossiers + 1);
+
+    Transaction transaction(stockage);
+    for (int i = 0; i < 5000; ++i) stockage.enregistrerNote(Json{{"id", "x"}});
+    EXPECT_EQ(stockage.notesChangeesDepuis(debut), std::nullopt);
 }
 
 }  // namespace
