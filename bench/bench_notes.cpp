@@ -397,13 +397,19 @@ int main(int argc, char** argv) {
                                 {"tri", "titre-az"},
                                 {"langue", "fr"}};
         const Json sansRecherche = {{"onglet", "a_traiter"}, {"tri", "modif-recent"}};
+        // What the program does at start: summaries read and search keys made
+        // while the window opens, then the page's first list.
+        fieldleaf::VueListe prete(depot);
+        const Mesure preparation = mesurer([&] { prete.preparer(); });
+        const Mesure apresPreparation = mesurer([&] { (void)prete(arguments); });
+
         fieldleaf::VueListe enCache(depot);
         const Mesure premier = mesurer([&] { (void)enCache(arguments); });
         const Json vue = enCache(arguments);
         std::printf("liste finds %zu of %d notes (%d to do, %d done)\n\n", vue["notes"].size(),
                     nbNotes, int(vue["nbATraiter"]), int(vue["nbTraitees"]));
         if (listeSeule) {
-            for (int i = 0; i < essais * 10; ++i) (void)enCache(arguments);
+            for (int i = 0; i < essais * 10; ++i) (void)enCache(i % 2 ? arguments : sansRecherche);
             fs::remove_all(dossier);
             return 0;
         }
@@ -420,6 +426,8 @@ int main(int argc, char** argv) {
                     "ratio to baseline");
         ligne("plain SQLite scan of the note rows", scan, scan, "", 0);
         ligne("liste, 2 words, titre-az (first render)", premier, scan, "SQLite scan", 0);
+        ligne("VueListe::preparer at start", preparation, scan, "SQLite scan", 0);
+        ligne("  then the first liste", apresPreparation, scan, "SQLite scan", 30);
         ligne("liste, 2 words, titre-az", liste, scan, "SQLite scan", 30);
         ligne("  same, as JSON text", listeTexte, scan, "SQLite scan", 30);
         ligne("liste, no search, to-do tab", listeSimple, scan, "SQLite scan", 30);

@@ -122,51 +122,6 @@ std::vector<std::string> mots(std::string_view texte) {
 
 }  // namespace
 
-// Entries are trusted while the note keeps its stamp and the length of its
-// search text: every change of a note gives it a new stamp.
-struct CacheListe::Donnees {
-    struct Entree {
-        std::string hlc;
-        std::size_t tailleContenu = 0;
-        std::string cleContenu;
-        bool aCleContenu = false;
-        std::string titre;
-        std::string langueTitre;
-        std::string cleTitre;
-        bool aCleTitre = false;
-        std::uint64_t vu = 0;
-    };
-    struct Hachage {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_map<std::string, Entree, Hachage, std::equal_to<>> entrees;
-    std::uint64_t passage = 0;
-
-    // The entry of a note, emptied when the note changed since it was filled;
-    // nullptr for a note without id or stamp.
-    Entree* entree(const ResumeNote& note) {
-        if (note.id.empty() || note.hlc.empty()) return nullptr;
-        const std::size_t taille = note.contenu.size();
-        auto it = entrees.find(std::string_view(note.id));
-        if (it == entrees.end()) it = entrees.emplace(note.id, Entree{}).first;
-        Entree& e = it->second;
-        if (e.hlc != note.hlc || e.tailleContenu != taille) {
-            e = Entree{};
-            e.hlc = note.hlc;
-            e.tailleContenu = taille;
-        }
-        e.vu = passage;
-        return &e;
-    }
-
-    void oublierAbsents() {
-        std::erase_if(entrees, [this](const auto& paire) { return paire.second.vu != passage; });
-    }
-};
-
 IndexDossiers::IndexDossiers(const std::vector<Json>& dossiers) {
     ids_.reserve(dossiers.size());
     for (const Json& d : dossiers) {
@@ -197,9 +152,6 @@ bool IndexDossiers::passeDossier(const std::string* dossierId, std::string_view 
     if (filtre == kFiltreSans) return dossier.empty();
     return !dossier.empty() && dossier == filtre;
 }
-
-CacheListe::CacheListe() : donnees_(std::make_unique<Donnees>()) {}
-CacheListe::~CacheListe() = default;
 
 std::vector<const Json*> trier(std::vector<const Json*> notes, std::string_view tri,
                                const FonctionTitre& titre, std::string_view langue) {
@@ -286,10 +238,11 @@ int nombreDossier(const std::vector<Json>& notes, std::string_view filtre,
     }));
 }
 
-ComptesDossiers compterDossiers(const std::vector<ResumeNote>& notes,
+ComptesDossiers compterDossiers(const std::vector<NoteListee>& notes,
                                 const IndexDossiers& index) {
     ComptesDossiers comptes;
-    for (const ResumeNote& note : notes) {
+    for (const NoteListee& listee : notes) {
+        const ResumeNote& note = listee.resume;
         if (note.supprime) continue;
         ++comptes.toutes;
         const std::string_view dossier = index.effectif(note);
@@ -306,53 +259,35 @@ std::string cleRecherche(std::string_view texte) {
     return i18n::cleRecherche(texte);
 }
 
-void preparerCles(const std::vector<ResumeNote>& notes, CacheListe& cache) {
-    CacheListe::Donnees& memo = cache.donnees();
-    ++memo.passage;
-    for (const ResumeNote& note : notes) {
-        CacheListe::Donnees::Entree* entree = memo.entree(note);
-        if (entree == nullptr || entree->aCleContenu) continue;
-        entree->cleContenu = cleRecherche(note.contenu);
-        entree->aCleContenu = true;
-    }
-    memo.oublierAbsents();
+namespace {
+
+const std::string& cleContenu(NoteListee& note) {
+    if (!note.cles.contenu) note.cles.contenu = cleRecherche(note.resume.contenu);
+    return *note.cles.contenu;
 }
 
-ResultatResumes lister(const std::vector<ResumeNote>& notes, const EtatListe& etat,
-                       const IndexDossiers& vivants, const TitreResume& titre,
-                       std::string_view langue, CacheListe* cache) {
-    CacheListe::Donnees* memo = cache != nullptr ? &cache->donnees() : nullptr;
-    if (memo != nullptr) ++memo->passage;
+}  // namespace
 
+void preparerCles(std::vector<NoteListee>& notes) {
+    for (NoteListee& note : notes) (void)cleContenu(note);
+}
+
+ResultatListees lister(std::vector<NoteListee>& notes, const EtatListe& etat,
+                       const IndexDossiers& vivants, const TitreListee& titre,
+                       std::string_view langue) {
     const std::vector<std::string> recherche = mots(cleRecherche(etat.recherche));
     const Cle cle = cleDeTri(etat.tri);
 
-    ResultatResumes resultat;
+    ResultatListees resultat;
     std::vector<Element> affichees;
-    std::vector<CacheListe::Donnees::Entree*> entrees;
-    std::string cleLocale;
-    for (const ResumeNote& note : notes) {
-        CacheListe::Donnees::Entree* entree = memo != nullptr ? memo->entree(note) : nullptr;
+    for (NoteListee& listee : notes) {
+        const ResumeNote& note = listee.resume;
         if (note.supprime) continue;
         if (!vivants.passeDossier(note.dossier ? &*note.dossier : nullptr, etat.dossier)) continue;
-
         if (!recherche.empty()) {
-            const std::string* cleContenu = nullptr;
-            if (entree != nullptr && entree->aCleContenu) {
-                cleContenu = &entree->cleContenu;
-            } else {
-                std::string calculee = cleRecherche(note.contenu);
-                if (entree != nullptr) {
-                    entree->cleContenu = std::move(calculee);
-                    entree->aCleContenu = true;
-                    cleContenu = &entree->cleContenu;
-                } else {
-                    cleLocale = std::move(calculee);
-                    cleContenu = &cleLocale;
-                }
-            }
+            const std::string& cleTexte = cleContenu(listee);
             const bool trouve = std::all_of(recherche.begin(), recherche.end(), [&](const auto& m) {
-                return cleContenu->find(m) != std::string::npos;
+                return cleTexte.find(m) != std::string::npos;
             });
             if (!trouve) continue;
         }
@@ -361,31 +296,22 @@ ResultatResumes lister(const std::vector<ResumeNote>& notes, const EtatListe& et
         ++(traitee ? resultat.nbTraitees : resultat.nbATraiter);
         ++resultat.nbTous;
         if (etat.onglet != kOngletTous && note.statut != etat.onglet) continue;
-        affichees.push_back({&note, note.modifieLe, note.creeLe, {}});
-        entrees.push_back(entree);
+        affichees.push_back({&listee, note.modifieLe, note.creeLe, {}});
     }
-    if (memo != nullptr) memo->oublierAbsents();
 
-    // Keys of display titles, computed only for the notes shown.
-    std::vector<std::string> clesLocales;
+    // Keys of display titles, worked out only for the notes shown.
     if (parTitre(cle)) {
         const i18n::Collation& coll = collation(langue, true);
-        clesLocales.resize(affichees.size());
-        for (std::size_t i = 0; i < affichees.size(); ++i) {
-            std::string t = titre(*static_cast<const ResumeNote*>(affichees[i].note));
-            CacheListe::Donnees::Entree* entree = entrees[i];
-            if (entree == nullptr) {
-                clesLocales[i] = coll.cleTri(t);
-                affichees[i].cleTitre = clesLocales[i];
-                continue;
+        for (Element& e : affichees) {
+            NoteListee& listee = *static_cast<NoteListee*>(const_cast<void*>(e.note));
+            std::string t = titre(listee);
+            ClesNote& cles = listee.cles;
+            if (!cles.titreTri || cles.titre != t || cles.langueTitre != langue) {
+                cles.titreTri = coll.cleTri(t);
+                cles.titre = std::move(t);
+                cles.langueTitre = std::string(langue);
             }
-            if (!entree->aCleTitre || entree->titre != t || entree->langueTitre != langue) {
-                entree->cleTitre = coll.cleTri(t);
-                entree->aCleTitre = true;
-                entree->titre = std::move(t);
-                entree->langueTitre = std::string(langue);
-            }
-            affichees[i].cleTitre = entree->cleTitre;
+            e.cleTitre = *cles.titreTri;
         }
     }
 
@@ -398,24 +324,26 @@ ResultatResumes lister(const std::vector<ResumeNote>& notes, const EtatListe& et
     });
     resultat.notes.reserve(affichees.size());
     for (const Element& e : affichees) {
-        resultat.notes.push_back(static_cast<const ResumeNote*>(e.note));
+        resultat.notes.push_back(static_cast<const NoteListee*>(e.note));
     }
     return resultat;
 }
 
 ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
                      const std::vector<Json>& dossiers, const FonctionTitre& titre,
-                     std::string_view langue, CacheListe* cache) {
-    std::vector<ResumeNote> resumes;
-    resumes.reserve(notes.size());
-    for (const Json& note : notes) resumes.push_back(resumerNote(note));
-    const auto source = [&](const ResumeNote* r) { return &notes[std::size_t(r - resumes.data())]; };
-    const ResultatResumes r = lister(
-        resumes, etat, IndexDossiers(dossiers),
-        [&](const ResumeNote& resume) { return titre(*source(&resume)); }, langue, cache);
+                     std::string_view langue) {
+    std::vector<NoteListee> listees;
+    listees.reserve(notes.size());
+    for (const Json& note : notes) listees.push_back({resumerNote(note), {}});
+    const auto source = [&](const NoteListee* listee) {
+        return &notes[std::size_t(listee - listees.data())];
+    };
+    const ResultatListees r = lister(
+        listees, etat, IndexDossiers(dossiers),
+        [&](const NoteListee& listee) { return titre(*source(&listee)); }, langue);
     ResultatListe resultat{{}, r.nbATraiter, r.nbTraitees, r.nbTous};
     resultat.notes.reserve(r.notes.size());
-    for (const ResumeNote* n : r.notes) resultat.notes.push_back(source(n));
+    for (const NoteListee* n : r.notes) resultat.notes.push_back(source(n));
     return resultat;
 }
 

@@ -42,7 +42,8 @@ struct EtatListe {
 
 // Display title of a note (the model's rule with the texts of the language).
 using FonctionTitre = std::function<std::string(const Json& note)>;
-using TitreResume = std::function<std::string(const ResumeNote& note)>;
+struct NoteListee;
+using TitreListee = std::function<std::string(const NoteListee& note)>;
 
 // The notes to show point into the vector given to lister(), which must
 // outlive the result.
@@ -54,7 +55,7 @@ struct Resultat {
     int nbTous = 0;
 };
 using ResultatListe = Resultat<Json>;
-using ResultatResumes = Resultat<ResumeNote>;
+using ResultatListees = Resultat<NoteListee>;
 
 // Sorts by one of kTris (stable); any other key leaves the order unchanged.
 // Title keys compare display titles ignoring case and accents, runs of digits
@@ -115,43 +116,42 @@ struct ComptesDossiers {
     int sans = 0;
     std::unordered_map<std::string_view, int> parDossier;
 };
-ComptesDossiers compterDossiers(const std::vector<ResumeNote>& notes, const IndexDossiers& index);
+struct NoteListee;
+ComptesDossiers compterDossiers(const std::vector<NoteListee>& notes, const IndexDossiers& index);
 
 // Canonical decomposition, combining marks removed, lower case.
 std::string cleRecherche(std::string_view texte);
 
-// Keeps the values derived from notes (search key of `contenu`, sort key of
-// the display title) from one call of lister() to the next, so that a list of
-// unchanged notes costs no text processing. Not thread-safe: one per caller.
-class CacheListe {
-  public:
-    CacheListe();
-    ~CacheListe();
-    CacheListe(const CacheListe&) = delete;
-    CacheListe& operator=(const CacheListe&) = delete;
+// Values derived from a note for the list, worked out the first time they are
+// needed and kept with it until the note changes.
+struct ClesNote {
+    std::optional<std::string> contenu;  // search key of `contenu`
+    std::string titre;                   // display title the key was made from
+    std::string langueTitre;
+    std::optional<std::string> titreTri;  // collation key of `titre`
+};
 
-    struct Donnees;
-    Donnees& donnees() { return *donnees_; }
-
-  private:
-    std::unique_ptr<Donnees> donnees_;
+struct NoteListee {
+    ResumeNote resume;
+    ClesNote cles;
 };
 
 // Computes the search keys of every note that has none yet, ahead of the
 // first search.
-void preparerCles(const std::vector<ResumeNote>& notes, CacheListe& cache);
+void preparerCles(std::vector<NoteListee>& notes);
 
 // One render of the list: candidates are the non-deleted notes that pass the
 // folder filter and whose search key of `contenu` holds every word of the
 // search; the counts cover all candidates whatever the tab; the notes of the
 // tab come sorted by "modif-recent", then by `etat.tri`; notes equal on both
 // keep the order of `notes`.
-ResultatResumes lister(const std::vector<ResumeNote>& notes, const EtatListe& etat,
-                       const IndexDossiers& dossiers, const TitreResume& titre,
-                       std::string_view langue = "fr", CacheListe* cache = nullptr);
+// Keys missing from `notes` are filled in on the way.
+ResultatListees lister(std::vector<NoteListee>& notes, const EtatListe& etat,
+                       const IndexDossiers& dossiers, const TitreListee& titre,
+                       std::string_view langue = "fr");
 // The same over whole records.
 ResultatListe lister(const std::vector<Json>& notes, const EtatListe& etat,
                      const std::vector<Json>& dossiers, const FonctionTitre& titre,
-                     std::string_view langue = "fr", CacheListe* cache = nullptr);
+                     std::string_view langue = "fr");
 
 }  // namespace fieldleaf::liste

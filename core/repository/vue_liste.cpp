@@ -27,9 +27,8 @@ Json texteOuNull(const std::string& texte) {
     return texte.empty() ? Json(nullptr) : Json(texte);
 }
 
-Json calculer(Depot& depot, const std::vector<ResumeNote>& notes,
-              const std::vector<Json>& dossiers, const Json& arguments,
-              liste::CacheListe& cache) {
+Json calculer(Depot& depot, std::vector<liste::NoteListee>& notes,
+              const std::vector<Json>& dossiers, const Json& arguments) {
     if (!arguments.is_object() && !arguments.is_null()) {
         throw std::invalid_argument("liste : les arguments doivent être un objet");
     }
@@ -46,34 +45,39 @@ Json calculer(Depot& depot, const std::vector<ResumeNote>& notes,
     const i18n::Localisation textes(langue);
     const std::string textePhotos = textes.traduire("note.photos");
     const std::string texteSansTitre = textes.traduire("note.sansTitre");
-    const auto titre = [&](const ResumeNote& note) {
-        return titreAffiche(note, textePhotos, texteSansTitre);
+    const auto titre = [&](const liste::NoteListee& note) {
+        return titreAffiche(note.resume, textePhotos, texteSansTitre);
     };
 
     const liste::IndexDossiers index(dossiers);
     const std::string filtre = liste::filtreValide(etat.dossier, dossiers);
     etat.dossier = filtre;
 
-    const liste::ResultatResumes resultat =
-        liste::lister(notes, etat, index, titre, langue, &cache);
+    const liste::ResultatListees resultat = liste::lister(notes, etat, index, titre, langue);
 
+    // Rows are built in place: with thousands of them, the copies an
+    // initializer list makes would be most of the work.
     Stockage& stockage = depot.stockage();
     Json lignes = Json::array();
-    lignes.get_ref<Json::array_t&>().reserve(resultat.notes.size());
-    for (const ResumeNote* note : resultat.notes) {
+    auto& rangs = lignes.get_ref<Json::array_t&>();
+    rangs.reserve(resultat.notes.size());
+    for (const liste::NoteListee* listee : resultat.notes) {
+        const ResumeNote& note = listee->resume;
         std::optional<std::string> vignette;
-        if (note->photo) vignette = stockage.urlFichier(*note->photo);
-        const std::string_view dossier = index.effectif(*note);
-        lignes.push_back(Json{
-            {"id", note->id},
-            {"titre", titre(*note)},
-            {"statut", texteOuNull(note->statut)},
-            {"dossier", dossier.empty() ? Json(nullptr) : Json(dossier)},
-            {"cree_le", texteOuNull(note->creeLe)},
-            {"modifie_le", texteOuNull(note->modifieLe)},
-            {"vignette", vignette ? Json(*vignette) : Json(nullptr)},
-            {"photo", note->photo.has_value()},
-        });
+        if (note.photo) vignette = stockage.urlFichier(*note.photo);
+        const std::string_view dossier = index.effectif(note);
+        Json ligne(Json::value_t::object);
+        auto& champs = ligne.get_ref<Json::object_t&>();
+        champs.reserve(8);
+        champs.emplace_back("id", note.id);
+        champs.emplace_back("titre", titre(*listee));
+        champs.emplace_back("statut", texteOuNull(note.statut));
+        champs.emplace_back("dossier", dossier.empty() ? Json(nullptr) : Json(dossier));
+        champs.emplace_back("cree_le", texteOuNull(note.creeLe));
+        champs.emplace_back("modifie_le", texteOuNull(note.modifieLe));
+        champs.emplace_back("vignette", vignette ? Json(std::move(*vignette)) : Json(nullptr));
+        champs.emplace_back("photo", note.photo.has_value());
+        rangs.push_back(std::move(ligne));
     }
 
     // Folder counts ignore the search and the tab.
@@ -106,7 +110,7 @@ Json vueListe(Depot& depot, const Json& arguments) {
     return vue(arguments);
 }
 
-VueListe::VueListe(Depot& depot) : depot_(depot), cache_(std::make_unique<liste::CacheListe>()) {}
+VueListe::VueListe(Depot& depot) : depot_(depot) {}
 
 VueListe::~VueListe() = default;
 
@@ -117,22 +121,27 @@ void VueListe::rafraichir() {
         std::optional<std::vector<std::string>> changees;
         if (versionNotes_) changees = stockage.notesChangeesDepuis(*versionNotes_);
         if (!changees) {
-            notes_ = stockage.listerResumes();
-            std::erase_if(notes_, [](const ResumeNote& n) { return n.supprime; });
+            notes_.clear();
+            for (ResumeNote& resume : stockage.listerResumes()) {
+                if (!resume.supprime) notes_.push_back({std::move(resume), {}});
+            }
         } else {
             std::sort(changees->begin(), changees->end());
             changees->erase(std::unique(changees->begin(), changees->end()), changees->end());
             for (const std::string& id : *changees) {
                 auto it = std::lower_bound(
                     notes_.begin(), notes_.end(), id,
-                    [](const ResumeNote& n, const std::string& cle) { return n.id < cle; });
-                const bool present = it != notes_.end() && it->id == id;
+                    [](const liste::NoteListee& n, const std::string& cle) {
+                        return n.resume.id < cle;
+                    });
+                const bool present = it != notes_.end() && it->resume.id == id;
                 std::optional<ResumeNote> lu = stockage.lireResume(id);
                 if (lu && !lu->supprime) {
+                    // A changed note starts again with no keys.
                     if (present) {
-                        *it = std::move(*lu);
+                        *it = {std::move(*lu), {}};
                     } else {
-                        notes_.insert(it, std::move(*lu));
+                        notes_.insert(it, {std::move(*lu), {}});
                     }
                 } else if (present) {
                     notes_.erase(it);
@@ -149,12 +158,12 @@ void VueListe::rafraichir() {
 
 void VueListe::preparer() {
     rafraichir();
-    liste::preparerCles(notes_, *cache_);
+    liste::preparerCles(notes_);
 }
 
 Json VueListe::operator()(const Json& arguments) {
     rafraichir();
-    return calculer(depot_, notes_, dossiers_, arguments, *cache_);
+    return calculer(depot_, notes_, dossiers_, arguments);
 }
 
 }  // namespace fieldleaf

@@ -4,13 +4,13 @@
 // the core so that the page holds no listing rule.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/model/record.hpp"
 #include "core/model/resume_note.hpp"
+#include "core/repository/liste.hpp"
 
 namespace fieldleaf {
 
@@ -26,10 +26,6 @@ class Depot;
 // that no longer exists lists as "all". Throws std::invalid_argument on
 // arguments of the wrong kind or an unknown language. Engine thread only.
 Json vueListe(Depot& depot, const Json& arguments);
-
-namespace liste {
-class CacheListe;
-}
 
 // The same view, kept between renders: it holds the summaries of the notes
 // and the folders, and after a change reads again only the notes the store
@@ -53,9 +49,8 @@ class VueListe {
     Depot& depot_;
     std::optional<std::uint64_t> versionNotes_;
     std::optional<std::uint64_t> versionDossiers_;
-    std::vector<ResumeNote> notes_;  // not deleted, ascending id
+    std::vector<liste::NoteListee> notes_;  // not deleted, ascending id
     std::vector<Json> dossiers_;
-    std::unique_ptr<liste::CacheListe> cache_;
 };
 
 }  // namespace fieldleaf

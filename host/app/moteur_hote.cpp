@@ -18,8 +18,8 @@ struct MoteurHote::Etat {
     Moteur moteur;
     std::unique_ptr<HubLan> hub;
     std::function<void()> desabonner;
-    // The list view keeps the records it read until the next change, so that
-    // typing a search word does not read and parse every note again.
+    // The list view keeps the note summaries and search keys between renders,
+    // so that typing a search word reads nothing again.
     std::unique_ptr<VueListe> vueListe;
 
     Etat(const std::filesystem::path& donnees, std::optional<std::uint16_t> port)
@@ -34,6 +34,15 @@ struct MoteurHote::Etat {
         OptionsHub options;
         if (port) options.port = *port;
         hub = std::make_unique<HubLan>(moteur, std::move(options));
+        // Queued now, it runs while the web view starts, and the first list
+        // the page asks for finds the summaries read and the keys made.
+        moteur.poster([this](Depot&) {
+            try {
+                vueListe->preparer();
+            } catch (const std::exception&) {
+                // The first list reads them itself and reports what fails.
+            }
+        });
     }
 };
 

@@ -13,6 +13,7 @@
 #include "core/media/vips.hpp"
 #include "core/model/derives.hpp"
 #include "core/model/horloge.hpp"
+#include "core/model/note.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_liste.hpp"
 #include "core/store/stockage.hpp"
@@ -64,8 +65,8 @@ std::vector<std::string> ids(const std::vector<Json>& notes) {
 }
 
 ResultatListe listerTout(const std::vector<Json>& notes, EtatListe etat,
-                         const std::vector<Json>& dossiers = {}, CacheListe* cache = nullptr) {
-    return lister(notes, etat, dossiers, titreDe, "fr", cache);
+                         const std::vector<Json>& dossiers = {}) {
+    return lister(notes, etat, dossiers, titreDe, "fr");
 }
 
 using Ids = std::vector<std::string>;
@@ -293,37 +294,6 @@ TEST(DossiersListes, CasseEtAccentsComptent) {
     EXPECT_EQ(ordre.front(), "1");
 }
 
-TEST(Lister, CacheSuitLesChangements) {
-    CacheListe cache;
-    std::vector<Json> notes = {
-        note("n1", {.titre = "Alpha", .contenu = "chantier nord"}),
-        note("n2", {.titre = "Beta", .contenu = "chantier sud"}),
-    };
-    const EtatListe nord{"tous", "nord", "all", "titre-az"};
-    EXPECT_EQ(ids(listerTout(notes, nord, {}, &cache).notes), Ids{"n1"});
-
-    // A changed note has a new stamp: its new text is searched.
-    notes[0]["contenu"] = "chantier est";
-    notes[0]["hlc"] = "001740000000001:00000:appareil";
-    notes[1]["contenu"] = "chantier nord";
-    notes[1]["hlc"] = "001740000000002:00000:appareil";
-    EXPECT_EQ(ids(listerTout(notes, nord, {}, &cache).notes), Ids{"n2"});
-
-    // The title key follows the display title.
-    const EtatListe tous{"tous", "", "all", "titre-az"};
-    EXPECT_EQ(ids(listerTout(notes, tous, {}, &cache).notes), (Ids{"n1", "n2"}));
-    notes[0]["titre"] = "Zeta";
-    EXPECT_EQ(ids(listerTout(notes, tous, {}, &cache).notes), (Ids{"n2", "n1"}));
-    EXPECT_EQ(ids(lister(notes, tous, {}, titreDe, "en", &cache).notes), (Ids{"n2", "n1"}));
-
-    // A note that went away and comes back unchanged is found again.
-    const Json n1 = notes[0];
-    notes.erase(notes.begin());
-    EXPECT_EQ(ids(listerTout(notes, tous, {}, &cache).notes), Ids{"n2"});
-    notes.push_back(n1);
-    EXPECT_EQ(ids(listerTout(notes, {"tous", "est", "all", ""}, {}, &cache).notes), Ids{"n1"});
-}
-
 TEST(Lister, ChampsManquantsOuMalFormes) {
     const std::vector<Json> notes = {
         Json{{"id", "nu"}},
@@ -536,6 +506,47 @@ TEST_F(VueListe, VueEnCacheSuitChaqueChangement) {
     EXPECT_EQ(memeVue(), (Ids{b, a}));
     depot_.supprimer(b);
     EXPECT_EQ(memeVue(), Ids{a});
+
+    // The search key follows the text: the old word no longer finds the note.
+    const Json nord = {{"onglet", "tous"}, {"recherche", "nord"}};
+    const std::string carte = depot_.ajouterTexte(a, std::nullopt);
+    depot_.texte(a, carte, "chantier nord");
+    EXPECT_EQ(idsDe(enCache(nord)), Ids{a});
+    depot_.texte(a, carte, "chantier sud");
+    EXPECT_EQ(idsDe(enCache(nord)), Ids{});
+    EXPECT_EQ(idsDe(enCache({{"onglet", "tous"}, {"recherche", "SUD"}})), Ids{a});
+}
+
+// A merge bigger than the store's journal of changes is read again whole.
+TEST_F(VueListe, VueEnCacheApresUneGrandeFusion) {
+    fieldleaf::VueListe enCache(depot_);
+    const std::string a = creer("Alpha");
+    enCache.preparer();
+    EXPECT_EQ(enCache({{"onglet", "tous"}})["nbTous"], 1);
+
+    Json recues = Json::array();
+    for (int i = 0; i < 3000; ++i) {
+        char hlc[80];
+        std::snprintf(hlc, sizeof hlc, "%015d:%05d:telephone", 1'800'000'000 + i, 0);
+        Json n = nouvelleNote("r" + std::to_string(10000 + i), "telephone", hlc,
+                              "2025-03-01T08:15:30.123Z", nullptr);
+        n["titre"] = "Reçue " + std::to_string(i);
+        n["contenu"] = n["titre"];
+        recues.push_back(std::move(n));
+    }
+    ASSERT_EQ(depot_.recevoir(recues, Json::array()), 3000);
+    const Json apres = enCache({{"onglet", "tous"}, {"recherche", "recue 2999"}});
+    EXPECT_EQ(idsDe(apres), Ids{"r12999"});
+    EXPECT_EQ(enCache({{"onglet", "tous"}})["nbTous"], 3001);
+    EXPECT_EQ(enCache({{"onglet", "tous"}}), vue({{"onglet", "tous"}}));
+
+    // Deleted on the phone: a stamp greater than the note's own.
+    Json supprimee = *depot_.lire("r10000");
+    supprimee["supprime"] = true;
+    supprimee["hlc"] = "001900000000000:00000:telephone";
+    ASSERT_EQ(depot_.recevoir(Json::array({supprimee}), Json::array()), 1);
+    EXPECT_EQ(enCache({{"onglet", "tous"}})["nbTous"], 3000);
+    (void)a;
 }
 
 }  // namespace
