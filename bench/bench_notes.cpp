@@ -397,6 +397,13 @@ int main(int argc, char** argv) {
                                 {"tri", "titre-az"},
                                 {"langue", "fr"}};
         const Json sansRecherche = {{"onglet", "a_traiter"}, {"tri", "modif-recent"}};
+        // Opening at start: purge of old deletions and clean-up of unused files.
+        const Mesure ouverture = medianeDe(3, [&] {
+            fieldleaf::Stockage autre(dossier);
+            fieldleaf::Depot depotOuvert(autre, horloge);
+            depotOuvert.ouvrir();
+        });
+
         // What the program does at start: summaries read and search keys made
         // while the window opens, then the page's first list.
         fieldleaf::VueListe prete(depot);
@@ -426,6 +433,7 @@ int main(int argc, char** argv) {
                     "ratio to baseline");
         ligne("plain SQLite scan of the note rows", scan, scan, "", 0);
         ligne("liste, 2 words, titre-az (first render)", premier, scan, "SQLite scan", 0);
+        ligne("Depot::ouvrir (purge, clean-up)", ouverture, scan, "SQLite scan", 0);
         ligne("VueListe::preparer at start", preparation, scan, "SQLite scan", 0);
         ligne("  then the first liste", apresPreparation, scan, "SQLite scan", 30);
         ligne("liste, 2 words, titre-az", liste, scan, "SQLite scan", 30);

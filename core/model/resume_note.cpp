@@ -2,6 +2,8 @@
 
 #include "core/model/derives.hpp"
 
+#include <set>
+
 namespace fieldleaf {
 
 ResumeNote resumerNote(const Json& note) {
@@ -18,6 +20,8 @@ ResumeNote resumerNote(const Json& note) {
     r.titre = titrePropre(note, r.aDesCartes);
     r.photo = premierePhoto(note);
     r.contenu = texteDe(note, "contenu");
+    const std::set<std::string> fichiers = fichiersReferences(note);
+    r.fichiers.assign(fichiers.begin(), fichiers.end());
     return r;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the note list and the sync summary read of a note, small enough to be
-// kept beside every record and read without parsing it.
+// What the note list, the sync summary and the store's upkeep read of a note,
+// small enough to be kept beside every record and read without parsing it.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/model/record.hpp"
 
@@ -25,6 +26,7 @@ struct ResumeNote {
     bool aDesCartes = false;
     std::optional<std::string> photo;  // hash of the first picture
     std::string contenu;               // the search text as stored
+    std::vector<std::string> fichiers;  // fichiersReferences(), ascending
 
     bool operator==(const ResumeNote&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -28,7 +29,7 @@ void Depot::ouvrir() {
         appareil_ = appareil.get<std::string>();
         neuf_ = false;
     } else {
-        neuf_ = stockage_.listerNotes().empty();
+        neuf_ = stockage_.listerTamponsNotes().empty();
         appareil_ = nouvelId();
         stockage_.ecrireMeta("appareil", appareil_);
     }
@@ -267,23 +268,30 @@ int Depot::recevoir(const Json& notes, const Json& dossiers) {
 void Depot::purger() {
     const std::int64_t maintenant = mur_.maintenantMs();
     Transaction transaction(stockage_);
-    for (const Json& note : stockage_.listerNotes()) {
-        if (!boolDe(note, "supprime")) continue;
+    // Summaries carry the deletion mark and the stamp: no record is parsed.
+    for (const ResumeNote& note : stockage_.listerResumes()) {
+        if (!note.supprime) continue;
         // A stamp that cannot be read gives no age: such a tombstone is kept.
-        auto tampon = lireTampon(texteDe(note, "hlc"));
-        if (tampon && maintenant - tampon->ms > kDelaiPurgeMs) {
-            stockage_.effacerNote(texteDe(note, "id"));
-        }
+        auto tampon = lireTampon(note.hlc);
+        if (tampon && maintenant - tampon->ms > kDelaiPurgeMs) stockage_.effacerNote(note.id);
     }
     transaction.valider();
 }
 
 void Depot::nettoyer() {
-    const auto references = fichiersReferences(stockage_.listerNotes(), true);
+    std::set<std::string> references;
+    for (ResumeNote& note : stockage_.listerResumes()) {
+        references.insert(std::make_move_iterator(note.fichiers.begin()),
+                          std::make_move_iterator(note.fichiers.end()));
+    }
     Transaction transaction(stockage_);
     for (const Json& fichier : stockage_.listerFichiers()) {
         std::string hash = texteDe(fichier, "hash");
-        if (!references.contains(hash)) stockage_.effacerFichier(hash);
+        // The summaries decide; a record that mentions the hash anyway (one
+        // that cannot be read, say) keeps the file.
+        if (!references.contains(hash) && !stockage_.texteNotesContient(hash)) {
+            stockage_.effacerFichier(hash);
+        }
     }
     transaction.valider();
 }

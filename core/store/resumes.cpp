@@ -13,7 +13,29 @@ constexpr std::size_t kTailleJournal = 2048;
 
 constexpr const char* kColonnes =
     "id, hlc, supprime, statut, dossier_id, cree_le, modifie_le, titre, a_des_cartes, photo, "
-    "contenu";
+    "contenu, fichiers";
+
+// File hashes are hexadecimal: one per line needs no escaping.
+std::string joindre(const std::vector<std::string>& hashes) {
+    std::string texte;
+    for (const std::string& h : hashes) {
+        if (!texte.empty()) texte += '\n';
+        texte += h;
+    }
+    return texte;
+}
+
+std::vector<std::string> separer(const std::string& texte) {
+    std::vector<std::string> hashes;
+    std::size_t debut = 0;
+    while (debut < texte.size()) {
+        std::size_t fin = texte.find('\n', debut);
+        if (fin == std::string::npos) fin = texte.size();
+        hashes.emplace_back(texte, debut, fin - debut);
+        debut = fin + 1;
+    }
+    return hashes;
+}
 
 ResumeNote lireLigne(const sqlite::Requete& r) {
     ResumeNote resume;
@@ -28,6 +50,7 @@ ResumeNote lireLigne(const sqlite::Requete& r) {
     resume.aDesCartes = r.entier(8) != 0;
     resume.photo = r.texteOpt(9);
     resume.contenu = r.texte(10);
+    resume.fichiers = separer(r.texte(11));
     return resume;
 }
 
@@ -36,8 +59,8 @@ ResumeNote lireLigne(const sqlite::Requete& r) {
 void Stockage::enregistrerResume(const ResumeNote& resume) {
     auto r = connexion().requete(
         "INSERT OR REPLACE INTO resumes_notes (id, hlc, supprime, statut, dossier_id, cree_le, "
-        "modifie_le, titre, a_des_cartes, photo, contenu) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        "modifie_le, titre, a_des_cartes, photo, contenu, fichiers) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
     r.lier(1, resume.id)
         .lier(2, resume.hlc)
         .lierEntier(3, resume.supprime ? 1 : 0)
@@ -49,6 +72,7 @@ void Stockage::enregistrerResume(const ResumeNote& resume) {
         .lierEntier(9, resume.aDesCartes ? 1 : 0)
         .lierOpt(10, resume.photo)
         .lier(11, resume.contenu)
+        .lier(12, joindre(resume.fichiers))
         .executer();
 }
 
@@ -85,6 +109,12 @@ std::optional<ResumeNote> Stockage::lireResume(std::string_view id) {
     r.lier(1, id);
     if (!r.pas()) return std::nullopt;
     return lireLigne(r);
+}
+
+bool Stockage::texteNotesContient(std::string_view texte) {
+    auto r = connexion().requete("SELECT 1 FROM notes WHERE instr(valeur, ?1) > 0 LIMIT 1");
+    r.lier(1, texte);
+    return r.pas();
 }
 
 void Stockage::noterChangement(std::string_view id) {

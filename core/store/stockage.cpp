@@ -24,7 +24,8 @@ CREATE TABLE IF NOT EXISTS dossiers (id TEXT PRIMARY KEY NOT NULL, valeur TEXT N
 CREATE TABLE IF NOT EXISTS resumes_notes (
     id TEXT PRIMARY KEY NOT NULL, hlc TEXT NOT NULL, supprime INTEGER NOT NULL,
     statut TEXT NOT NULL, dossier_id TEXT, cree_le TEXT NOT NULL, modifie_le TEXT NOT NULL,
-    titre TEXT, a_des_cartes INTEGER NOT NULL, photo TEXT, contenu TEXT NOT NULL);
+    titre TEXT, a_des_cartes INTEGER NOT NULL, photo TEXT, contenu TEXT NOT NULL,
+    fichiers TEXT NOT NULL);
 )sql";
 
 std::string enTexte(const Json& valeur) {

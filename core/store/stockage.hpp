@@ -75,6 +75,8 @@ class Stockage {
     // the records: the list reads these instead of parsing every record.
     std::vector<ResumeNote> listerResumes();
     std::optional<ResumeNote> lireResume(std::string_view id);
+    // Whether some stored note's text holds `texte` anywhere.
+    bool texteNotesContient(std::string_view texte);
 
     // Every write or removal of a note through this object counts one, and
     // every write of a folder; a view kept in memory compares the counts and

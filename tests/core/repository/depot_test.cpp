@@ -1,6 +1,7 @@
 // Opening, clock, subscribers and the life of a note.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "depot_fixture.hpp"
 
@@ -233,6 +234,24 @@ TEST_F(DepotTest, CleaningKeepsFilesOfDeletedNotesAndDrawingOrigins) {
     depot.nettoyer();
     EXPECT_TRUE(stockage.lireFichier(sha256Hex("dessin")));
     EXPECT_TRUE(stockage.lireFichier(sha256Hex("origine")));
+    EXPECT_FALSE(stockage.lireFichier(orphelin));
+}
+
+TEST_F(DepotTest, CleaningKeepsFilesThatAnUnreadableRecordMentions) {
+    const Json note = depot.creer();
+    const std::string id = texteDe(note, "id");
+    const std::string garde = fichier("gardé");
+    const std::string orphelin = fichier("orphelin");
+    // A damaged record whose summary could not list its files.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(stockage.fichier().c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE notes SET valeur = '{\"blocs\":[{\"cle\":\"" + garde +
+                            "\"' WHERE id = '" + id + "';" +
+                            "UPDATE resumes_notes SET fichiers = '' WHERE id = '" + id + "';";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    depot.nettoyer();
+    EXPECT_TRUE(stockage.lireFichier(garde));
     EXPECT_FALSE(stockage.lireFichier(orphelin));
 }
 
