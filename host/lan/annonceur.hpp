@@ -17,6 +17,11 @@ class Annonceur {
     // std::runtime_error with the reason when the responder refuses; later
     // failures are written to stderr with the same prefix.
     virtual void annoncer(const ServiceAnnonce& service) = 0;
+
+    // The interfaces changed (a network joined, a new DHCP address): the
+    // records follow `service`. Throws like annoncer(). Responders that
+    // cannot edit their records announce again.
+    virtual void mettreAJour(const ServiceAnnonce& service) { annoncer(service); }
 };
 
 // The system's responder.

@@ -37,9 +37,17 @@ std::unique_ptr<Annonceur> creerAnnonceurSysteme() {
 }
 
 AnnonceurAvahi::~AnnonceurAvahi() {
-    if (boucle_) avahi_threaded_poll_stop(boucle_);
+    liberer();
+}
+
+void AnnonceurAvahi::liberer() {
+    if (boucle_ && lancee_) avahi_threaded_poll_stop(boucle_);
     if (client_) avahi_client_free(client_);  // frees the group too
+    client_ = nullptr;
+    groupe_ = nullptr;
     if (boucle_) avahi_threaded_poll_free(boucle_);
+    boucle_ = nullptr;
+    lancee_ = false;
 }
 
 void AnnonceurAvahi::annoncer(const ServiceAnnonce& service) {
@@ -47,18 +55,48 @@ void AnnonceurAvahi::annoncer(const ServiceAnnonce& service) {
     if (service.interfaces.empty()) throw std::runtime_error("aucune interface réseau utilisable");
     service_ = service;
     instance_ = service.instance;
+    hotePropre_ = true;
+    erreur_.clear();
     boucle_ = avahi_threaded_poll_new();
     if (!boucle_) throw std::runtime_error("boucle Avahi impossible");
-    int erreur = 0;
-    // The first state change is reported from inside avahi_client_new, before
-    // the poll thread runs: registration may already happen there.
-    client_ = avahi_client_new(avahi_threaded_poll_get(boucle_), AvahiClientFlags(0), rappelClient,
-                               this, &erreur);
-    if (!client_) throw std::runtime_error(avahi_strerror(erreur));
-    if (!erreur_.empty()) throw std::runtime_error(erreur_);
-    if (avahi_threaded_poll_start(boucle_) < 0) {
-        throw std::runtime_error("boucle Avahi impossible");
+    try {
+        int erreur = 0;
+        // The first state change is reported from inside avahi_client_new,
+        // before the poll thread runs: registration may already happen there.
+        // NO_FAIL: with no daemon yet the client waits for one instead of failing.
+        client_ = avahi_client_new(avahi_threaded_poll_get(boucle_), AVAHI_CLIENT_NO_FAIL,
+                                   rappelClient, this, &erreur);
+        if (!client_) throw std::runtime_error(avahi_strerror(erreur));
+        if (!erreur_.empty()) throw std::runtime_error(erreur_);
+        if (avahi_threaded_poll_start(boucle_) < 0) {
+            throw std::runtime_error("boucle Avahi impossible");
+        }
+        lancee_ = true;
+    } catch (...) {
+        // Left clean, so that mettreAJour() may try again later.
+        liberer();
+        throw;
     }
+}
+
+void AnnonceurAvahi::mettreAJour(const ServiceAnnonce& service) {
+    if (!boucle_) {
+        // Nothing announced yet (no usable interface at start): try now.
+        if (!service.interfaces.empty()) annoncer(service);
+        return;
+    }
+    avahi_threaded_poll_lock(boucle_);
+    if (service.instance != service_.instance) instance_ = service.instance;
+    service_ = service;
+    int e = 0;
+    // Not running (no daemon, host renaming): the new list is registered
+    // when the client reaches S_RUNNING.
+    if (client_ && avahi_client_get_state(client_) == AVAHI_CLIENT_S_RUNNING) {
+        if (groupe_) avahi_entry_group_reset(groupe_);
+        e = enregistrer(client_);
+    }
+    avahi_threaded_poll_unlock(boucle_);
+    if (e) throw std::runtime_error(avahi_strerror(e));
 }
 
 void AnnonceurAvahi::surEtatClient(AvahiClient* client, int etat) {
@@ -71,12 +109,47 @@ void AnnonceurAvahi::surEtatClient(AvahiClient* client, int etat) {
             // The daemon is (re)naming its host: records come back once it runs.
             if (groupe_) avahi_entry_group_reset(groupe_);
             break;
-        case AVAHI_CLIENT_FAILURE:
-            signaler(avahi_strerror(avahi_client_errno(client)));
+        case AVAHI_CLIENT_CONNECTING:
+            // No daemon: the client waits for one. Said once, at start; the hub
+            // keeps serving and phones can still type the address.
+            abandonnerGroupe();
+            if (!lancee_) {
+                std::cerr << kPrefixeErreurAnnonce << avahi_strerror(AVAHI_ERR_NO_DAEMON)
+                          << std::endl;
+            }
             break;
+        case AVAHI_CLIENT_FAILURE: {
+            const int e = avahi_client_errno(client);
+            signaler(avahi_strerror(e));
+            if (e == AVAHI_ERR_DISCONNECTED && lancee_) reconnecter(client);
+            break;
+        }
         default:
             break;
     }
+}
+
+void AnnonceurAvahi::abandonnerGroupe() {
+    // The group lived in the daemon that went away: nothing to withdraw.
+    if (groupe_) avahi_entry_group_free(groupe_);
+    groupe_ = nullptr;
+}
+
+void AnnonceurAvahi::reconnecter(AvahiClient* perdu) {
+    // A disconnected client stays dead: a new one waits for the daemon to
+    // come back and registers again on S_RUNNING. Freeing the old client
+    // from its own callback is what Avahi's tools do too.
+    abandonnerGroupe();
+    avahi_client_free(perdu);
+    client_ = nullptr;
+    int erreur = 0;
+    AvahiClient* nouveau = avahi_client_new(avahi_threaded_poll_get(boucle_), AVAHI_CLIENT_NO_FAIL,
+                                            rappelClient, this, &erreur);
+    if (!nouveau) {
+        signaler(avahi_strerror(erreur));
+        return;
+    }
+    client_ = nouveau;
 }
 
 void AnnonceurAvahi::surEtatGroupe(AvahiEntryGroup* groupe, int etat) {
@@ -110,6 +183,7 @@ int AnnonceurAvahi::enregistrer(AvahiClient* client) {
 
     std::map<unsigned, std::vector<std::uint32_t>> parInterface;
     for (const auto& i : service_.interfaces) parInterface[i.index].push_back(i.ipv4);
+    if (parInterface.empty()) return 0;  // every network left: the group stays empty
 
     const std::string id = "id=" + service_.id;
     const std::string nom = "nom=" + service_.nom;
@@ -160,7 +234,7 @@ int AnnonceurAvahi::enregistrer(AvahiClient* client) {
 }
 
 void AnnonceurAvahi::signaler(const std::string& raison) {
-    if (!boucle_ || !client_) {
+    if (!lancee_) {
         // Still inside annoncer(): it throws with this reason.
         if (erreur_.empty()) erreur_ = raison;
         return;

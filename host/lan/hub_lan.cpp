@@ -67,22 +67,51 @@ void HubLan::ecouter(const std::string& id) {
         retour_->serveur = serveur_.get();
     }
 
+    nomHote_ = lireNomHote();
+    id_ = id;
     try {
         annonceur_ =
             options_.fabriqueAnnonceur ? options_.fabriqueAnnonceur() : creerAnnonceurSysteme();
         if (annonceur_) {
-            annonceur_->annoncer(
-                decrireService(lireNomHote(), id, serveur_->port(), lireInterfaces()));
+            auto service = decrireService(nomHote_, id_, serveur_->port(), lireInterfacesHub());
+            // Kept even when refused: a later change tries again.
+            annoncees_ = service.interfaces;
+            annonceur_->annoncer(service);
         }
     } catch (const std::exception& e) {
         std::cerr << kPrefixeErreurAnnonce << e.what() << std::endl;
     }
 
     serveur_->demarrer();
+    if (annonceur_ && options_.relectureInterfaces.count() > 0) programmerRelecture();
     fil_ = std::thread([this] {
         auto garde = boost::asio::make_work_guard(ioc_);
         ioc_.run();
     });
+}
+
+std::vector<InterfaceReseau> HubLan::lireInterfacesHub() const {
+    return options_.lecteurInterfaces ? options_.lecteurInterfaces() : lireInterfaces();
+}
+
+void HubLan::programmerRelecture() {
+    relecture_.expires_after(options_.relectureInterfaces);
+    relecture_.async_wait([this](const boost::system::error_code& e) {
+        if (e) return;
+        relire();
+        programmerRelecture();
+    });
+}
+
+void HubLan::relire() {
+    auto service = decrireService(nomHote_, id_, serveur_->port(), lireInterfacesHub());
+    if (memesInterfacesAnnoncees(service.interfaces, annoncees_)) return;
+    annoncees_ = service.interfaces;
+    try {
+        annonceur_->mettreAJour(service);
+    } catch (const std::exception& e) {
+        std::cerr << kPrefixeErreurAnnonce << e.what() << std::endl;
+    }
 }
 
 std::uint16_t HubLan::port() const {
@@ -93,7 +122,10 @@ void HubLan::arreter() {
     std::lock_guard garde(arret_);
     retour_->couper();
     if (fil_.joinable()) {
-        boost::asio::post(ioc_, [this] { serveur_->fermer(); });
+        boost::asio::post(ioc_, [this] {
+            relecture_.cancel();
+            serveur_->fermer();
+        });
         ioc_.stop();
         fil_.join();
     }

@@ -16,11 +16,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "host/lan/annonceur.hpp"
+#include "host/lan/interfaces.hpp"
 #include "host/lan/serveur_http.hpp"
 
 namespace fieldleaf {
@@ -38,6 +41,12 @@ struct OptionsHub {
     // The announcer; the system's responder when empty. Tests give their own
     // or one that does nothing.
     std::function<std::unique_ptr<Annonceur>()> fabriqueAnnonceur;
+    // Where the interfaces are read; the system's list when empty. Tests give
+    // their own.
+    std::function<std::vector<InterfaceReseau>()> lecteurInterfaces;
+    // The interfaces are read again this often, on the LAN thread, so that a
+    // network joined after start is announced on too (0: never).
+    std::chrono::milliseconds relectureInterfaces{10'000};
 };
 
 class HubLan {
@@ -63,14 +72,21 @@ class HubLan {
   private:
     struct Retour;
 
+    std::vector<InterfaceReseau> lireInterfacesHub() const;
+    void programmerRelecture();  // LAN thread, or before it starts
+    void relire();               // LAN thread
+
     Moteur& moteur_;
     OptionsHub options_;
     std::atomic<bool> demarre_{false};
     std::mutex arret_;
     boost::asio::io_context ioc_;
+    boost::asio::steady_timer relecture_{ioc_};
     std::unique_ptr<ServeurHttp> serveur_;
     std::shared_ptr<Retour> retour_;
     std::unique_ptr<Annonceur> annonceur_;
+    std::string nomHote_, id_;                           // as announced at start
+    std::vector<InterfaceReseau> annoncees_;             // LAN thread once it runs
     std::unique_ptr<Veille> veille_;                     // engine thread
     std::unique_ptr<GestionnaireSynchro> gestionnaire_;  // engine thread
     std::thread fil_;

@@ -3,7 +3,9 @@
 #include <net/if.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <tuple>
 
 #include "core/model/record.hpp"
 
@@ -63,6 +65,18 @@ ServiceAnnonce decrireService(std::string_view nomHote, std::string id, std::uin
         s.interfaces.push_back(i);
     }
     return s;
+}
+
+bool memesInterfacesAnnoncees(const std::vector<InterfaceReseau>& a,
+                              const std::vector<InterfaceReseau>& b) {
+    auto cles = [](const std::vector<InterfaceReseau>& liste) {
+        std::vector<std::tuple<unsigned, std::string, std::uint32_t>> c;
+        for (const auto& i : liste) c.emplace_back(i.index, i.nom, i.ipv4);
+        std::sort(c.begin(), c.end());
+        c.erase(std::unique(c.begin(), c.end()), c.end());
+        return c;
+    };
+    return cles(a) == cles(b);
 }
 
 }  // namespace fieldleaf

@@ -45,4 +45,9 @@ struct ServiceAnnonce {
 ServiceAnnonce decrireService(std::string_view nomHote, std::string id, std::uint16_t port,
                               const std::vector<InterfaceReseau>& interfaces);
 
+// Whether two lists hold the same (interface index, name, IPv4 address)
+// entries, in any order: what the announcement depends on. Flags are left out.
+bool memesInterfacesAnnoncees(const std::vector<InterfaceReseau>& a,
+                              const std::vector<InterfaceReseau>& b);
+
 }  // namespace fieldleaf

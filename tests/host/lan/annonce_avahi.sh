@@ -45,15 +45,18 @@ cat > "$travail/avahi.conf" <<CONF
 [server]
 use-ipv4=yes
 use-ipv6=no
-allow-interfaces=fl0,docker9
+allow-interfaces=fl0,fl2,docker9
 enable-dbus=yes
 [publish]
 publish-hinfo=no
 publish-workstation=no
 CONF
-avahi-daemon -f "$travail/avahi.conf" --no-drop-root --no-chroot --no-rlimits -D \
-  || skip "avahi-daemon does not start"
-for _ in $(seq 50); do avahi-daemon -c 2>/dev/null && break; sleep 0.1; done
+demarrerAvahi() {
+  avahi-daemon -f "$travail/avahi.conf" --no-drop-root --no-chroot --no-rlimits -D || return 1
+  for _ in $(seq 50); do avahi-daemon -c 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+demarrerAvahi || skip "avahi-daemon does not start"
 
 "$hub" --data "$travail/donnees" --port 0 >"$travail/sortie" 2>"$travail/erreurs" &
 hubpid=$!
@@ -91,3 +94,50 @@ if command -v python3 >/dev/null; then
   echo "TXT on the wire: $fil"
 fi
 echo "announcement seen as expected"
+
+ligne() { # interface address: the resolved line avahi-browse prints for the hub there
+  echo "=;$1;IPv4;POSTE_02;_fieldleaf._tcp;local;poste-02.local;$2;$port;\"nom=POSTE_02\" \"id=$appareil\""
+}
+# Waits at most 30 s for every line given to be browsable.
+attendreLignes() {
+  local limite=$((SECONDS + 30)) vus
+  while [ "$SECONDS" -lt "$limite" ]; do
+    vus=$(avahi-browse -rpt _fieldleaf._tcp 2>/dev/null || true)
+    local manque=""
+    for l in "$@"; do grep -qxF -- "$l" <<<"$vus" || manque=1; done
+    [ -z "$manque" ] && return 0
+    sleep 0.5
+  done
+  echo "avahi-browse: $vus"
+  return 1
+}
+
+# A network joined after the hub started: announced on at the hub's next
+# reading of the interfaces.
+ip link add fl2 type veth peer name fl3
+ip link set fl2 up && ip link set fl3 up
+sysctl -qw net.ipv4.conf.fl2.route_localnet=1
+ip addr add 127.0.3.1/32 dev fl2
+if ! attendreLignes "$(ligne fl0 127.0.1.1)" "$(ligne fl2 127.0.3.1)"; then
+  echo "FAIL: the service is not announced on the interface added after start"
+  cat "$travail/erreurs"
+  exit 1
+fi
+echo "announced on the interface added after start"
+
+# The daemon restarts: the hub reports it, keeps serving and registers again.
+avahi-daemon -k
+for _ in $(seq 50); do avahi-daemon -c 2>/dev/null || break; sleep 0.1; done
+demarrerAvahi || { echo "FAIL: avahi-daemon does not start again"; exit 1; }
+if ! attendreLignes "$(ligne fl0 127.0.1.1)" "$(ligne fl2 127.0.3.1)"; then
+  echo "FAIL: the service is not announced again after the daemon restarted"
+  cat "$travail/erreurs"
+  exit 1
+fi
+grep -q "^annonce mDNS impossible : " "$travail/erreurs" \
+  || { echo "FAIL: the daemon going away was not reported"; exit 1; }
+kill -0 "$hubpid" || { echo "FAIL: the hub ended"; exit 1; }
+statut=$(curl -s -o /dev/null -w '%{http_code}' -X OPTIONS "http://127.0.0.1:$port/synchro")
+[ "$statut" = 200 ] || { echo "FAIL: the hub does not answer after the restart ($statut)"; exit 1; }
+cat "$travail/erreurs"
+echo "announced again after the daemon restarted"
