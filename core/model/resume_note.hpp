@@ -24,8 +24,8 @@ struct ResumeNote {
     // the first line of the first card text; nullopt when it has neither.
     std::optional<std::string> titre;
     bool aDesCartes = false;
-    std::optional<std::string> photo;  // hash of the first picture
-    std::string contenu;               // the search text as stored
+    std::optional<std::string> photo;   // hash of the first picture
+    std::string contenu;                // the search text as stored
     std::vector<std::string> fichiers;  // fichiersReferences(), ascending
 
     bool operator==(const ResumeNote&) const = default;

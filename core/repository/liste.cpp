@@ -238,8 +238,7 @@ int nombreDossier(const std::vector<Json>& notes, std::string_view filtre,
     }));
 }
 
-ComptesDossiers compterDossiers(const std::vector<NoteListee>& notes,
-                                const IndexDossiers& index) {
+ComptesDossiers compterDossiers(const std::vector<NoteListee>& notes, const IndexDossiers& index) {
     ComptesDossiers comptes;
     for (const NoteListee& listee : notes) {
         const ResumeNote& note = listee.resume;

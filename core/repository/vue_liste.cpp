@@ -129,11 +129,10 @@ void VueListe::rafraichir() {
             std::sort(changees->begin(), changees->end());
             changees->erase(std::unique(changees->begin(), changees->end()), changees->end());
             for (const std::string& id : *changees) {
-                auto it = std::lower_bound(
-                    notes_.begin(), notes_.end(), id,
-                    [](const liste::NoteListee& n, const std::string& cle) {
-                        return n.resume.id < cle;
-                    });
+                auto it = std::lower_bound(notes_.begin(), notes_.end(), id,
+                                           [](const liste::NoteListee& n, const std::string& cle) {
+                                               return n.resume.id < cle;
+                                           });
                 const bool present = it != notes_.end() && it->resume.id == id;
                 std::optional<ResumeNote> lu = stockage.lireResume(id);
                 if (lu && !lu->supprime) {

@@ -123,8 +123,7 @@ void Stockage::noterChangement(std::string_view id) {
     if (journal_.size() > kTailleJournal) journal_.pop_front();
 }
 
-std::optional<std::vector<std::string>> Stockage::notesChangeesDepuis(
-    std::uint64_t version) const {
+std::optional<std::vector<std::string>> Stockage::notesChangeesDepuis(std::uint64_t version) const {
     if (version > versionNotes_ || versionNotes_ - version > journal_.size()) return std::nullopt;
     const auto nombre = static_cast<std::ptrdiff_t>(versionNotes_ - version);
     return std::vector<std::string>(journal_.end() - nombre, journal_.end());

@@ -329,23 +329,23 @@ TEST(StockageOuverture, NothingWorksBeforeOpening) {
     EXPECT_THROW(stockage.enregistrerNote(Json{{"id", "n"}}), ErreurStockage);
 }
 
-
 // Summaries stay in step with the records through every path that writes them.
 TEST(ResumesNotes, FollowWritesRemovalsAndRollbacks) {
     test::DossierTemporaire dossier;
     Stockage stockage(dossier.chemin());
     stockage.ouvrir();
-    const Json note = {{"id", "n"},
-                       {"hlc", "000000000000001:00000:dev"},
-                       {"titre", ""},
-                       {"statut", "traite"},
-                       {"dossier_id", "d"},
-                       {"cree_le", "2025-03-01T08:15:30.123Z"},
-                       {"modifie_le", "2025-03-02T08:15:30.123Z"},
-                       {"blocs", Json::array({Json{{"id", "c"}, {"type", "photo"}, {"cle", "h1"}},
-                                              Json{{"id", "t"}, {"type", "texte"},
-                                                   {"texte", "  Relevé\nsuite"}}})},
-                       {"contenu", "Relevé"}};
+    const Json note = {
+        {"id", "n"},
+        {"hlc", "000000000000001:00000:dev"},
+        {"titre", ""},
+        {"statut", "traite"},
+        {"dossier_id", "d"},
+        {"cree_le", "2025-03-01T08:15:30.123Z"},
+        {"modifie_le", "2025-03-02T08:15:30.123Z"},
+        {"blocs",
+         Json::array({Json{{"id", "c"}, {"type", "photo"}, {"cle", "h1"}},
+                      Json{{"id", "t"}, {"type", "texte"}, {"texte", "  Relevé\nsuite"}}})},
+        {"contenu", "Relevé"}};
     stockage.enregistrerNote(note);
     ASSERT_TRUE(stockage.lireResume("n"));
     EXPECT_EQ(*stockage.lireResume("n"), resumerNote(note));
