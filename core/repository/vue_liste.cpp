@@ -1,6 +1,7 @@
 #include "core/repository/vue_liste.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,17 @@ std::string argumentTexte(const Json& arguments, const char* nom, const char* de
     return valeur->get<std::string>();
 }
 
+// A count of rows: absent or null gives `defaut`.
+std::size_t argumentNombre(const Json& arguments, const char* nom, std::size_t defaut) {
+    const Json* valeur = champ(arguments, nom);
+    if (valeur == nullptr || valeur->is_null()) return defaut;
+    if (!valeur->is_number_integer() || valeur->get<std::int64_t>() < 0) {
+        throw std::invalid_argument(std::string("liste : « ") + nom +
+                                    " » doit être un entier positif ou nul");
+    }
+    return static_cast<std::size_t>(valeur->get<std::int64_t>());
+}
+
 // Summaries keep a missing text as "": the page is told null, as for a record
 // without the field.
 Json texteOuNull(const std::string& texte) {
@@ -37,6 +49,9 @@ Json calculer(Depot& depot, std::vector<liste::NoteListee>& notes,
                           argumentTexte(arguments, "dossier", "all"),
                           argumentTexte(arguments, "tri", "modif-recent")};
     const std::string langue = argumentTexte(arguments, "langue", "fr");
+    // The page asks for the first screens of rows first and the rest after.
+    const std::size_t debut = argumentNombre(arguments, "debut", 0);
+    const std::size_t nombre = argumentNombre(arguments, "nombre", SIZE_MAX);
     const auto& langues = i18n::languesDisponibles();
     if (std::find(langues.begin(), langues.end(), langue) == langues.end()) {
         throw std::invalid_argument("liste : langue inconnue « " + langue + " »");
@@ -60,8 +75,11 @@ Json calculer(Depot& depot, std::vector<liste::NoteListee>& notes,
     Stockage& stockage = depot.stockage();
     Json lignes = Json::array();
     auto& rangs = lignes.get_ref<Json::array_t&>();
-    rangs.reserve(resultat.notes.size());
-    for (const liste::NoteListee* listee : resultat.notes) {
+    const std::size_t premier = std::min(debut, resultat.notes.size());
+    const std::size_t fin = premier + std::min(nombre, resultat.notes.size() - premier);
+    rangs.reserve(fin - premier);
+    for (std::size_t i = premier; i < fin; ++i) {
+        const liste::NoteListee* listee = resultat.notes[i];
         const ResumeNote& note = listee->resume;
         std::optional<std::string> vignette;
         if (note.photo) vignette = stockage.urlFichier(*note.photo);
@@ -93,6 +111,7 @@ Json calculer(Depot& depot, std::vector<liste::NoteListee>& notes,
 
     return Json{
         {"notes", std::move(lignes)},
+        {"nbLignes", resultat.notes.size()},
         {"nbATraiter", resultat.nbATraiter},
         {"nbTraitees", resultat.nbTraitees},
         {"nbTous", resultat.nbTous},

@@ -63,6 +63,29 @@ describe('rows by slices', () => {
     expect(b.r.restants).toBe(0);
   });
 
+  test('rows that arrive later go in after the first fill, in order', () => {
+    const b = banc();
+    b.r.remplir(noms(10), span);
+    expect(b.tours).toHaveLength(0);
+    b.r.completer(noms(300, 'x'), span);
+    expect(b.r.restants).toBe(300);
+    b.r.completer(noms(5, 'y'), span);
+    expect(b.tours).toHaveLength(1);
+    b.tourner();
+    expect(b.ids()).toEqual([...noms(10), ...noms(300, 'x'), ...noms(5, 'y')]);
+    expect(b.r.restants).toBe(0);
+  });
+
+  test('a refill before the late rows go in drops them, and its own slices still come', () => {
+    const b = banc();
+    b.r.remplir(noms(10), span);
+    b.r.completer(noms(100, 'x'), span);
+    b.r.remplir(noms(30, 'z'), span);
+    b.tourner();
+    expect(b.ids()).toEqual(noms(30, 'z'));
+    expect(b.r.restants).toBe(0);
+  });
+
   test('with the default turns every row ends up in', async () => {
     const liste = document.createElement('div');
     const r = remplisseurTranches(liste);
@@ -95,9 +118,14 @@ describe('list screen with many notes', () => {
   });
   afterEach(() => document.body.replaceChildren());
 
-  test('every note gets its row, once', () => {
+  test('every note gets its row, once; the first rows came first and the rest in one more read', () => {
     const ids = Array.from(lignes(), (l) => l.dataset.id);
     expect(new Set(ids).size).toBe(N);
+    const lectures = coeur.appels.filter((a) => a.operation === 'liste').map((a) => [a.args.debut, a.args.nombre]);
+    expect(lectures).toEqual([
+      [undefined, 80],
+      [80, undefined],
+    ]);
   });
 
   test('the hover bar of a row from a late slice works, with its undo toast', async () => {

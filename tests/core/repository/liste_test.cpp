@@ -465,12 +465,45 @@ TEST_F(VueListe, ArgumentsRefuses) {
     const Json cas[] = {
         Json::array({"tous"}), {{"onglet", 3}},    {{"recherche", Json::array()}},
         {{"tri", true}},       {{"langue", "xx"}}, {{"langue", "auto"}},
+        {{"debut", -1}},       {{"nombre", "3"}},  {{"nombre", 1.5}},
     };
     for (const Json& arguments : cas) {
         EXPECT_THROW(vue(arguments), std::invalid_argument) << arguments.dump();
     }
     EXPECT_NO_THROW(vue(nullptr));
     EXPECT_NO_THROW(vue(Json::object()));
+}
+
+// The page asks for the first rows, then the rest: the windows put together
+// are the whole list, and the counts do not depend on the window.
+TEST_F(VueListe, FenetreDeLignes) {
+    Ids tous;
+    for (int i = 0; i < 5; ++i) tous.insert(tous.begin(), creer("Note " + std::to_string(i)));
+    const Json entier = vue({{"onglet", "tous"}});
+    ASSERT_EQ(idsDe(entier), tous);
+    EXPECT_EQ(entier["nbLignes"], 5);
+
+    struct Cas {
+        Json debut;
+        Json nombre;
+        Ids attendu;
+    };
+    const Cas cas[] = {
+        {nullptr, 2, {tous[0], tous[1]}},
+        {2, nullptr, {tous[2], tous[3], tous[4]}},
+        {1, 2, {tous[1], tous[2]}},
+        {4, 10, {tous[4]}},
+        {5, nullptr, {}},
+        {9, 1, {}},
+        {0, 0, {}},
+    };
+    for (const Cas& c : cas) {
+        const Json r = vue({{"onglet", "tous"}, {"debut", c.debut}, {"nombre", c.nombre}});
+        EXPECT_EQ(idsDe(r), c.attendu) << c.debut << " " << c.nombre;
+        EXPECT_EQ(r["nbLignes"], 5);
+        EXPECT_EQ(r["nbTous"], 5);
+        EXPECT_EQ(r["nbToutes"], 5);
+    }
 }
 
 TEST_F(VueListe, VueEnCacheSuitChaqueChangement) {

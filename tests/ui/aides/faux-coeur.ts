@@ -46,7 +46,7 @@ export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' |
     prochain_fichier_recu: () => null,
     titreAffiche: ({ id }) => notes.find((n) => n.id === id)?.titre || 'Sans titre',
     jeterSiVide: () => false,
-    liste: ({ onglet, recherche, dossier, tri }) => {
+    liste: ({ onglet, recherche, dossier, tri, debut, nombre }) => {
       const filtre = dossier === 'all' || dossier === 'none' || vivants().some((d) => d.id === dossier) ? dossier : 'all';
       const mots = String(recherche).toLowerCase().split(/\s+/).filter(Boolean);
       const candidats = notes.filter((n) => !n.supprime && passe(n, filtre) && mots.every((m) => n.titre.toLowerCase().includes(m)));
@@ -55,7 +55,8 @@ export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' |
         .sort((a, b) => (a.modifie_le < b.modifie_le ? 1 : -1))
         .sort((a, b) => (tri === 'titre-az' ? a.titre.localeCompare(b.titre, 'fr', { numeric: true }) : 0));
       return {
-        notes: montres.map((n) => ({ id: n.id, titre: n.titre, statut: n.statut, dossier: effectif(n), cree_le: n.cree_le, modifie_le: n.modifie_le, vignette: null, photo: false })),
+        nbLignes: montres.length,
+        notes: montres.slice(debut ?? 0, nombre == null ? undefined : (debut ?? 0) + nombre).map((n) => ({ id: n.id, titre: n.titre, statut: n.statut, dossier: effectif(n), cree_le: n.cree_le, modifie_le: n.modifie_le, vignette: null, photo: false })),
         nbATraiter: candidats.filter((n) => n.statut !== 'traite').length,
         nbTraitees: candidats.filter((n) => n.statut === 'traite').length,
         nbTous: candidats.length,

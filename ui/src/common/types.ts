@@ -64,7 +64,10 @@ export interface DossierListe {
 }
 
 export interface ResultatListe {
+  /** The rows asked for (all of them, or the window `debut`/`nombre`). */
   notes: LigneListe[];
+  /** Rows of the tab in all. */
+  nbLignes: number;
   nbATraiter: number;
   nbTraitees: number;
   nbTous: number;
@@ -80,6 +83,9 @@ export interface DemandeListe {
   dossier: Filtre;
   tri: CleTri;
   langue: string;
+  /** A window of the rows; all of them when both are absent. */
+  debut?: number;
+  nombre?: number;
 }
 
 export interface VueNote {

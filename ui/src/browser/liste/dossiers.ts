@@ -55,7 +55,8 @@ function choixFiltre(texte: string, nombre: number, on: boolean, faire: () => vo
 
 /** The filter sheet; it reads the folders and counts afresh each time it opens. */
 export async function ouvrirFeuilleFiltre(r: Rendu): Promise<void> {
-  const res: ResultatListe = await r.depot.liste(demande(r.etat));
+  // Only the folders and counts are needed, not the rows.
+  const res: ResultatListe = await r.depot.liste({ ...demande(r.etat), nombre: 0 });
   const filtre = res.filtre;
   const { sheet, fermer } = feuilleLibre(t('liste.filtre'), 'sheet dossiers-sheet');
   const rouvrir = () => void ouvrirFeuilleFiltre(r).catch(erreur);

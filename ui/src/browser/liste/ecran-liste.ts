@@ -5,7 +5,7 @@
 import { h } from '../dom';
 import { t } from '../../common/i18n';
 import { cleAstuce, messageVide } from '../../common/liste-textes';
-import type { Onglet, ResultatListe } from '../../common/types';
+import type { DemandeListe, Onglet, ResultatListe } from '../../common/types';
 import type { Ecran } from '../ecran';
 import { glisserLignes } from '../glisser-lignes';
 import { changerStatut, exporter, feuilleRanger, supprimerNote } from './actions-note';
@@ -14,7 +14,7 @@ import { demande, nomFiltre, type ContexteListe, type Rendu } from './contexte';
 import { barreDossiers } from './dossiers';
 import { logo, troisPoints } from './icones';
 import { ouvrirMenu } from './menu';
-import { remplisseurTranches } from './par-tranches';
+import { PREMIERE_TRANCHE, remplisseurTranches } from './par-tranches';
 import { ecouterRangees, fabriqueRangees, textesRangee } from './rangee';
 import { oublierFrappe, retenirFrappe } from '../frappe-anticipee';
 
@@ -28,7 +28,8 @@ const erreur = (e: unknown) => console.error(e);
 
 export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
   const demandee = demande(ctx.etat);
-  let resultat = await ctx.depot.liste(demandee);
+  // The first screens of rows come first; the rest is asked for once they show.
+  let resultat = await ctx.depot.liste({ ...demandee, nombre: PREMIERE_TRANCHE });
   // A filter naming a deleted folder falls back to "all" and is saved so; a
   // filter chosen while this render waited for the core is left alone.
   if (resultat.filtre !== demandee.dossier && ctx.etat.dossier === demandee.dossier) {
@@ -96,20 +97,36 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       const { cle, suffixe } = messageVide({ recherche: ctx.etat.recherche, onglet: ctx.etat.onglet, nbTous: resultat.nbTous, filtre: resultat.filtre });
       tranches.remplacer(h('p', { class: 'empty-list' }, t(cle) + suffixe));
     } else {
-      tranches.remplir(resultat.notes, fabriqueRangees(options, textesRangee(ctx.etat.tri)));
+      fabrique = fabriqueRangees(options, textesRangee(ctx.etat.tri));
+      tranches.remplir(resultat.notes, fabrique);
     }
   };
+  let fabrique: ReturnType<typeof fabriqueRangees> | null = null;
 
   // A later search answer must not be overwritten by an earlier one that came back late.
   let demandeNo = 0;
+  const completer = (d: DemandeListe, debut: ResultatListe, no: number) => {
+    if (debut.notes.length >= debut.nbLignes) return;
+    void ctx.depot
+      .liste({ ...d, debut: debut.notes.length })
+      .then((reste) => {
+        if (no !== demandeNo || resultat !== debut || !fabrique) return;
+        resultat = { ...debut, notes: debut.notes.concat(reste.notes) };
+        tranches.completer(reste.notes, fabrique);
+      })
+      .catch(erreur);
+  };
   const rafraichir = async () => {
     const no = ++demandeNo;
-    const nouveau = await ctx.depot.liste(demande(ctx.etat));
+    const d = demande(ctx.etat);
+    const nouveau = await ctx.depot.liste({ ...d, nombre: PREMIERE_TRANCHE });
     if (no !== demandeNo) return;
     resultat = nouveau;
     remplir();
+    completer(d, nouveau, no);
   };
   remplir();
+  completer(demandee, resultat, demandeNo);
 
   const outils = barreOutils(r, rafraichir);
   const astuce =

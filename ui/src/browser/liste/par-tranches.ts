@@ -25,6 +25,8 @@ export const prochainTour: Planifier = (tour) => {
 export interface RemplisseurTranches {
   /** Replaces the list's children: the first rows now, the others on later turns. */
   remplir<T>(elements: readonly T[], fabriquer: (element: T) => Node): void;
+  /** Appends rows that arrived after `remplir`, by slices, unless the list was refilled since. */
+  completer<T>(elements: readonly T[], fabriquer: (element: T) => Node): void;
   /** Replaces the children with `noeuds` and drops the slices still due. */
   remplacer(...noeuds: Node[]): void;
   /** Rows still to insert (0 once the list is complete). */
@@ -46,31 +48,59 @@ export function remplisseurTranches(
     liste.appendChild(morceau);
   };
 
+  // Rows still due, in order: what remplir() could not insert at once, then
+  // what completer() brought.
+  let file: Array<{ elements: readonly unknown[]; fabriquer: (e: unknown) => Node; suivant: number }> = [];
+  // The generation a later turn is already planned for, if any.
+  let planifiee: number | null = null;
+
+  const planifierTour = (gen: number) => {
+    if (planifiee === gen) return;
+    planifiee = gen;
+    planifier(() => tour(gen));
+  };
+
+  const tour = (gen: number) => {
+    // A refill since then planned its own turns.
+    if (gen !== generation) return;
+    planifiee = null;
+    const fin = maintenant() + BUDGET_MS;
+    // At least one step per turn, so a slow machine still moves on.
+    do {
+      const lot = file[0];
+      const a = Math.min(lot.suivant + PAS, lot.elements.length);
+      ajouter(lot.elements, lot.fabriquer, lot.suivant, a);
+      restants -= a - lot.suivant;
+      lot.suivant = a;
+      if (lot.suivant >= lot.elements.length) file.shift();
+    } while (file.length > 0 && maintenant() < fin);
+    if (file.length > 0) planifierTour(gen);
+  };
+
+  const poursuivre = <T>(elements: readonly T[], fabriquer: (e: T) => Node, suivant: number) => {
+    if (suivant >= elements.length) return;
+    file.push({ elements, fabriquer: fabriquer as (e: unknown) => Node, suivant });
+    restants += elements.length - suivant;
+    planifierTour(generation);
+  };
+
   return {
     remplir(elements, fabriquer) {
-      const gen = ++generation;
+      generation++;
       const debut = Math.min(premiere, elements.length);
       const morceau = document.createDocumentFragment();
       for (let i = 0; i < debut; i++) morceau.appendChild(fabriquer(elements[i]));
       liste.replaceChildren(morceau);
-      restants = elements.length - debut;
-      let suivant = debut;
-      const tour = () => {
-        if (gen !== generation) return;
-        const fin = maintenant() + BUDGET_MS;
-        // At least one step per turn, so a slow machine still moves on.
-        do {
-          const a = Math.min(suivant + PAS, elements.length);
-          ajouter(elements, fabriquer, suivant, a);
-          suivant = a;
-        } while (suivant < elements.length && maintenant() < fin);
-        restants = elements.length - suivant;
-        if (restants > 0) planifier(tour);
-      };
-      if (restants > 0) planifier(tour);
+      file = [];
+      restants = 0;
+      poursuivre(elements, fabriquer, debut);
+    },
+    completer(elements, fabriquer) {
+      poursuivre(elements, fabriquer, 0);
     },
     remplacer(...noeuds) {
       generation++;
+      file = [];
       restants = 0;
       liste.replaceChildren(...noeuds);
     },
@@ -79,6 +109,7 @@ export function remplisseurTranches(
     },
     arreter() {
       generation++;
+      file = [];
       restants = 0;
     },
   };
