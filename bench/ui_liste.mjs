@@ -66,14 +66,12 @@ try {
             requestAnimationFrame(() =>
               setTimeout(() => {
                 const peintes = performance.now() - debut;
-                let n = -1;
-                let stables = 0;
+                // Every row is in when the list holds as many rows as the tab's count.
+                const attendues = () => Number(document.querySelector('.vues .vue.on .nb')?.textContent);
                 const suivre = () => {
-                  const m = liste.children.length;
-                  stables = m === n ? stables + 1 : 0;
-                  n = m;
-                  if (stables < 3) return requestAnimationFrame(suivre);
-                  resoudre({ remplacees, peintes, lignes, toutes: performance.now() - debut, total: liste.querySelectorAll('.swipe').length });
+                  const n = liste.querySelectorAll('.swipe').length;
+                  if (n < attendues()) return requestAnimationFrame(suivre);
+                  resoudre({ remplacees, peintes, lignes, toutes: performance.now() - debut, total: n });
                 };
                 requestAnimationFrame(suivre);
               }),

@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { remplisseurTranches } from '../../ui/src/browser/liste/par-tranches';
+import { lireLaSuite } from '../../ui/src/browser/liste/suite-lignes';
+import type { LigneListe } from '../../ui/src/common/types';
 import { demarrer } from '../../ui/src/browser/shell/shell';
 import { Depot } from '../../ui/src/common/depot';
 import { creerPlateforme } from '../../ui/src/common/plateforme';
@@ -97,6 +99,44 @@ describe('rows by slices', () => {
   });
 });
 
+describe('the rows after the first screens', () => {
+  const ligne = (i: number) => ({ id: 'n' + i }) as LigneListe;
+  const lecteur = (total: number) => {
+    const lectures: Array<[number, number]> = [];
+    const lire = async (debut: number, nombre: number) => {
+      lectures.push([debut, nombre]);
+      return Array.from({ length: Math.max(0, Math.min(nombre, total - debut)) }, (_, k) => ligne(debut + k));
+    };
+    return { lectures, lire };
+  };
+
+  test.each([
+    [80, 80, []],
+    [80, 100, [[80, 30]]],
+    [80, 140, [[80, 30], [110, 30]]],
+    [0, 60, [[0, 30], [30, 30]]],
+  ])('from %i of %i rows, parts of 30 are read in order: %j', async (deja, total, attendu) => {
+    const { lectures, lire } = lecteur(total);
+    const recues: string[] = [];
+    await lireLaSuite(lire, deja, total, (l) => (recues.push(...l.map((x) => x.id)), true), 30);
+    expect(lectures).toEqual(attendu);
+    expect(recues).toEqual(Array.from({ length: total - deja }, (_, k) => 'n' + (deja + k)));
+  });
+
+  test('stops when the rows are no longer wanted, or when the list got shorter', async () => {
+    const arret = lecteur(500);
+    let parts = 0;
+    await lireLaSuite(arret.lire, 80, 500, () => ++parts < 2, 30);
+    expect(arret.lectures).toEqual([[80, 30], [110, 30]]);
+
+    const plusCourte = lecteur(100);
+    const recues: LigneListe[] = [];
+    await lireLaSuite(plusCourte.lire, 80, 500, (l) => (recues.push(...l), true), 30);
+    expect(plusCourte.lectures).toEqual([[80, 30], [100, 30]]);
+    expect(recues).toHaveLength(20);
+  });
+});
+
 describe('list screen with many notes', () => {
   let coeur: FauxCoeur;
   const N = 400;
@@ -118,13 +158,13 @@ describe('list screen with many notes', () => {
   });
   afterEach(() => document.body.replaceChildren());
 
-  test('every note gets its row, once; the first rows came first and the rest in one more read', () => {
+  test('every note gets its row, once; the first rows came first and the rest in parts', () => {
     const ids = Array.from(lignes(), (l) => l.dataset.id);
     expect(new Set(ids).size).toBe(N);
     const lectures = coeur.appels.filter((a) => a.operation === 'liste').map((a) => [a.args.debut, a.args.nombre]);
     expect(lectures).toEqual([
       [undefined, 80],
-      [80, undefined],
+      [80, 1000],
     ]);
   });
 

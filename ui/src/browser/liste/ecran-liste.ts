@@ -16,6 +16,7 @@ import { logo, troisPoints } from './icones';
 import { ouvrirMenu } from './menu';
 import { PREMIERE_TRANCHE, remplisseurTranches } from './par-tranches';
 import { ecouterRangees, fabriqueRangees, textesRangee } from './rangee';
+import { lireLaSuite } from './suite-lignes';
 import { oublierFrappe, retenirFrappe } from '../frappe-anticipee';
 
 const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) => number }> = [
@@ -25,6 +26,7 @@ const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) =
 ];
 
 const erreur = (e: unknown) => console.error(e);
+
 
 export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
   const demandee = demande(ctx.etat);
@@ -105,16 +107,19 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
 
   // A later search answer must not be overwritten by an earlier one that came back late.
   let demandeNo = 0;
-  const completer = (d: DemandeListe, debut: ResultatListe, no: number) => {
-    if (debut.notes.length >= debut.nbLignes) return;
-    void ctx.depot
-      .liste({ ...d, debut: debut.notes.length })
-      .then((reste) => {
-        if (no !== demandeNo || resultat !== debut || !fabrique) return;
-        resultat = { ...debut, notes: debut.notes.concat(reste.notes) };
-        tranches.completer(reste.notes, fabrique);
-      })
-      .catch(erreur);
+  // The other rows, in parts, while this answer is still the one shown.
+  const completer = (d: DemandeListe, deja: ResultatListe, no: number) => {
+    void lireLaSuite(
+      (debut, nombre) => ctx.depot.liste({ ...d, debut, nombre }).then((r) => r.notes),
+      deja.notes.length,
+      deja.nbLignes,
+      (lignes) => {
+        if (no !== demandeNo || !fabrique || resultat.notes.length === 0) return false;
+        resultat = { ...resultat, notes: resultat.notes.concat(lignes) };
+        tranches.completer(lignes, fabrique);
+        return true;
+      },
+    ).catch(erreur);
   };
   const rafraichir = async () => {
     const no = ++demandeNo;
