@@ -253,13 +253,16 @@ describe('saving typed text', () => {
     assert.equal((await app.appeler('notes')).length, avant);
 
     // Typed at once after "+", before the note screen is there: nothing is lost.
+    // (Key presses only: puppeteer inserts characters off the US layout as text,
+    // with no key event, which only a focused field can take.)
     await page.click('.fab');
-    await page.keyboard.type('Gardée');
-    await page.waitForFunction(() => document.querySelector('.page-title')?.value === 'Gardée', ATTENTE);
+    await page.keyboard.type('Gardee 2');
+    await page.waitForFunction(() => document.querySelector('.page-title')?.value === 'Gardee 2', ATTENTE);
+    await page.keyboard.type('é');
     await retourListe(); // within 400 ms: the flush on leaving saves it
     const notes = await app.appeler('notes');
     assert.equal(notes.length, avant + 1);
-    assert.ok(notes.some((n) => n.titre === 'Gardée'));
+    assert.ok(notes.some((n) => n.titre === 'Gardee 2é'));
   });
 });
 
