@@ -222,6 +222,8 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       if (champ.value !== ctx.etat.recherche) champ.dispatchEvent(new Event('input'));
     },
     liberer: () => {
+      // No more parts of rows for a screen that is gone.
+      demandeNo++;
       tranches.arreter();
       arreterRangees();
       glisse.liberer();
