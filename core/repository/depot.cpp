@@ -269,21 +269,16 @@ void Depot::purger() {
     const std::int64_t maintenant = mur_.maintenantMs();
     Transaction transaction(stockage_);
     // Summaries carry the deletion mark and the stamp: no record is parsed.
-    for (const ResumeNote& note : stockage_.listerResumes()) {
-        if (!note.supprime) continue;
+    for (const auto& [id, hlc] : stockage_.listerTamponsSupprimees()) {
         // A stamp that cannot be read gives no age: such a tombstone is kept.
-        auto tampon = lireTampon(note.hlc);
-        if (tampon && maintenant - tampon->ms > kDelaiPurgeMs) stockage_.effacerNote(note.id);
+        auto tampon = lireTampon(hlc);
+        if (tampon && maintenant - tampon->ms > kDelaiPurgeMs) stockage_.effacerNote(id);
     }
     transaction.valider();
 }
 
 void Depot::nettoyer() {
-    std::set<std::string> references;
-    for (ResumeNote& note : stockage_.listerResumes()) {
-        references.insert(std::make_move_iterator(note.fichiers.begin()),
-                          std::make_move_iterator(note.fichiers.end()));
-    }
+    const std::set<std::string> references = stockage_.fichiersReferences();
     Transaction transaction(stockage_);
     for (const Json& fichier : stockage_.listerFichiers()) {
         std::string hash = texteDe(fichier, "hash");

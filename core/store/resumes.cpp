@@ -111,6 +111,19 @@ std::optional<ResumeNote> Stockage::lireResume(std::string_view id) {
     return lireLigne(r);
 }
 
+std::set<std::string> Stockage::fichiersReferences() {
+    auto r = connexion().requete("SELECT fichiers FROM resumes_notes WHERE fichiers <> ''");
+    std::set<std::string> hashes;
+    while (r.pas()) {
+        for (std::string& h : separer(r.texte(0))) hashes.insert(std::move(h));
+    }
+    return hashes;
+}
+
+Stockage::Tampons Stockage::listerTamponsSupprimees() {
+    return listerTampons("SELECT id, hlc FROM resumes_notes WHERE supprime = 1 ORDER BY id");
+}
+
 bool Stockage::texteNotesContient(std::string_view texte) {
     auto r = connexion().requete("SELECT 1 FROM notes WHERE instr(valeur, ?1) > 0 LIMIT 1");
     r.lier(1, texte);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -75,6 +76,8 @@ class Stockage {
     // the records: the list reads these instead of parsing every record.
     std::vector<ResumeNote> listerResumes();
     std::optional<ResumeNote> lireResume(std::string_view id);
+    // Every file hash that some stored note refers to, deleted notes included.
+    std::set<std::string> fichiersReferences();
     // Whether some stored note's text holds `texte` anywhere.
     bool texteNotesContient(std::string_view texte);
 
@@ -95,6 +98,8 @@ class Stockage {
     // stamp is missing or not text). The phones' summary needs only these.
     using Tampons = std::vector<std::pair<std::string, std::string>>;
     Tampons listerTamponsNotes();
+    // The same for the notes marked deleted only.
+    Tampons listerTamponsSupprimees();
     Tampons listerTamponsDossiers();
     // The hash of every stored file descriptor, in ascending order.
     std::vector<std::string> listerHashes();

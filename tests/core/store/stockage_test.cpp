@@ -1,6 +1,7 @@
 #include "core/store/stockage.hpp"
 
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -352,6 +353,12 @@ TEST(ResumesNotes, FollowWritesRemovalsAndRollbacks) {
     EXPECT_EQ(stockage.lireResume("n")->titre, "Relevé");
     EXPECT_EQ(stockage.lireResume("n")->photo, "h1");
     EXPECT_EQ(stockage.tamponNote("n"), "000000000000001:00000:dev");
+    EXPECT_EQ(stockage.fichiersReferences(), std::set<std::string>{"h1"});
+    EXPECT_TRUE(stockage.listerTamponsSupprimees().empty());
+    Json supprimee = {{"id", "s"}, {"hlc", "h"}, {"supprime", true}};
+    stockage.enregistrerNote(supprimee);
+    EXPECT_EQ(stockage.listerTamponsSupprimees(), (Stockage::Tampons{{"s", "h"}}));
+    stockage.effacerNote("s");
 
     {
         Transaction transaction(stockage);
