@@ -84,17 +84,7 @@ try {
       mot,
     );
   const appelListe = (mot) =>
-    page.evaluate(async (mot) => {
-      const hote = await window.hotePret;
-      const n = 2_100_000_000 + Math.floor(Math.random() * 1e6);
-      const debut = performance.now();
-      await new Promise((r) => {
-        const f = (m) => m === n && (hote.reponse.disconnect(f), r());
-        hote.reponse.connect(f);
-        hote.appeler(n, 'liste', JSON.stringify({ onglet: 'a_traiter', recherche: mot, dossier: 'all', tri: 'modif-recent', langue: 'fr' }));
-      });
-      return performance.now() - debut;
-    }, mot);
+    app.dureeAppel('liste', { onglet: 'a_traiter', recherche: mot, dossier: 'all', tri: 'modif-recent', langue: 'fr' });
 
   for (const mot of ['electricite', 'electricite 12', 'facade 999']) {
     const tours = [];

@@ -103,18 +103,7 @@ try {
         }),
       noteId,
     );
-  const vueSeule = () =>
-    page.evaluate(async (noteId) => {
-      const hote = await window.hotePret;
-      const n = 2_100_000_000 + Math.floor(Math.random() * 1e6);
-      const debut = performance.now();
-      await new Promise((r) => {
-        const f = (m) => m === n && (hote.reponse.disconnect(f), r());
-        hote.reponse.connect(f);
-        hote.appeler(n, 'vueNote', JSON.stringify({ id: noteId, langue: 'fr' }));
-      });
-      return performance.now() - debut;
-    }, noteId);
+  const vueSeule = () => app.dureeAppel('vueNote', { id: noteId, langue: 'fr' });
 
   const tours = [];
   for (let i = 0; i < 5; i++) {

@@ -133,17 +133,30 @@ class Instance {
 
   /** Calls a bridge operation; resolves its result or rejects with the error text. */
   async appeler(operation, args = {}) {
-    const { ok, valeur } = await this.page.evaluate(
+    const { ok, valeur } = await this.#appelerDansPage(operation, args);
+    if (!ok) throw new Error(valeur);
+    return valeur;
+  }
+
+  /** Milliseconds of one call as the page sees them, from request to answer. */
+  async dureeAppel(operation, args = {}) {
+    return (await this.#appelerDansPage(operation, args)).ms;
+  }
+
+  #appelerDansPage(operation, args) {
+    return this.page.evaluate(
       async (operation, texteArgs) => {
         const hote = await window.hotePret;
         // Numbers far above the page's own, so that answers never mix.
         window.__numeroE2e = (window.__numeroE2e ?? 1_000_000_000) + 1;
         const numero = window.__numeroE2e;
+        const debut = performance.now();
         return new Promise((resoudre) => {
           const ecoute = (n, ok, resultat) => {
             if (n !== numero) return;
+            const ms = performance.now() - debut;
             hote.reponse.disconnect(ecoute);
-            resoudre({ ok, valeur: JSON.parse(resultat) });
+            resoudre({ ok, valeur: JSON.parse(resultat), ms });
           };
           hote.reponse.connect(ecoute);
           hote.appeler(numero, operation, texteArgs);
@@ -152,8 +165,6 @@ class Instance {
       operation,
       JSON.stringify(args),
     );
-    if (!ok) throw new Error(valeur);
-    return valeur;
   }
 
   /**
