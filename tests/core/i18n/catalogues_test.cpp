@@ -313,6 +313,10 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
               "nbFils_other", "detail",       "deReserve", "recap",     "recapAjoute",
               "recapTitre",   "annulerPoint", "terminer",  "aideDebut", "aideSuite",
               "aide",         "suggestions"}},
+    {"erreurs", {"inconnu",   "argument", "operation",  "image",       "jpeg",    "gzip",
+                 "illisible", "version",  "incomplete", "introuvable", "fichier", "pasUnFichier",
+                 "stockage",  "base64",   "dossier",    "nom",         "adresse", "application",
+                 "reseau",    "reserve",  "filtre",     "trop"}},
 };
 
 void aplatir(const nlohmann::json& noeud, const std::string& prefixe, Textes& sortie,
@@ -435,6 +439,9 @@ TEST(Catalogues, TextesFrancaisDuProgramme) {
         {"maquette.types.voleeEscalier", "Volée d'escalier"},
         {"sauvegarde.autoDossier", "Sauvegarde automatique dans : {{dossier}}"},
         {"fils.recapTitre", "Longueurs de fils – {{nom}}"},
+        {"miseAJour.texte", "Une nouvelle version de Fieldleaf ({{version}}) est disponible."},
+        {"erreurs.incomplete",
+         "Un fichier auquel une note renvoie manque" + e + "; rien n'a été écrit."},
         {"exemple.titre", "👋 Bienvenue"},
         {"exemple.pdfNom", "exemple-fieldleaf.pdf"},
         {"exemple.ifcNom", "maison-exemple.ifc"},
