@@ -18,7 +18,9 @@
 #include "core/model/horloge.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/repository/moteur.hpp"
-#include "core/sync/base64.hpp"
+#include <boost/asio/thread_pool.hpp>
+
+#include "core/base/octets.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "host/lan/hub_lan.hpp"
 
@@ -85,7 +87,8 @@ int main() {
         o.adresse = "127.0.0.1";
         o.port = 0;
         o.fabriqueAnnonceur = [] { return nullptr; };
-        HubLan hub(moteur, o);
+        boost::asio::thread_pool travail(2);
+        HubLan hub(moteur, travail, o);
         hub.ecouter(appareil);
         const auto port = hub.port();
         const std::string resume =
@@ -142,7 +145,7 @@ int main() {
                                       {"nom", "maquette.ifc.gz"}};
             std::string corps = Json({{"type", "deposer"},
                                       {"fichier", descripteur},
-                                      {"donnees", base64(octets)},
+                                      {"donnees", versBase64(octets)},
                                       {"code", code},
                                       {"version", 2}})
                                     .dump();

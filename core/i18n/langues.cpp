@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cctype>
 
+#include "core/base/ascii.hpp"
 #include "core/i18n/localisation.hpp"
 
 namespace fieldleaf::i18n {
@@ -14,8 +14,7 @@ std::string resoudreLangue(std::string_view choix, const std::vector<std::string
     if (choix != "auto") return std::string(choix);
     const auto& disponibles = languesDisponibles();
     for (const auto& preferee : preferees) {
-        std::string code = preferee.substr(0, 2);
-        for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string code = ascii::enMinuscules(std::string_view(preferee).substr(0, 2));
         if (std::find(disponibles.begin(), disponibles.end(), code) != disponibles.end()) {
             return code;
         }

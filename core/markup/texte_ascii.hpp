@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/base/ascii.hpp"
+
 namespace fieldleaf::balisage::detail {
 
 // HTML's ASCII white space.
@@ -12,9 +14,8 @@ inline bool estEspaceAscii(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-inline char minusculeAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using ascii::egalSansCasse;
+using ascii::minuscule;
 
 inline std::string_view rogner(std::string_view v) {
     while (!v.empty() && estEspaceAscii(v.front())) v.remove_prefix(1);
@@ -24,14 +25,8 @@ inline std::string_view rogner(std::string_view v) {
 
 // Lower-cases `v` into `tampon`, which must hold at least v.size() chars.
 inline std::string_view enMinuscules(std::string_view v, char* tampon) {
-    std::transform(v.begin(), v.end(), tampon, minusculeAscii);
+    std::transform(v.begin(), v.end(), tampon, minuscule);
     return {tampon, v.size()};
-}
-
-inline bool egalSansCasse(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return minusculeAscii(x) == minusculeAscii(y);
-           });
 }
 
 inline bool toutChiffres(std::string_view v) {

@@ -4,7 +4,7 @@
 
 namespace fieldleaf::media {
 
-ErreurMedia::ErreurMedia(std::string code, std::string detail)
-    : std::runtime_error(code + ": " + detail), code_(std::move(code)) {}
+ErreurMedia::ErreurMedia(std::string code, const std::string& detail)
+    : Erreur(code, code + ": " + detail) {}
 
 }  // namespace fieldleaf::media

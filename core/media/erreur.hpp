@@ -3,19 +3,15 @@
 // "gzip" (compressed data not readable or too large).
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "core/base/erreur.hpp"
 
 namespace fieldleaf::media {
 
-class ErreurMedia : public std::runtime_error {
+class ErreurMedia : public Erreur {
   public:
-    ErreurMedia(std::string code, std::string detail);
-
-    const std::string& code() const { return code_; }
-
-  private:
-    std::string code_;
+    ErreurMedia(std::string code, const std::string& detail);
 };
 
 }  // namespace fieldleaf::media

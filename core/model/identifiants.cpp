@@ -42,17 +42,6 @@ std::string nouvelId() {
     return id;
 }
 
-std::string sha256Hex(std::string_view octets) {
-    initialiserSodium();
-    std::array<unsigned char, crypto_hash_sha256_BYTES> empreinte{};
-    crypto_hash_sha256(empreinte.data(), reinterpret_cast<const unsigned char*>(octets.data()),
-                       octets.size());
-    std::string hex;
-    hex.reserve(empreinte.size() * 2);
-    for (unsigned char octet : empreinte) ajouterHex(hex, octet);
-    return hex;
-}
-
 bool estUuid(std::string_view texte) {
     if (texte.size() != 36) return false;
     for (std::size_t i = 0; i < texte.size(); ++i) {

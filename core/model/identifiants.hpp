@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/octets.hpp"  // sha256Hex, a stored file's key
+
 namespace fieldleaf {
 
 // The tutorial note's fixed id.
@@ -11,9 +13,6 @@ inline constexpr std::string_view kIdExemple = "e9e7e000-0000-4000-8000-00000000
 // A new version-4 UUID in lower case (8-4-4-4-12), from 16 random bytes of
 // libsodium with the version and variant bits set. Thread-safe.
 std::string nouvelId();
-
-// SHA-256 of the bytes as 64 lower-case hexadecimal digits: a stored file's key.
-std::string sha256Hex(std::string_view octets);
 
 // True for 36 characters of lower-case hexadecimal digits in groups of
 // 8-4-4-4-12. Version and variant digits are not checked, so that ids made by

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/octets.hpp"
 #include "core/model/horloge.hpp"
 #include "core/model/record.hpp"
 #include "core/store/stockage.hpp"
@@ -135,6 +136,21 @@ class Depot {
                                           const std::optional<std::string>& image,
                                           const Json& traits);
 
+    // The same with bytes read, taken in and hashed on the worker lane, so
+    // that the engine only stores them.
+    std::string ajouterPhotoPrise(std::string_view noteId, const ContenuHache& jpeg,
+                                  const std::optional<std::string>& groupe);
+    std::string ajouterVueMaquettePrise(std::string_view noteId, std::string_view partId,
+                                        const ContenuHache& jpeg, std::string_view commentaire);
+    std::string ajouterPdf(std::string_view noteId, const ContenuHache& pdf, std::string_view nom,
+                           const std::optional<std::string>& groupe);
+    std::string ajouterMaquette(std::string_view noteId, const ContenuHache& gzip,
+                                std::string_view nom, std::int64_t taille,
+                                const std::optional<std::string>& groupe);
+    std::optional<Json> enregistrerDessinHache(std::string_view noteId, std::string_view partId,
+                                               const std::optional<ContenuHache>& image,
+                                               const Json& traits);
+
     // Folders --------------------------------------------------------------------
 
     std::string creerDossier(std::string_view nom);
@@ -171,7 +187,7 @@ class Depot {
     void avancerHorloge(std::string_view recu);
     void sauverHorloge();
     void enregistrerStampee(Json& note);
-    std::string stockerFichier(std::string_view octets, std::string_view type, const Json& nom);
+    std::string stockerFichier(const ContenuHache& contenu, std::string_view type, const Json& nom);
 
     Stockage& stockage_;
     const HorlogeMurale& mur_;

@@ -207,6 +207,20 @@ void Stockage::ecrireFichier(const Json& descripteur, std::string_view octets) {
     if (sha256Hex(octets) != hash) {
         throw ErreurStockage("le contenu ne correspond pas à la clé " + hash);
     }
+    ecrireFichierVerifie(descripteur, hash, octets);
+}
+
+void Stockage::ecrireFichier(const Json& descripteur, const ContenuHache& contenu) {
+    std::string hash = cleDe(descripteur, "hash");
+    if (!estHash(hash)) throw ErreurStockage("clé de fichier invalide : " + hash);
+    if (contenu.hash() != hash) {
+        throw ErreurStockage("le contenu ne correspond pas à la clé " + hash);
+    }
+    ecrireFichierVerifie(descripteur, hash, contenu.octets());
+}
+
+void Stockage::ecrireFichierVerifie(const Json& descripteur, const std::string& hash,
+                                    std::string_view octets) {
     std::string texte = enTexte(descripteur);
     auto mime = mimeDeType(texteDe(descripteur, "type"));
 

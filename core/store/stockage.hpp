@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/octets.hpp"
 #include "core/model/record.hpp"
 #include "core/model/resume_note.hpp"
 #include "core/store/erreur_stockage.hpp"
@@ -108,6 +109,9 @@ class Stockage {
     // `hash` must be the SHA-256 of the bytes: a wrong key would spread
     // corrupted content to every device that trusts it.
     void ecrireFichier(const Json& descripteur, std::string_view octets);
+    // The same with bytes hashed already (on the worker lane): only the
+    // descriptor's key is compared, the bytes are not hashed again.
+    void ecrireFichier(const Json& descripteur, const ContenuHache& contenu);
     std::optional<std::string> lireFichier(std::string_view hash);
     // Bytes with their MIME type, for serving stored contents to the page.
     std::optional<Contenu> lireContenu(std::string_view hash);
@@ -120,6 +124,8 @@ class Stockage {
     void effacerFichier(std::string_view hash);
 
   private:
+    void ecrireFichierVerifie(const Json& descripteur, const std::string& hash,
+                              std::string_view octets);
     friend class Transaction;
 
     sqlite::Connexion& connexion();

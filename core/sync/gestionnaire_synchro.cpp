@@ -4,10 +4,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/base/octets.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/repository/depot.hpp"
 #include "core/store/stockage.hpp"
-#include "core/sync/base64.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "core/sync/veille.hpp"
 
@@ -85,45 +85,85 @@ GestionnaireSynchro::GestionnaireSynchro(Depot& depot, Veille& veille, std::stri
                                          std::chrono::milliseconds attenteMax)
     : depot_(depot), veille_(veille), code_(std::move(code)), attenteMax_(attenteMax) {}
 
-void GestionnaireSynchro::traiter(std::string_view corps, Repondre repondre) {
-    std::string reponse;
+RequeteSynchro preparerRequete(std::string_view corps, std::string_view code) {
+    RequeteSynchro r;
     try {
-        const Json requete = Json::parse(corps);
-        const Json* code = champ(requete, "code");
-        if (code_.empty() || !code || !code->is_string() ||
-            !codeEgal(code->get_ref<const std::string&>(), code_)) {
-            reponse = reponseErreur("code");
-        } else if (const Json* version = champ(requete, "version");
-                   !version || !version->is_number() ||
-                   version->get<double>() != static_cast<double>(kVersionProtocole)) {
-            reponse = reponseErreur("version");
-        } else {
-            const std::string type = texteDe(requete, "type");
-            if (type == "resume") {
-                reponse = resume();
-            } else if (type == "envoyer") {
-                reponse = envoyer(requete);
-            } else if (type == "demander") {
-                reponse = demander(requete);
-            } else if (type == "deposer") {
-                reponse = deposer(requete);
-            } else if (type == "fichier") {
-                reponse = fichier(requete);
-            } else if (type == "attendre") {
-                const Json* depuis = champ(requete, "depuis");
-                veille_.attendre(
-                    depuis ? *depuis : Json(nullptr),
-                    [repondre](std::int64_t g) {
-                        repondre(R"({"generation":)" + std::to_string(g) + "}");
-                    },
-                    attenteMax_);
-                return;
-            } else {
-                reponse = reponseErreur("inconnu");
+        r.requete = Json::parse(corps);
+        const Json* donne = champ(r.requete, "code");
+        if (code.empty() || !donne || !donne->is_string() ||
+            !codeEgal(donne->get_ref<const std::string&>(), code)) {
+            r.reponse = reponseErreur("code");
+            return r;
+        }
+        const Json* version = champ(r.requete, "version");
+        if (!version || !version->is_number() ||
+            version->get<double>() != static_cast<double>(kVersionProtocole)) {
+            r.reponse = reponseErreur("version");
+            return r;
+        }
+        r.type = texteDe(r.requete, "type");
+        if (r.type == "deposer") {
+            const Json* descripteur = champ(r.requete, "fichier");
+            Json* donnees = r.requete.is_object() && r.requete.contains("donnees")
+                                ? &r.requete["donnees"]
+                                : nullptr;
+            if (!descripteur || !descripteur->is_object() || !donnees || !donnees->is_string()) {
+                throw RequeteInvalide("fichier ou donnees manquant");
+            }
+            auto octets = depuisBase64(donnees->get_ref<const std::string&>());
+            if (!octets) throw RequeteInvalide("donnees illisibles");
+            *donnees = nullptr;  // the text is not needed any more
+            r.depot = hacher(std::move(*octets));
+            // Files are addressed by the hash of their bytes on every device: a
+            // descriptor that does not match its bytes would spread wrong content.
+            if (texteDe(*descripteur, "hash") != r.depot->hash()) {
+                throw RequeteInvalide("le contenu ne correspond pas au hash");
             }
         }
     } catch (...) {
-        // Unreadable JSON, a request that does not hold together, a store error.
+        // Unreadable JSON, a request that does not hold together.
+        r.reponse = reponseErreur("inconnu");
+    }
+    return r;
+}
+
+void GestionnaireSynchro::traiter(std::string_view corps, Repondre repondre) {
+    traiter(preparerRequete(corps, code_), std::move(repondre));
+}
+
+void GestionnaireSynchro::traiter(RequeteSynchro preparee, Repondre repondre) {
+    if (!preparee.reponse.empty()) {
+        repondre(std::move(preparee.reponse));
+        return;
+    }
+    std::string reponse;
+    try {
+        const Json& requete = preparee.requete;
+        const std::string& type = preparee.type;
+        if (type == "resume") {
+            reponse = resume();
+        } else if (type == "envoyer") {
+            reponse = envoyer(requete);
+        } else if (type == "demander") {
+            reponse = demander(requete);
+        } else if (type == "deposer") {
+            reponse = deposer(requete, *preparee.depot);
+        } else if (type == "fichier") {
+            reponse = fichier(requete);
+        } else if (type == "attendre") {
+            const Json* depuis = champ(requete, "depuis");
+            veille_.attendre(
+                depuis ? *depuis : Json(nullptr),
+                [repondre](std::int64_t g) {
+                    repondre(R"({"generation":)" + std::to_string(g) + "}");
+                },
+                attenteMax_);
+            return;
+        } else {
+            reponse = reponseErreur("inconnu");
+        }
+    } catch (...) {
+        // A request that does not hold together, a store error.
         reponse = reponseErreur("inconnu");
     }
     repondre(std::move(reponse));
@@ -214,20 +254,8 @@ std::string GestionnaireSynchro::demander(const Json& requete) {
     return r;
 }
 
-std::string GestionnaireSynchro::deposer(const Json& requete) {
-    const Json* descripteur = champ(requete, "fichier");
-    const Json* donnees = champ(requete, "donnees");
-    if (!descripteur || !descripteur->is_object() || !donnees || !donnees->is_string()) {
-        throw RequeteInvalide("fichier ou donnees manquant");
-    }
-    auto octets = depuisBase64(donnees->get_ref<const std::string&>());
-    if (!octets) throw RequeteInvalide("donnees illisibles");
-    // Files are addressed by the hash of their bytes on every device: a
-    // descriptor that does not match its bytes would spread wrong content.
-    if (texteDe(*descripteur, "hash") != sha256Hex(*octets)) {
-        throw RequeteInvalide("le contenu ne correspond pas au hash");
-    }
-    depot_.stockage().ecrireFichier(*descripteur, *octets);
+std::string GestionnaireSynchro::deposer(const Json& requete, const ContenuHache& contenu) {
+    depot_.stockage().ecrireFichier(*champ(requete, "fichier"), contenu);
     depot_.prevenir();
     return kOk;
 }
@@ -241,7 +269,7 @@ std::string GestionnaireSynchro::fichier(const Json& requete) {
     auto octets = depot_.stockage().lireFichier(cle);
     if (!octets) return reponseErreur("introuvable");
     // Base64 needs no escaping: build the answer without another copy of it.
-    std::string codes = base64(*octets);
+    std::string codes = versBase64(*octets);
     octets.reset();
     std::string r;
     r.reserve(codes.size() + 512);

@@ -4,13 +4,18 @@
 // JSON answer out. Every failure becomes {"erreur":"inconnu"}; a request is
 // checked whole before anything is written, so bad input changes nothing.
 //
-// Engine thread only.
+// A request goes in two steps: preparerRequete() on the worker lane parses
+// the body, checks the pairing code and the version, and decodes and hashes
+// a deposited file; traiter() on the engine thread does what needs the store.
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include <optional>
+
+#include "core/base/octets.hpp"
 #include "core/model/record.hpp"
 
 namespace fieldleaf {
@@ -19,6 +24,19 @@ class Depot;
 class Veille;
 
 inline constexpr int kVersionProtocole = 2;
+
+// A request read and checked off the engine.
+struct RequeteSynchro {
+    std::string reponse;  // set when the request is answered already (refused)
+    std::string type;
+    Json requete;                       // without `donnees` for a deposit
+    std::optional<ContenuHache> depot;  // a deposit's bytes, hash checked
+};
+
+// Any thread: reads the body and checks the code (`code`, empty = refuse
+// all) and the version; for "deposer", decodes the bytes and checks that
+// the descriptor's hash is theirs.
+RequeteSynchro preparerRequete(std::string_view corps, std::string_view code);
 
 class GestionnaireSynchro {
   public:
@@ -30,14 +48,18 @@ class GestionnaireSynchro {
                         std::chrono::milliseconds attenteMax = std::chrono::milliseconds(25000));
 
     // Answers through `repondre`, exactly once: at once, or later for a
-    // long-poll ("attendre").
+    // long-poll ("attendre"). Both steps in one.
     void traiter(std::string_view corps, Repondre repondre);
+    // The engine's step of a prepared request.
+    void traiter(RequeteSynchro requete, Repondre repondre);
+
+    const std::string& code() const { return code_; }
 
   private:
     std::string resume();
     std::string envoyer(const Json& requete);
     std::string demander(const Json& requete);
-    std::string deposer(const Json& requete);
+    std::string deposer(const Json& requete, const ContenuHache& contenu);
     std::string fichier(const Json& requete);
 
     Depot& depot_;

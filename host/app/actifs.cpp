@@ -8,16 +8,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/base/ascii.hpp"
+
 namespace fieldleaf {
 
 namespace {
 
-std::string enMinuscules(std::string_view texte) {
-    std::string resultat(texte);
-    std::transform(resultat.begin(), resultat.end(), resultat.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return resultat;
-}
+using ascii::enMinuscules;
 
 }  // namespace
 

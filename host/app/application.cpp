@@ -10,6 +10,8 @@
 #include <iostream>
 #include <memory>
 
+#include "core/base/version.hpp"
+#include "core/pont/operations.hpp"
 #include "host/app/actifs.hpp"
 #include "host/app/commandes_hote.hpp"
 #include "host/app/fenetre_principale.hpp"
@@ -27,7 +29,8 @@ namespace {
 
 void poserIdentite() {
     QCoreApplication::setApplicationName(QStringLiteral("Fieldleaf"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.7.0"));
+    QCoreApplication::setApplicationVersion(
+        QString::fromLatin1(kVersion.data(), static_cast<int>(kVersion.size())));
     QCoreApplication::setOrganizationName(QStringLiteral("fieldleaf"));
 }
 
@@ -73,6 +76,27 @@ struct Programme {
         moteur.reset();
     }
 
+    // Every name the page may call, once: the host's commands on their lane,
+    // the core's operations through the core's dispatcher, which prepares on
+    // the worker lane and executes on the engine itself.
+    void enregistrerOperations() {
+        hote->brancherTravail(
+            [this](std::function<void()> tache) { moteur->travailler(std::move(tache)); });
+        for (const CommandeHote& c : CommandesHote::table()) {
+            hote->enregistrer(std::string(c.nom), c.voie,
+                              [this, executer = c.executer](const Json& arguments, Hote::Fin fin) {
+                                  (commandes.get()->*executer)(arguments, std::move(fin));
+                              });
+        }
+        for (const Operation& o : operationsCore()) {
+            hote->enregistrer(
+                std::string(o.nom), Voie::moteur,
+                [this, nom = std::string(o.nom)](const Json& arguments, Hote::Fin fin) {
+                    moteur->appeler(nom, arguments, std::move(fin));
+                });
+        }
+    }
+
     void construire(const QString& donnees, const Options& options) {
         hote = std::make_unique<Hote>();
         moteur = std::make_unique<MoteurHote>(donnees.toStdString(), options.port);
@@ -95,21 +119,16 @@ struct Programme {
         services.lireStocke = [this](std::string hash, auto rappel) {
             moteur->lireOctets(std::move(hash), std::move(rappel));
         };
+        services.travailler = [this](std::function<void()> tache) {
+            moteur->travailler(std::move(tache));
+        };
         services.adressesLocales = [this] { return moteur->adressesLocales(); };
         services.synchroEcouter = [this](const std::string& id) { moteur->synchroEcouter(id); };
         services.imprimer = [this](std::function<void()> fini) {
             fenetre->imprimer(std::move(fini));
         };
         commandes = std::make_unique<CommandesHote>(std::move(services));
-        hote->brancherCommandes(
-            &CommandesHote::connait,
-            [this](const std::string& commande, const Json& arguments, Hote::Fin fin) {
-                commandes->executer(commande, arguments, std::move(fin));
-            });
-        hote->brancherMoteur(
-            [this](const std::string& operation, const Json& arguments, Hote::Fin fin) {
-                moteur->appeler(operation, arguments, std::move(fin));
-            });
+        enregistrerOperations();
 
         schema =
             std::make_unique<SchemaApp>(actifsEmbarques(), [this](std::string hash, auto rappel) {

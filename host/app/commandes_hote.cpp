@@ -4,73 +4,50 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QUrl>
-#include <array>
-#include <string_view>
 #include <utility>
 
+#include "core/base/fichiers.hpp"
+#include "core/base/version.hpp"
+#include "core/pont/aiguilleur.hpp"
+#include "host/app/fichiers_hote.hpp"
 #include "host/app/recus.hpp"
 
 namespace fieldleaf {
 
 namespace {
 
-constexpr std::string_view kVersion = "1.7.0 (PC)";
+using C = CommandesHote;
 
-constexpr std::array<std::string_view, 13> kCommandes{
-    "ecrire_fichier",
-    "ouvrir_pdf",
-    "prochain_fichier_recu",
-    "sauvegarde_auto_ecrire",
-    "adresses_locales",
-    "synchro_ecouter",
-    "dialogue_enregistrer",
-    "dialogue_dossier",
-    "dialogue_fichiers",
-    "ouvrir_url",
-    "imprimer",
-    "version",
-    "langues_systeme",
+// Adding a command: its entry here, its handler, its line in doc/bridge.md,
+// its use in the page's platform adapter (ui/src/common/plateforme.ts).
+constexpr CommandeHote kCommandes[] = {
+    {"ecrire_fichier", Voie::travail, &C::ecrireFichier},
+    {"ouvrir_pdf", Voie::travail, &C::ouvrirPdf},
+    {"prochain_fichier_recu", Voie::qt, &C::prochainFichierRecu},
+    {"sauvegarde_auto_ecrire", Voie::travail, &C::sauvegardeAutoEcrire},
+    {"adresses_locales", Voie::travail, &C::adressesLocales},
+    {"synchro_ecouter", Voie::travail, &C::synchroEcouter},
+    {"dialogue_enregistrer", Voie::qt, &C::dialogueEnregistrer},
+    {"dialogue_dossier", Voie::qt, &C::dialogueDossier},
+    {"dialogue_fichiers", Voie::qt, &C::dialogueFichiers},
+    {"ouvrir_url", Voie::qt, &C::ouvrirUrl},
+    {"imprimer", Voie::qt, &C::imprimer},
+    {"version", Voie::qt, &C::version},
+    {"langues_systeme", Voie::qt, &C::languesSysteme},
 };
 
 std::string texte(const Json& arguments, const char* nom) {
     auto valeur = arguments.find(nom);
     if (valeur == arguments.end() || !valeur->is_string())
-        throw ErreurCommande(std::string("argument manquant : ") + nom);
+        throw ErreurCommande(std::string(codes::kArgument),
+                             std::string("argument manquant : ") + nom);
     return valeur->get<std::string>();
 }
 
-Octets depuisBase64(const std::string& texte) {
-    auto decode = QByteArray::fromBase64Encoding(QByteArray::fromStdString(texte),
-                                                 QByteArray::AbortOnBase64DecodingErrors);
-    if (!decode) throw ErreurCommande("base64 invalide");
-    return Octets(decode.decoded.begin(), decode.decoded.end());
-}
-
-std::string versBase64(const Octets& octets) {
-    QByteArray brut(reinterpret_cast<const char*>(octets.data()),
-                    static_cast<qsizetype>(octets.size()));
-    return brut.toBase64().toStdString();
-}
-
-QString chemin(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
-
-void ouvrirFichier(const std::filesystem::path& fichier) {
-    // The viewer runs on its own; QDesktopServices only says whether it started.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(chemin(fichier))))
-        throw ErreurCommande("aucune application ne peut ouvrir " + fichier.filename().string());
-}
-
-void ouvrirUrl(const std::string& adresse) {
-    QUrl url(QString::fromStdString(adresse), QUrl::StrictMode);
-    const QString schema = url.scheme().toLower();
-    // Only addresses a browser or mail program handles: a page must not get
-    // local files or other programs started through this command.
-    if (!url.isValid() || (schema != "http" && schema != "https" && schema != "mailto"))
-        throw ErreurCommande("adresse refusée : " + adresse);
-    if (!QDesktopServices::openUrl(url))
-        throw ErreurCommande("aucune application ne peut ouvrir " + adresse);
+Octets base64Strict(const std::string& texte) {
+    auto octets = depuisBase64(texte);
+    if (!octets) throw ErreurCommande(std::string(codes::kBase64), "base64 invalide");
+    return std::move(*octets);
 }
 
 Json listeTextes(const QStringList& liste) {
@@ -79,103 +56,8 @@ Json listeTextes(const QStringList& liste) {
     return resultat;
 }
 
-}  // namespace
-
-CommandesHote::CommandesHote(ServicesCommandes services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
-
-bool CommandesHote::connait(const std::string& commande) {
-    for (std::string_view nom : kCommandes)
-        if (nom == commande) return true;
-    return false;
-}
-
-void CommandesHote::avecOctets(const Json& arguments, Hote::Fin fin,
-                               std::function<void(Octets)> suite) {
-    if (arguments.contains("base64")) {
-        suite(depuisBase64(texte(arguments, "base64")));
-        return;
-    }
-    std::string hash = texte(arguments, "hash");
-    // Lives as long as the engine that calls back.
-    services_.lireStocke(hash, [this, hash, fin, suite](std::optional<Octets> octets) {
-        QMetaObject::invokeMethod(
-            this,
-            [hash, fin, suite, octets = std::move(octets)]() mutable {
-                if (!octets) {
-                    fin(false, "fichier introuvable : " + hash);
-                    return;
-                }
-                try {
-                    suite(std::move(*octets));
-                } catch (const std::exception& e) {
-                    fin(false, std::string(e.what()));
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void CommandesHote::executer(const std::string& commande, const Json& arguments, Hote::Fin fin) {
-    try {
-        if (commande == "ecrire_fichier") {
-            std::filesystem::path cible = texte(arguments, "chemin");
-            avecOctets(arguments, fin, [cible, fin](Octets octets) {
-                ecrireFichier(cible, octets);
-                fin(true, nullptr);
-            });
-        } else if (commande == "ouvrir_pdf") {
-            std::string nom = arguments.value("nom", "");
-            avecOctets(arguments, fin, [nom, fin](Octets octets) {
-                ouvrirFichier(ecrirePdf(dossierPdf(), nom, octets));
-                fin(true, nullptr);
-            });
-        } else if (commande == "prochain_fichier_recu") {
-            auto fichier = prochainFichierRecu(*services_.recus);
-            if (!fichier) {
-                fin(true, nullptr);
-            } else {
-                fin(true, Json{{"chemin", fichier->first.string()},
-                               {"base64", versBase64(fichier->second)}});
-            }
-        } else if (commande == "sauvegarde_auto_ecrire") {
-            std::string dossier = texte(arguments, "dossier");
-            std::string nom = texte(arguments, "nom");
-            sauvegardeAutoEcrire(dossier, nom, depuisBase64(texte(arguments, "base64")));
-            fin(true, nullptr);
-        } else if (commande == "adresses_locales") {
-            fin(true,
-                services_.adressesLocales ? Json(services_.adressesLocales()) : Json::array());
-        } else if (commande == "synchro_ecouter") {
-            if (!services_.synchroEcouter)
-                throw ErreurCommande("le partage sur le réseau local n'est pas disponible");
-            services_.synchroEcouter(texte(arguments, "id"));
-            fin(true, nullptr);
-        } else if (commande == "dialogue_enregistrer") {
-            dialogueEnregistrer(arguments, fin);
-        } else if (commande == "dialogue_dossier") {
-            dialogueDossier(fin);
-        } else if (commande == "dialogue_fichiers") {
-            dialogueFichiers(arguments, fin);
-        } else if (commande == "ouvrir_url") {
-            ouvrirUrl(texte(arguments, "url"));
-            fin(true, nullptr);
-        } else if (commande == "imprimer") {
-            services_.imprimer([fin] { fin(true, nullptr); });
-        } else if (commande == "version") {
-            fin(true, std::string(kVersion));
-        } else if (commande == "langues_systeme") {
-            fin(true, listeTextes(QLocale::system().uiLanguages()));
-        } else {
-            fin(false, "commande inconnue : " + commande);
-        }
-    } catch (const std::exception& e) {
-        fin(false, std::string(e.what()));
-    }
-}
-
 // Opens a save or folder dialog whose answer is one path, or null when cancelled.
-static void ouvrirPourUnChemin(QFileDialog* dialogue, QObject* contexte, Hote::Fin fin) {
+void ouvrirPourUnChemin(QFileDialog* dialogue, QObject* contexte, Hote::Fin fin) {
     QObject::connect(dialogue, &QFileDialog::finished, contexte, [dialogue, fin](int resultat) {
         QStringList choix = dialogue->selectedFiles();
         if (resultat == QDialog::Accepted && !choix.isEmpty())
@@ -184,6 +66,95 @@ static void ouvrirPourUnChemin(QFileDialog* dialogue, QObject* contexte, Hote::F
             fin(true, nullptr);
     });
     dialogue->open();
+}
+
+}  // namespace
+
+CommandesHote::CommandesHote(ServicesCommandes services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
+
+std::span<const CommandeHote> CommandesHote::table() {
+    return kCommandes;
+}
+
+void CommandesHote::avecOctets(const Json& arguments, Hote::Fin fin,
+                               std::function<void(Octets)> suite) {
+    if (arguments.contains("base64")) {
+        suite(base64Strict(texte(arguments, "base64")));
+        return;
+    }
+    std::string hash = texte(arguments, "hash");
+    services_.lireStocke(hash, [this, hash, fin, suite](std::optional<Octets> octets) {
+        // Back from the engine: the file work goes to the worker lane.
+        services_.travailler([hash, fin, suite, octets = std::move(octets)]() mutable {
+            if (!octets) {
+                fin(false, Json{{"code", codes::kIntrouvable},
+                                {"message", "fichier introuvable : " + hash}});
+                return;
+            }
+            try {
+                suite(std::move(*octets));
+            } catch (...) {
+                fin(false, reponseErreur(std::current_exception()));
+            }
+        });
+    });
+}
+
+void CommandesHote::ecrireFichier(const Json& arguments, Hote::Fin fin) {
+    const auto cible = cheminUtf8(texte(arguments, "chemin"));
+    avecOctets(arguments, fin, [cible, fin](Octets octets) {
+        fieldleaf::ecrireFichier(cible, octets);
+        fin(true, nullptr);
+    });
+}
+
+void CommandesHote::ouvrirPdf(const Json& arguments, Hote::Fin fin) {
+    std::string nom = arguments.value("nom", "");
+    avecOctets(arguments, fin, [this, nom, fin](Octets octets) {
+        const auto fichier = ecrirePdf(dossierPdf(), nom, octets);
+        // The opener is Qt's: back to the Qt thread. The viewer runs on its
+        // own; QDesktopServices only says whether it started.
+        QMetaObject::invokeMethod(
+            this,
+            [fichier, fin] {
+                const QString chemin = QString::fromStdString(fichier.string());
+                if (QDesktopServices::openUrl(QUrl::fromLocalFile(chemin)))
+                    fin(true, nullptr);
+                else
+                    fin(false, Json{{"code", "application"},
+                                    {"message", "aucune application ne peut ouvrir " +
+                                                    fichier.filename().string()}});
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CommandesHote::prochainFichierRecu(const Json&, Hote::Fin fin) {
+    auto chemin = fieldleaf::prochainFichierRecu(*services_.recus);
+    fin(true, chemin ? Json{{"chemin", chemin->string()}} : Json(nullptr));
+}
+
+void CommandesHote::sauvegardeAutoEcrire(const Json& arguments, Hote::Fin fin) {
+    const auto dossier = cheminUtf8(texte(arguments, "dossier"));
+    const std::string nom = texte(arguments, "nom");
+    fieldleaf::sauvegardeAutoEcrire(dossier, nom, base64Strict(texte(arguments, "base64")));
+    fin(true, nullptr);
+}
+
+void CommandesHote::adressesLocales(const Json&, Hote::Fin fin) {
+    fin(true, services_.adressesLocales ? Json(services_.adressesLocales()) : Json::array());
+}
+
+void CommandesHote::synchroEcouter(const Json& arguments, Hote::Fin fin) {
+    if (!services_.synchroEcouter)
+        throw ErreurCommande("reseau", "le partage sur le réseau local n'est pas disponible");
+    try {
+        services_.synchroEcouter(texte(arguments, "id"));
+    } catch (const std::system_error& e) {
+        throw ErreurCommande("reseau", e.code().message());
+    }
+    fin(true, nullptr);
 }
 
 void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
@@ -195,7 +166,7 @@ void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
     ouvrirPourUnChemin(dialogue, this, std::move(fin));
 }
 
-void CommandesHote::dialogueDossier(Hote::Fin fin) {
+void CommandesHote::dialogueDossier(const Json&, Hote::Fin fin) {
     auto* dialogue = new QFileDialog(services_.fenetre);
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     dialogue->setFileMode(QFileDialog::Directory);
@@ -213,7 +184,7 @@ void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
     else if (filtre == "ifc")
         filtres << "Maquettes IFC (*.ifc)";
     else if (filtre != "tous")
-        throw ErreurCommande("filtre inconnu : " + filtre);
+        throw ErreurCommande("filtre", "filtre inconnu : " + filtre);
     filtres << "Tous les fichiers (*)";
 
     auto* dialogue = new QFileDialog(services_.fenetre);
@@ -226,6 +197,31 @@ void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
             resultat == QDialog::Accepted ? listeTextes(dialogue->selectedFiles()) : Json::array());
     });
     dialogue->open();
+}
+
+void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
+    const std::string adresse = texte(arguments, "url");
+    QUrl url(QString::fromStdString(adresse), QUrl::StrictMode);
+    const QString schema = url.scheme().toLower();
+    // Only addresses a browser or mail program handles: a page must not get
+    // local files or other programs started through this command.
+    if (!url.isValid() || (schema != "http" && schema != "https" && schema != "mailto"))
+        throw ErreurCommande("adresse", "adresse refusée : " + adresse);
+    if (!QDesktopServices::openUrl(url))
+        throw ErreurCommande("application", "aucune application ne peut ouvrir " + adresse);
+    fin(true, nullptr);
+}
+
+void CommandesHote::imprimer(const Json&, Hote::Fin fin) {
+    services_.imprimer([fin] { fin(true, nullptr); });
+}
+
+void CommandesHote::version(const Json&, Hote::Fin fin) {
+    fin(true, std::string(kVersionAffichee));
+}
+
+void CommandesHote::languesSysteme(const Json&, Hote::Fin fin) {
+    fin(true, listeTextes(QLocale::system().uiLanguages()));
 }
 
 }  // namespace fieldleaf

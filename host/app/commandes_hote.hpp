@@ -1,17 +1,24 @@
 #pragma once
 
-// The commands the host runs itself on the Qt thread: files, dialogs, the
-// opener, printing and the LAN listener's start. Everything else the page
-// calls goes to the engine.
+// The commands the host runs itself: files, dialogs, the opener, printing and
+// the LAN listener's start. One table names each command's lane: the Qt
+// thread for what shows a window or touches Qt's objects, the worker lane
+// for file work. Everything else the page calls is a core operation
+// (core/pont/operations.hpp).
+//
+// Failures carry a code (core/base/erreur.hpp) and the texts the bridge
+// documents ("dossier introuvable", the system's own description…).
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/app/fichiers_hote.hpp"
+#include "core/base/octets.hpp"
+#include "core/pont/operations.hpp"
 #include "host/app/hote.hpp"
 
 class QWidget;
@@ -23,9 +30,11 @@ class Recus;
 struct ServicesCommandes {
     Recus* recus = nullptr;
     QWidget* fenetre = nullptr;  // parent of the dialogs
-    // Bytes stored under a hash, read on the engine; calls back from any
-    // thread with none when nothing is stored there.
+    // Bytes stored under a hash, read on the engine; calls back from the
+    // engine thread with none when nothing is stored there.
     std::function<void(std::string hash, std::function<void(std::optional<Octets>)>)> lireStocke;
+    // Runs a task on the worker lane.
+    std::function<void(std::function<void()>)> travailler;
     std::function<std::vector<std::string>()> adressesLocales;
     // Starts the LAN listener; throws with the system's text on failure.
     std::function<void(const std::string& id)> synchroEcouter;
@@ -33,21 +42,39 @@ struct ServicesCommandes {
     std::function<void(std::function<void()> fini)> imprimer;
 };
 
+class CommandesHote;
+
+struct CommandeHote {
+    std::string_view nom;
+    Voie voie;  // Voie::qt or Voie::travail
+    void (CommandesHote::*executer)(const Json& arguments, Hote::Fin fin);
+};
+
 class CommandesHote : public QObject {
     Q_OBJECT
   public:
     explicit CommandesHote(ServicesCommandes services, QObject* parent = nullptr);
 
-    static bool connait(const std::string& commande);
-    void executer(const std::string& commande, const Json& arguments, Hote::Fin fin);
+    static std::span<const CommandeHote> table();
+
+    void ecrireFichier(const Json& arguments, Hote::Fin fin);
+    void ouvrirPdf(const Json& arguments, Hote::Fin fin);
+    void prochainFichierRecu(const Json& arguments, Hote::Fin fin);
+    void sauvegardeAutoEcrire(const Json& arguments, Hote::Fin fin);
+    void adressesLocales(const Json& arguments, Hote::Fin fin);
+    void synchroEcouter(const Json& arguments, Hote::Fin fin);
+    void dialogueEnregistrer(const Json& arguments, Hote::Fin fin);
+    void dialogueDossier(const Json& arguments, Hote::Fin fin);
+    void dialogueFichiers(const Json& arguments, Hote::Fin fin);
+    void ouvrirUrl(const Json& arguments, Hote::Fin fin);
+    void imprimer(const Json& arguments, Hote::Fin fin);
+    void version(const Json& arguments, Hote::Fin fin);
+    void languesSysteme(const Json& arguments, Hote::Fin fin);
 
   private:
-    // Calls `suite` on the Qt thread with the bytes given inline (`base64`)
-    // or stored (`hash`).
+    // Calls `suite` on the worker lane with the bytes given inline (`base64`)
+    // or stored (`hash`); a failure of `suite` answers the call.
     void avecOctets(const Json& arguments, Hote::Fin fin, std::function<void(Octets)> suite);
-    void dialogueEnregistrer(const Json& arguments, Hote::Fin fin);
-    void dialogueDossier(Hote::Fin fin);
-    void dialogueFichiers(const Json& arguments, Hote::Fin fin);
 
     ServicesCommandes services_;
 };

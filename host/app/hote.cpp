@@ -2,6 +2,10 @@
 
 #include <QMetaObject>
 #include <exception>
+#include <stdexcept>
+
+#include "core/base/erreur.hpp"
+#include "core/pont/aiguilleur.hpp"
 
 namespace fieldleaf {
 
@@ -16,13 +20,13 @@ QString versTexte(const Json& valeur) {
 
 Hote::Hote(QObject* parent) : QObject(parent) {}
 
-void Hote::brancherCommandes(std::function<bool(const std::string&)> connait, Executant commandes) {
-    connait_ = std::move(connait);
-    commandes_ = std::move(commandes);
+void Hote::enregistrer(std::string nom, Voie voie, Executant executant) {
+    if (table_.contains(nom)) throw std::logic_error("opération enregistrée deux fois : " + nom);
+    table_.emplace(std::move(nom), Entree{voie, std::move(executant)});
 }
 
-void Hote::brancherMoteur(Executant moteur) {
-    moteur_ = std::move(moteur);
+void Hote::brancherTravail(std::function<void(std::function<void()>)> travailler) {
+    travailler_ = std::move(travailler);
 }
 
 void Hote::emettre(const QString& nom, const Json& donnees) {
@@ -41,24 +45,30 @@ Hote::Fin Hote::finPour(qint64 numero) {
 
 void Hote::appeler(qint64 numero, const QString& operation, const QString& argumentsJson) {
     Fin fin = finPour(numero);
+    const std::string nom = operation.toStdString();
+    auto entree = table_.find(nom);
+    if (entree == table_.end()) {
+        fin(false, Json{{"code", codes::kOperation}, {"message", "opération inconnue : " + nom}});
+        return;
+    }
     Json arguments = Json::parse(argumentsJson.toStdString(), nullptr, false);
     if (arguments.is_discarded()) {
-        fin(false, "arguments invalides");
+        fin(false, Json{{"code", codes::kArgument}, {"message", "arguments invalides"}});
         return;
     }
     if (arguments.is_null()) arguments = Json::object();
-    const std::string nom = operation.toStdString();
-    try {
-        if (connait_ && connait_(nom)) {
-            commandes_(nom, arguments, fin);
-        } else if (moteur_) {
-            moteur_(nom, arguments, fin);
-        } else {
-            fin(false, "opération inconnue : " + nom);
+    const Executant& executant = entree->second.executant;
+    auto lancer = [&executant, arguments = std::move(arguments), fin]() {
+        try {
+            executant(arguments, fin);
+        } catch (...) {
+            fin(false, reponseErreur(std::current_exception()));
         }
-    } catch (const std::exception& e) {
-        fin(false, std::string(e.what()));
-    }
+    };
+    if (entree->second.voie == Voie::travail && travailler_)
+        travailler_(std::move(lancer));
+    else
+        lancer();
 }
 
 }  // namespace fieldleaf

@@ -2,13 +2,20 @@
 
 // The one object the page talks to, published on the web channel as "hote".
 // Calls are numbered by the page; each gets exactly one `reponse`.
+//
+// Every bridge name, core operation or host command, is registered here once
+// with its lane; appeler() dispatches by lane: the Qt thread runs the handler
+// at once, the worker lane gets it posted, core operations go to the core's
+// dispatcher (which prepares on the worker lane and executes on the engine).
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "core/model/record.hpp"
+#include "core/pont/operations.hpp"
 
 namespace fieldleaf {
 
@@ -16,16 +23,18 @@ class Hote : public QObject {
     Q_OBJECT
   public:
     // Completes a call; may be called from any thread, exactly once.
+    // ok: the result; not ok: {"code", "message"}.
     using Fin = std::function<void(bool ok, Json valeur)>;
-    using Executant =
-        std::function<void(const std::string& operation, const Json& arguments, Fin fin)>;
+    using Executant = std::function<void(const Json& arguments, Fin fin)>;
 
     explicit Hote(QObject* parent = nullptr);
 
-    // Host commands are tried first (`connait` says which), the rest goes to
-    // the engine.
-    void brancherCommandes(std::function<bool(const std::string&)> connait, Executant commandes);
-    void brancherMoteur(Executant moteur);
+    // Registers one name; throws std::logic_error for a name given twice.
+    // Voie::qt runs `executant` on the Qt thread, Voie::travail through
+    // `travailler`; Voie::moteur hands it the call as is.
+    void enregistrer(std::string nom, Voie voie, Executant executant);
+    void brancherTravail(std::function<void(std::function<void()>)> travailler);
+    bool connait(const std::string& nom) const { return table_.contains(nom); }
 
     // Sends a named event to the page; Qt thread only.
     void emettre(const QString& nom, const Json& donnees = nullptr);
@@ -34,16 +43,20 @@ class Hote : public QObject {
     void appeler(qint64 numero, const QString& operation, const QString& argumentsJson);
 
   signals:
-    // `resultatJson`: the result, or the error text as a JSON string.
+    // `resultatJson`: the result, or {"code", "message"} when not ok.
     void reponse(qint64 numero, bool ok, const QString& resultatJson);
     void evenement(const QString& nom, const QString& donneesJson);
 
   private:
+    struct Entree {
+        Voie voie;
+        Executant executant;
+    };
+
     Fin finPour(qint64 numero);
 
-    std::function<bool(const std::string&)> connait_;
-    Executant commandes_;
-    Executant moteur_;
+    std::unordered_map<std::string, Entree> table_;
+    std::function<void(std::function<void()>)> travailler_;
 };
 
 }  // namespace fieldleaf

@@ -1,9 +1,10 @@
-// fieldleaf [--data DIR] [--port N] [--headless] [FICHIER.brivane…]
+// fieldleaf [--data DIR] [--port N] [--headless] [--version] [FICHIER.brivane…]
 
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "core/base/version.hpp"
 #include "host/app/application.hpp"
 #include "host/app/options.hpp"
 
@@ -14,9 +15,13 @@ int main(int argc, char** argv) {
         options = fieldleaf::lireOptions(arguments);
     } catch (const fieldleaf::ErreurOptions& e) {
         std::cerr << "fieldleaf : " << e.what() << "\n"
-                  << "usage : fieldleaf [--data DOSSIER] [--port N] [--headless] "
+                  << "usage : fieldleaf [--data DOSSIER] [--port N] [--headless] [--version] "
                      "[FICHIER.brivane…]\n";
         return 2;
+    }
+    if (options.version) {
+        std::cout << "fieldleaf " << fieldleaf::kVersion << "\n";
+        return 0;
     }
     if (options.sansFenetre) return fieldleaf::lancerSansFenetre(argc, argv, options);
     return fieldleaf::lancerAvecFenetre(argc, argv, options);

@@ -1,13 +1,10 @@
 #include "host/app/moteur_hote.hpp"
 
-#include <exception>
 #include <utility>
 
 #include "core/model/horloge.hpp"
-#include "core/repository/appels.hpp"
+#include "core/pont/aiguilleur.hpp"
 #include "core/repository/moteur.hpp"
-#include "core/repository/vue_liste.hpp"
-#include "core/sync/code_synchro.hpp"
 #include "host/lan/hub_lan.hpp"
 #include "host/lan/interfaces.hpp"
 
@@ -16,33 +13,23 @@ namespace fieldleaf {
 struct MoteurHote::Etat {
     HorlogeSysteme horloge;
     Moteur moteur;
+    // The lanes: the worker pool and the per-note order; it also keeps the
+    // list view between renders, so a search word reads nothing again.
+    std::unique_ptr<Aiguilleur> aiguilleur;
     std::unique_ptr<HubLan> hub;
     std::function<void()> desabonner;
-    // The list view keeps the note summaries and search keys between renders,
-    // so that typing a search word reads nothing again.
-    std::unique_ptr<VueListe> vueListe;
 
     Etat(const std::filesystem::path& donnees, std::optional<std::uint16_t> port)
         : moteur(donnees, horloge) {
         // Waited for here so that a store that cannot open stops the start.
-        moteur
-            .executer([this](Depot& depot) {
-                depot.ouvrir();
-                vueListe = std::make_unique<VueListe>(depot);
-            })
-            .get();
+        moteur.executer([](Depot& depot) { depot.ouvrir(); }).get();
+        aiguilleur = std::make_unique<Aiguilleur>(moteur, Aiguilleur::filsParDefaut());
         OptionsHub options;
         if (port) options.port = *port;
-        hub = std::make_unique<HubLan>(moteur, std::move(options));
+        hub = std::make_unique<HubLan>(moteur, aiguilleur->travail(), std::move(options));
         // Queued now, it runs while the web view starts, and the first list
         // the page asks for finds the summaries read and the keys made.
-        moteur.poster([this](Depot&) {
-            try {
-                vueListe->preparer();
-            } catch (const std::exception&) {
-                // The first list reads them itself and reports what fails.
-            }
-        });
+        aiguilleur->preparerVues();
     }
 };
 
@@ -50,34 +37,23 @@ MoteurHote::MoteurHote(const std::filesystem::path& donnees, std::optional<std::
     : etat_(std::make_unique<Etat>(donnees, port)) {}
 
 MoteurHote::~MoteurHote() {
-    // The listener first (it posts to the engine), then the subscription,
-    // then the engine finishes its queue and its thread ends.
+    // The listener first (it posts to the lanes), then the lanes, then the
+    // subscription; the engine finishes its queue and its thread ends.
     etat_->hub.reset();
+    etat_->aiguilleur.reset();
     etat_->moteur
         .executer([this](Depot&) {
             if (etat_->desabonner) etat_->desabonner();
-            etat_->vueListe.reset();
         })
         .get();
 }
 
 void MoteurHote::appeler(const std::string& operation, const Json& arguments, Hote::Fin fin) {
-    etat_->moteur.poster([this, operation, arguments, fin = std::move(fin)](Depot& depot) {
-        Json resultat;
-        try {
-            // The pairing code belongs to the sync rules, not the repository.
-            if (operation == "codeSynchro")
-                resultat = codeSynchro(depot);
-            else if (operation == "liste")
-                resultat = (*etat_->vueListe)(arguments);
-            else
-                resultat = fieldleaf::appeler(depot, operation, arguments);
-        } catch (const std::exception& e) {
-            fin(false, std::string(e.what()));
-            return;
-        }
-        fin(true, std::move(resultat));
-    });
+    etat_->aiguilleur->appeler(operation, arguments, std::move(fin));
+}
+
+void MoteurHote::travailler(std::function<void()> tache) {
+    etat_->aiguilleur->travailler(std::move(tache));
 }
 
 void MoteurHote::lireContenu(std::string hash,

@@ -29,8 +29,11 @@ class MoteurHote {
     MoteurHote(const MoteurHote&) = delete;
     MoteurHote& operator=(const MoteurHote&) = delete;
 
-    // A repository or store operation by name; the error text on failure.
+    // A core operation by name, prepared on the worker lane when its entry
+    // says so, then executed on the engine; {code, message} on failure.
     void appeler(const std::string& operation, const Json& arguments, Hote::Fin fin);
+    // Runs a task on the worker lane.
+    void travailler(std::function<void()> tache);
     // Stored content by hash, for the page's fieldleaf://app/f/<hash>.
     void lireContenu(std::string hash, std::function<void(std::optional<ContenuServi>)> rappel);
     void lireOctets(std::string hash, std::function<void(std::optional<Octets>)> rappel);

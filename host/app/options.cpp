@@ -33,6 +33,8 @@ Options lireOptions(const std::vector<std::string>& argv) {
             options.donnees = std::filesystem::path(dossier);
         } else if (argument == "--port") {
             options.port = lirePort(valeur());
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--headless") {
             options.sansFenetre = true;
         } else {

@@ -16,6 +16,7 @@ struct Options {
     std::optional<std::filesystem::path> donnees;  // --data DIR
     std::optional<std::uint16_t> port;             // --port N
     bool sansFenetre = false;                      // --headless
+    bool version = false;                          // --version
     // The program path first, then every argument that is not one of ours.
     std::vector<std::string> arguments;
 };

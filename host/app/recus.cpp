@@ -1,19 +1,13 @@
 #include "host/app/recus.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include "core/base/ascii.hpp"
 
 namespace fieldleaf {
 
 namespace {
 
 bool finitParBrivane(const std::string& argument) {
-    static const std::string extension = ".brivane";
-    if (argument.size() < extension.size()) return false;
-    return std::equal(extension.rbegin(), extension.rend(), argument.rbegin(),
-                      [](char attendu, char lu) {
-                          return attendu == std::tolower(static_cast<unsigned char>(lu));
-                      });
+    return ascii::finitParSansCasse(argument, ".brivane");
 }
 
 }  // namespace

@@ -29,8 +29,11 @@ struct HubLan::Retour {
     }
 };
 
-HubLan::HubLan(Moteur& moteur, OptionsHub options)
-    : moteur_(moteur), options_(std::move(options)), retour_(std::make_shared<Retour>()) {}
+HubLan::HubLan(Moteur& moteur, boost::asio::thread_pool& travail, OptionsHub options)
+    : moteur_(moteur),
+      travail_(travail),
+      options_(std::move(options)),
+      retour_(std::make_shared<Retour>()) {}
 
 HubLan::~HubLan() {
     arreter();
@@ -43,7 +46,7 @@ void HubLan::ecouter(const std::string& id) {
     moteur_
         .executer([this](Depot& depot) {
             veille_ = std::make_unique<Veille>(moteur_.contexte(), depot, options_.calme);
-            gestionnaire_ = std::make_unique<GestionnaireSynchro>(
+            gestionnaire_ = std::make_shared<GestionnaireSynchro>(
                 depot, *veille_, codeSynchro(depot), options_.attenteMax);
         })
         .get();
@@ -52,11 +55,21 @@ void HubLan::ecouter(const std::string& id) {
     o.adresse = options_.adresse;
     o.port = options_.port;
     o.attenteReponse = options_.attenteReponse;
-    auto relais = [this, retour = retour_](std::uint64_t numero, std::string corps) {
-        boost::asio::post(moteur_.contexte(), [gestionnaire = gestionnaire_.get(), retour, numero,
-                                               corps = std::move(corps)] {
-            gestionnaire->traiter(corps, [retour, numero](std::string reponse) {
-                retour->repondre(numero, std::move(reponse));
+    // Parsing, Base64 and hashing on the worker lane; the engine only for the
+    // store, so a large deposit never holds other phones or the window.
+    auto relais = [this, retour = retour_, code = gestionnaire_->code(),
+                   gestionnaire = std::weak_ptr(gestionnaire_)](std::uint64_t numero,
+                                                                std::string corps) {
+        boost::asio::post(travail_, [this, retour, code, gestionnaire, numero,
+                                     corps = std::move(corps)]() mutable {
+            auto requete = std::make_shared<RequeteSynchro>(preparerRequete(corps, code));
+            corps = std::string();
+            boost::asio::post(moteur_.contexte(), [retour, gestionnaire, numero, requete] {
+                auto vivant = gestionnaire.lock();
+                if (!vivant) return;  // the hub stopped meanwhile
+                vivant->traiter(std::move(*requete), [retour, numero](std::string reponse) {
+                    retour->repondre(numero, std::move(reponse));
+                });
             });
         });
     };

@@ -1,7 +1,8 @@
 #pragma once
 
 // The LAN sync hub: the listener on its own LAN thread, the announcement, and
-// the sync handler on the engine thread. Phones' bodies go to the engine, the
+// the sync handler. Phones' bodies are read, checked, decoded and hashed on
+// the worker lane; only what needs the store runs on the engine thread; the
 // answers come back to the LAN thread to be written.
 //
 // Call ecouter() and arreter() from any thread except the engine's (they wait
@@ -21,6 +22,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include "host/lan/annonceur.hpp"
 #include "host/lan/interfaces.hpp"
@@ -51,7 +53,8 @@ struct OptionsHub {
 
 class HubLan {
   public:
-    HubLan(Moteur& moteur, OptionsHub options = {});
+    // `travail` is the worker lane; it must outlive the hub.
+    HubLan(Moteur& moteur, boost::asio::thread_pool& travail, OptionsHub options = {});
     ~HubLan();
     HubLan(const HubLan&) = delete;
     HubLan& operator=(const HubLan&) = delete;
@@ -77,6 +80,7 @@ class HubLan {
     void relire();               // LAN thread
 
     Moteur& moteur_;
+    boost::asio::thread_pool& travail_;
     OptionsHub options_;
     std::atomic<bool> demarre_{false};
     std::mutex arret_;
@@ -85,10 +89,12 @@ class HubLan {
     std::unique_ptr<ServeurHttp> serveur_;
     std::shared_ptr<Retour> retour_;
     std::unique_ptr<Annonceur> annonceur_;
-    std::string nomHote_, id_;                           // as announced at start
-    std::vector<InterfaceReseau> annoncees_;             // LAN thread once it runs
-    std::unique_ptr<Veille> veille_;                     // engine thread
-    std::unique_ptr<GestionnaireSynchro> gestionnaire_;  // engine thread
+    std::string nomHote_, id_;                // as announced at start
+    std::vector<InterfaceReseau> annoncees_;  // LAN thread once it runs
+    std::unique_ptr<Veille> veille_;          // engine thread
+    // Made and released on the engine thread; bodies prepared on the worker
+    // lane reach it through a weak pointer, so none outlives the hub.
+    std::shared_ptr<GestionnaireSynchro> gestionnaire_;
     std::thread fil_;
 };
 

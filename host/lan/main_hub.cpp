@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/base/version.hpp"
 #include "host/lan/hub_lan.hpp"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
                 return 2;
             }
             port = static_cast<std::uint16_t>(n);
+        } else if (a == "--version") {
+            std::cout << "fieldleaf-hub " << fieldleaf::kVersion << std::endl;
+            return 0;
         } else {
             std::cerr << "usage : fieldleaf-hub [--data DOSSIER] [--port N]" << std::endl;
             return 2;

@@ -3,6 +3,8 @@
 
 #include <pthread.h>
 
+#include <boost/asio/thread_pool.hpp>
+
 #include "core/repository/moteur.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "host/lan/hub_lan.hpp"
@@ -30,13 +32,16 @@ int executerSansFenetre(const std::filesystem::path& dossierDonnees, std::uint16
                 .get();
         OptionsHub options;
         options.port = port;
-        HubLan hub(moteur, options);
+        // The phones' bodies are parsed and decoded here, off the engine.
+        boost::asio::thread_pool travail(2);
+        HubLan hub(moteur, travail, options);
         hub.ecouter(appareil);
         std::cout << "port " << hub.port() << "\ncode " << code << std::endl;
 
         int recu = 0;
         sigwait(&signaux, &recu);
         hub.arreter();
+        travail.join();
         return 0;
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;

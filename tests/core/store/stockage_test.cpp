@@ -307,7 +307,7 @@ TEST(StockageOuverture, AFileThatIsNotADatabaseFailsWithSqlitesText) {
         FAIL() << "opened a file that is not a database";
     } catch (const ErreurStockage& e) {
         EXPECT_STREQ(e.what(), "file is not a database");
-        EXPECT_EQ(e.code(), SQLITE_NOTADB);
+        EXPECT_EQ(e.codeSqlite(), SQLITE_NOTADB);
     }
     EXPECT_FALSE(stockage.estOuvert());
     EXPECT_THROW(stockage.listerNotes(), ErreurStockage);

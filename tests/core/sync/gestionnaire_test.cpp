@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/sync/base64.hpp"
+#include "core/base/octets.hpp"
 #include "synchro_fixture.hpp"
 
 namespace fieldleaf::test {
@@ -156,7 +156,7 @@ TEST_F(SynchroTest, DeposerStoresCheckedBytesAndFichierGivesThemBack) {
     const std::string octets("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
     const Json descripteur = {
         {"hash", sha256Hex(octets)}, {"type", "png"}, {"taille", 11}, {"nom", nullptr}};
-    EXPECT_EQ(appel({{"type", "deposer"}, {"fichier", descripteur}, {"donnees", base64(octets)}}),
+    EXPECT_EQ(appel({{"type", "deposer"}, {"fichier", descripteur}, {"donnees", versBase64(octets)}}),
               kOk);
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(stockage.lireFichier(sha256Hex(octets)), octets);
@@ -180,13 +180,13 @@ TEST_F(SynchroTest, BadDeposerStoresNothing) {
     Json sansHash = bon;
     sansHash.erase("hash");
     const Json cas[] = {
-        {{"type", "deposer"}, {"fichier", fauxHash}, {"donnees", base64(octets)}},
-        {{"type", "deposer"}, {"fichier", sansHash}, {"donnees", base64(octets)}},
-        {{"type", "deposer"}, {"fichier", bon}, {"donnees", base64(octets) + "="}},
+        {{"type", "deposer"}, {"fichier", fauxHash}, {"donnees", versBase64(octets)}},
+        {{"type", "deposer"}, {"fichier", sansHash}, {"donnees", versBase64(octets)}},
+        {{"type", "deposer"}, {"fichier", bon}, {"donnees", versBase64(octets) + "="}},
         {{"type", "deposer"}, {"fichier", bon}, {"donnees", "!!!!"}},
         {{"type", "deposer"}, {"fichier", bon}},
-        {{"type", "deposer"}, {"donnees", base64(octets)}},
-        {{"type", "deposer"}, {"fichier", "x"}, {"donnees", base64(octets)}},
+        {{"type", "deposer"}, {"donnees", versBase64(octets)}},
+        {{"type", "deposer"}, {"fichier", "x"}, {"donnees", versBase64(octets)}},
     };
     for (const auto& requete : cas) {
         SCOPED_TRACE(requete.dump());

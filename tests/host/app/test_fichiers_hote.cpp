@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/base/fichiers.hpp"
 #include "host/app/fichiers_hote.hpp"
 #include "host/app/recus.hpp"
 
@@ -64,7 +65,7 @@ std::string sauvegarde(int jour) {
 std::string messageDe(const std::function<void()>& action) {
     try {
         action();
-    } catch (const ErreurCommande& e) {
+    } catch (const Erreur& e) {
         return e.what();
     }
     return "(aucune erreur)";
@@ -115,7 +116,7 @@ TEST(EcrireFichier, CreeRemplaceEtRendLeTexteDuSysteme) {
     ecrireFichier(cible, octets("second"));
     EXPECT_EQ(contenu(cible), "second");
 
-    ecrireFichier(cible, {});
+    ecrireFichier(cible, "");
     EXPECT_EQ(fs::file_size(cible), 0u);
 
     EXPECT_EQ(messageDe([&] { ecrireFichier(dossier.chemin() / "absent" / "x", octets("x")); }),
@@ -261,13 +262,9 @@ TEST(ProchainFichierRecu, SauteLesFichiersIlliblesEtVideLaFile) {
     recus.ajouter({dossier.chemin() / "a.brivane", dossier.chemin() / "efface.brivane",
                    dossier.chemin(), dossier.chemin() / "b.brivane"});
 
-    auto premier = prochainFichierRecu(recus);
-    ASSERT_TRUE(premier);
-    EXPECT_EQ(premier->first, dossier.chemin() / "a.brivane");
-    EXPECT_EQ(premier->second, octets("A"));
-    auto second = prochainFichierRecu(recus);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->second, octets("B"));
+    // Paths only: the importer reads the file, off the window's thread.
+    EXPECT_EQ(prochainFichierRecu(recus), dossier.chemin() / "a.brivane");
+    EXPECT_EQ(prochainFichierRecu(recus), dossier.chemin() / "b.brivane");
     EXPECT_FALSE(prochainFichierRecu(recus));
     EXPECT_EQ(recus.taille(), 0u);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/thread_pool.hpp>
+
 #include <filesystem>
 #include <memory>
 
@@ -47,6 +49,7 @@ class HubTest : public ::testing::Test {
     DossierTemp dossier;
     HorlogeSysteme horloge;
     std::unique_ptr<Moteur> moteur;
+    boost::asio::thread_pool travail{2};
     std::unique_ptr<HubLan> hub;
     std::string code, appareil;
 
@@ -61,11 +64,12 @@ class HubTest : public ::testing::Test {
         o.adresse = "127.0.0.1";
         o.port = 0;
         if (!o.fabriqueAnnonceur) o.fabriqueAnnonceur = [] { return nullptr; };
-        hub = std::make_unique<HubLan>(*moteur, o);
+        hub = std::make_unique<HubLan>(*moteur, travail, o);
         hub->ecouter(appareil);
     }
     void TearDown() override {
         hub.reset();
+        travail.join();
         moteur.reset();
     }
     std::uint16_t port() const { return hub->port(); }

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "client_http.hpp"
+#include "core/base/octets.hpp"
 #include "core/model/identifiants.hpp"
-#include "core/sync/base64.hpp"
 
 namespace fieldleaf::test {
 
@@ -159,7 +159,7 @@ JournalPasse Telephone::passe() {
         if (f != fichiers.end() && !pcFichiers.count(hash)) {
             verifier(poster({{"type", "deposer"},
                              {"fichier", f->second.descripteur},
-                             {"donnees", base64(f->second.octets)}}));
+                             {"donnees", versBase64(f->second.octets)}}));
             j.deposes.push_back(hash);
         }
     }

@@ -69,7 +69,7 @@ TEST_F(HubTest, AFailedAnnouncementIsReportedAndTheHubGoesOn) {
 
 TEST_F(HubTest, APortInUseFailsWithTheSystemTextAndIsNotRetried) {
     lancer();
-    HubLan second(*moteur, [&] {
+    HubLan second(*moteur, travail, [&] {
         auto o = optionsRapides();
         o.adresse = "127.0.0.1";
         o.port = port();

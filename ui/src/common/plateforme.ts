@@ -6,10 +6,9 @@ import type { Pont } from './pont';
 /** A file to save: its name and either base64 bytes the page made or a stored file's hash. */
 export type FichierAPartager = { nom: string; base64: string } | { nom: string; hash: string };
 
-/** A note file the host handed over. */
+/** A note file the host handed over: its path; the core reads it when importing. */
 export interface FichierRecu {
   chemin: string;
-  base64: string;
 }
 
 export interface MiseAJourDisponible {
@@ -53,7 +52,7 @@ export function hashDeAdresse(adresse: string): string {
 }
 
 export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
-  const version = await pont.appeler<string>('version').catch(() => '1.7.0 (PC)');
+  const version = await pont.appeler<string>('version').catch(() => '');
   let drainEnCours: Promise<void> | null = null;
 
   const plateforme: Plateforme = {

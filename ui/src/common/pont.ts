@@ -1,10 +1,12 @@
 // Calls and events between the page and the host, over a transport that the
 // browser side injects (WebChannel in the program, a fake in tests).
 
+import { erreurDepuisReponse } from './erreurs';
+
 export interface Transport {
   /** Sends one call; the answer comes back through `surReponse`. */
   envoyer(numero: number, operation: string, argumentsJson: string): void;
-  /** Registers the one receiver of answers: ok with the result JSON, or not ok with the error text as JSON. */
+  /** Registers the one receiver of answers: ok with the result JSON, or not ok with {code, message} as JSON. */
   surReponse(rappel: (numero: number, ok: boolean, resultatJson: string) => void): void;
   /** Registers the one receiver of named events with their JSON payload. */
   surEvenement(rappel: (nom: string, donneesJson: string) => void): void;
@@ -34,7 +36,7 @@ export class Pont {
     transport.surEvenement((nom, donneesJson) => this.emettre(nom, lireJson(donneesJson)));
   }
 
-  /** One call; rejects with an Error whose message is the host's error text. */
+  /** One call; rejects with an ErreurPont carrying the host's `code` and text. */
   appeler<T = unknown>(operation: string, args: Record<string, unknown> = {}): Promise<T> {
     const numero = ++this.numero;
     return new Promise<T>((resoudre, rejeter) => {
@@ -66,7 +68,7 @@ export class Pont {
     this.attentes.delete(numero);
     const valeur = lireJson(resultatJson);
     if (ok) attente.resoudre(valeur);
-    else attente.rejeter(new Error(typeof valeur === 'string' ? valeur : JSON.stringify(valeur)));
+    else attente.rejeter(erreurDepuisReponse(valeur));
   }
 
   private emettre(nom: string, donnees: unknown): void {

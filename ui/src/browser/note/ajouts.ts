@@ -1,6 +1,7 @@
 // Adding to the note: text, photos (camera series or gallery, then how to
 // arrange them), PDFs and IFC models, at the end of the note or into a group.
 
+import { codeErreur, messageErreur } from '../../common/erreurs';
 import { t } from '../../common/i18n';
 import { toast } from '../toast';
 import { crochetsNote } from './crochets-note';
@@ -20,6 +21,16 @@ export async function ajouterTexte(n: NoteOuverte, groupe: string | null): Promi
   await n.montrer(id);
 }
 
+/**
+ * Why a picture could not be added: a picture that cannot be read says so
+ * alone; another cause (a file gone, a full disk) is added after it.
+ */
+export function messagePhotoIllisible(e: unknown): string {
+  const code = codeErreur(e);
+  if (code === 'image' || code === 'jpeg') return t('note.photoIllisible');
+  return `${t('note.photoIllisible')} ${messageErreur(e)}`;
+}
+
 /** Adds each picture in turn; one that cannot be added shows a message and the next is tried. */
 async function ajouterChemins(n: NoteOuverte, chemins: string[], groupe: string | null): Promise<string[]> {
   const ids: string[] = [];
@@ -28,7 +39,7 @@ async function ajouterChemins(n: NoteOuverte, chemins: string[], groupe: string 
       ids.push(await n.depot.ajouterPhoto(n.noteId, { chemin }, groupe));
     } catch (e) {
       console.error('photo intake:', e);
-      toast(t('note.photoIllisible'));
+      toast(messagePhotoIllisible(e));
     }
   }
   return ids;
@@ -88,7 +99,7 @@ export async function ajouterPdfs(n: NoteOuverte, groupe: string | null): Promis
     } catch (e) {
       // A PDF that cannot be stored ends the adding; those stored before it stay.
       console.error('PDF intake:', e);
-      toast(String(e instanceof Error ? e.message : e));
+      toast(messageErreur(e));
       break;
     }
   }

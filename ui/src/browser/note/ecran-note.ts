@@ -5,6 +5,7 @@
 // when the screen is left.
 
 import { h } from '../dom';
+import { messageErreur } from '../../common/erreurs';
 import { dateLongue, langue, t } from '../../common/i18n';
 import { boutonsSelection, groupes, idsCartes, nombreParties, parties } from '../../common/cartes-note';
 import { nomsDepart } from '../../common/noms-groupes';
@@ -303,7 +304,7 @@ class EcranNote implements NoteOuverte {
   private tache(f: () => Promise<unknown>): void {
     f().catch((e) => {
       console.error('note action:', e);
-      toast(String(e instanceof Error ? e.message : e));
+      toast(messageErreur(e));
     });
   }
 

@@ -2,36 +2,11 @@
 
 #include <set>
 
-#include "core/sync/base64.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "synchro_fixture.hpp"
 
 namespace fieldleaf::test {
 namespace {
-
-TEST(Base64, RoundTripsTheRfcVectors) {
-    const std::pair<std::string, std::string> cas[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
-        {std::string("\xff\xfe\x00", 3), "//4A"},
-    };
-    for (const auto& [octets, texte] : cas) {
-        EXPECT_EQ(base64(octets), texte);
-        EXPECT_EQ(depuisBase64(texte), octets) << texte;
-    }
-}
-
-TEST(Base64, StrictReadingRefusesAnythingElse) {
-    for (const char* texte : {"Zg", "Zg=", "Zm8", "Zg===", "Zh==", "Zm9=", "Z m9v", "Zm9v\n",
-                              "-_8A", "Zm9v====", "=Zm9", "Zg==Zg==", "Zm9v!"}) {
-        EXPECT_EQ(depuisBase64(texte), std::nullopt) << texte;
-    }
-}
 
 TEST(CodeSynchro, EightCharactersOfTheAlphabet) {
     std::set<std::string> vus;

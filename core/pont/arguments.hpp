@@ -1,8 +1,8 @@
 #pragma once
 
-// Reading the arguments of a bridge call. Every reader throws
-// std::invalid_argument naming the argument when it is missing or of the
-// wrong kind, so that the page gets a clear rejection.
+// Reading the arguments of a bridge call. Every reader throws Erreur
+// "argument" naming the argument when it is missing or of the wrong kind, so
+// that the page gets a clear rejection.
 
 #include <cstdint>
 #include <optional>
@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/octets.hpp"
 #include "core/model/record.hpp"
 
 namespace fieldleaf::arguments {
+
+[[noreturn]] void refuser(std::string_view nom, std::string_view attendu);
 
 std::string texte(const Json& args, std::string_view nom);
 // Absent or null gives nullopt.
@@ -26,13 +29,9 @@ Json objet(const Json& args, std::string_view nom);
 // A list, or null when absent or null.
 Json listeOuNul(const Json& args, std::string_view nom);
 
-// The bytes of a picked file (`chemin`) or of `base64` text; exactly one of
-// the two must be given. Only regular files are read. Bytes already read by
-// preparer() (a binary `octets` field, which JSON text cannot carry) come first.
-std::string octets(const Json& args);
-
-// A binary field set by preparer(); nullopt when absent.
-std::optional<std::string> binaire(const Json& args, std::string_view nom);
-Json enBinaire(std::string_view octets);
+// The bytes of a picked file (`chemin`, read by the core) or of `base64` text
+// the page made; exactly one of the two must be given. Only regular files are
+// read. Worker lane.
+Octets octets(const Json& args);
 
 }  // namespace fieldleaf::arguments

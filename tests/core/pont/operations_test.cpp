@@ -1,4 +1,4 @@
-#include "core/repository/appels.hpp"
+#include "core/pont/operations.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
+#include "core/base/erreur.hpp"
+#include "core/base/octets.hpp"
 #include "core/media/photo.hpp"
 #include "core/media/vips.hpp"
-#include "core/repository/base64.hpp"
-#include "depot_fixture.hpp"
+#include "core/repository/depot_fixture.hpp"
+#include "core/repository/vue_liste.hpp"
 
 namespace fieldleaf::test {
 namespace {
@@ -26,55 +28,12 @@ std::string imagePng() {
     return octets;
 }
 
-std::string enBase64(std::string_view octets) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string sortie;
-    std::size_t i = 0;
-    for (; i + 2 < octets.size(); i += 3) {
-        unsigned v = (unsigned char)octets[i] << 16 | (unsigned char)octets[i + 1] << 8 |
-                     (unsigned char)octets[i + 2];
-        for (int k = 18; k >= 0; k -= 6) sortie += kAlphabet[(v >> k) & 63];
-    }
-    if (i < octets.size()) {
-        unsigned v = (unsigned char)octets[i] << 16;
-        if (i + 1 < octets.size()) v |= (unsigned char)octets[i + 1] << 8;
-        sortie += kAlphabet[(v >> 18) & 63];
-        sortie += kAlphabet[(v >> 12) & 63];
-        sortie += i + 1 < octets.size() ? kAlphabet[(v >> 6) & 63] : '=';
-        sortie += '=';
-    }
-    return sortie;
-}
-
 class AppelsTest : public DepotTest {
   protected:
     Json appel(std::string_view operation, const Json& args = Json::object()) {
         return appeler(depot, operation, args);
     }
 };
-
-TEST(Base64, DecodesTheStandardAlphabetAndRefusesTheRest) {
-    const std::pair<const char*, std::string> bons[] = {
-        {"", ""},
-        {"Zg==", "f"},
-        {"Zm8=", "fo"},
-        {"Zm9v", "foo"},
-        {"Zm8", "fo"},
-        {"data:image/jpeg;base64,Zm9v", "foo"},
-        {"/+8=", "\xff\xef"},
-    };
-    for (const auto& [texte, attendu] : bons) EXPECT_EQ(decoderBase64(texte), attendu) << texte;
-    for (const char* mauvais : {"Zm9v!", "Z", "Zm 9v", "data:text/plain,Zm9v", "Zm-_"}) {
-        EXPECT_THROW(decoderBase64(mauvais), std::invalid_argument) << mauvais;
-    }
-    const std::string tous = [] {
-        std::string s;
-        for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
-        return s;
-    }();
-    EXPECT_EQ(decoderBase64(enBase64(tous)), tous);
-}
 
 TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
     const std::vector<std::string_view> attendues = {"appareil",
@@ -123,8 +82,10 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "listerFichiers",
                                                      "liste",
                                                      "vueNote",
-                                                     "titreAffiche"};
-    auto connues = operationsConnues();
+                                                     "titreAffiche",
+                                                     "codeSynchro"};
+    std::vector<std::string_view> connues;
+    for (const Operation& o : operationsCore()) connues.push_back(o.nom);
     std::sort(connues.begin(), connues.end());
     auto triees = attendues;
     std::sort(triees.begin(), triees.end());
@@ -138,9 +99,10 @@ TEST_F(AppelsTest, BadCallsAreRefusedWithTheirReasonAndChangeNothing) {
         const char* operation;
         Json args;
         const char* raison;
+        const char* code = "argument";
     };
     const Cas cas[] = {
-        {"inexistante", Json::object(), "inexistante"},
+        {"inexistante", Json::object(), "inexistante", "operation"},
         {"lire", Json::object(), "« id »"},
         {"lire", {{"id", 3}}, "« id »"},
         {"titre", Json::array({id, "x"}), "objet attendu"},
@@ -154,27 +116,36 @@ TEST_F(AppelsTest, BadCallsAreRefusedWithTheirReasonAndChangeNothing) {
         {"ajouterPdf",
          {{"noteId", id}, {"nom", "a"}, {"chemin", "/x"}, {"base64", "Zg=="}},
          "un seul"},
-        {"ajouterPdf", {{"noteId", id}, {"nom", "a"}, {"base64", "%%%"}}, "base64"},
+        {"ajouterPdf", {{"noteId", id}, {"nom", "a"}, {"base64", "%%%"}}, "base64", "base64"},
         {"ajouterPdf",
          {{"noteId", id}, {"nom", "a"}, {"chemin", dossier.chemin().string()}},
-         "pas un fichier"},
-        {"ecrireMeta", {{"cle", "horloge"}, {"valeur", "x"}}, "réservé"},
+         "pas un fichier",
+         "pasUnFichier"},
+        {"ajouterPdf",
+         {{"noteId", id}, {"nom", "a"}, {"chemin", "/absent/a.pdf"}},
+         "No such file",
+         "fichier"},
+        {"ajouterPhoto",
+         {{"noteId", id}, {"base64", versBase64("pas une image")}},
+         "image",
+         "image"},
+        {"ajouterMaquette",
+         {{"noteId", id}, {"nom", "m"}, {"taille", 3}, {"base64", versBase64("ISO")}},
+         "gzip",
+         "gzip"},
+        {"ecrireMeta", {{"cle", "horloge"}, {"valeur", "x"}}, "réservé", "reserve"},
         {"vueNote", {{"id", id}, {"langue", "xx"}}, "xx"},
     };
     for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.args.dump());
         try {
             appel(c.operation, c.args);
-            ADD_FAILURE() << c.operation << " " << c.args << " was accepted";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(c.raison), std::string::npos)
-                << c.operation << ": " << e.what();
+            ADD_FAILURE() << "accepted";
+        } catch (...) {
+            const auto d = decrireErreur(std::current_exception());
+            EXPECT_EQ(d.code, c.code) << d.message;
+            EXPECT_NE(d.message.find(c.raison), std::string::npos) << d.message;
         }
-    }
-    try {
-        appel("ajouterPdf", {{"noteId", id}, {"nom", "a"}, {"chemin", "/absent/a.pdf"}});
-        ADD_FAILURE() << "a missing file was read";
-    } catch (const std::system_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/absent/a.pdf"), std::string::npos) << e.what();
     }
     EXPECT_EQ(stockee(id), avant);
     EXPECT_EQ(depot.toutesNotes().size(), 1u);
@@ -222,8 +193,8 @@ TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
     std::ofstream(chemin, std::ios::binary) << png;
 
     appel("ajouterPhoto", {{"noteId", id}, {"chemin", chemin.string()}});
-    appel("ajouterPhoto", {{"noteId", id}, {"base64", enBase64(png)}, {"groupe", nullptr}});
-    appel("ajouterPdf", {{"noteId", id}, {"base64", enBase64("%PDF")}, {"nom", "plan.pdf"}});
+    appel("ajouterPhoto", {{"noteId", id}, {"base64", versBase64(png)}, {"groupe", nullptr}});
+    appel("ajouterPdf", {{"noteId", id}, {"base64", versBase64("%PDF")}, {"nom", "plan.pdf"}});
 
     const Json fichiers = appel("listerFichiers");
     ASSERT_EQ(fichiers.size(), 2u) << "the same picture twice is stored once";
@@ -236,26 +207,33 @@ TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
     EXPECT_EQ(appel("textePhoto", {{"noteId", id}, {"partId", blocs[0]["id"]}}), nullptr);
 }
 
-TEST_F(AppelsTest, FileWorkCanBePreparedOffTheEngine) {
+TEST_F(AppelsTest, FileWorkIsPreparedOffTheEngineAndOnlyStoredThere) {
     const std::string id = texteDe(appel("creer"), "id");
-    const Json titre = {{"noteId", id}, {"texte", "x"}};
-    EXPECT_EQ(preparer("titre", titre), titre);
+    const Operation* photo = trouverOperation("ajouterPhoto");
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->voie, Voie::travail);
+    EXPECT_EQ(trouverOperation("titre")->preparer, nullptr);
 
-    Json photo = preparer("ajouterPhoto", {{"noteId", id}, {"base64", enBase64(imagePng())}});
-    EXPECT_FALSE(photo.contains("base64"));
-    ASSERT_TRUE(photo["jpeg"].is_binary());
-    Json pdf = preparer("ajouterPdf", {{"noteId", id}, {"base64", enBase64("%PDF")}, {"nom", "a"}});
-    ASSERT_TRUE(pdf["octets"].is_binary());
-    EXPECT_THROW(preparer("ajouterPhoto", {{"noteId", id}, {"base64", enBase64("pas une image")}}),
-                 media::ErreurMedia);
+    // The preparation reads, takes in and hashes with no database at hand.
+    Appel appelPhoto =
+        nouvelAppel("ajouterPhoto", {{"noteId", id}, {"base64", versBase64(imagePng())}});
+    photo->preparer(appelPhoto);
+    ASSERT_TRUE(appelPhoto.contenu.has_value());
+    EXPECT_EQ(appelPhoto.contenu->octets().substr(0, 2), "\xff\xd8");
+    EXPECT_EQ(appelPhoto.contenu->hash(), sha256Hex(appelPhoto.contenu->octets()));
 
-    appel("ajouterPhoto", photo);
-    appel("ajouterPdf", pdf);
+    VueListe vue(depot);
+    Session session{depot, vue};
+    const Json carte = photo->executer(session, appelPhoto);
     const Json blocs = stockee(id)["blocs"];
-    ASSERT_EQ(blocs.size(), 2u);
-    EXPECT_EQ(stockage.lireContenu(blocs[0]["cle"].get<std::string>())->octets.substr(0, 2),
-              "\xff\xd8");
-    EXPECT_EQ(stockage.lireFichier(blocs[1]["cle"].get<std::string>()), "%PDF");
+    ASSERT_EQ(blocs.size(), 1u);
+    EXPECT_EQ(blocs[0]["id"], carte);
+    EXPECT_EQ(blocs[0]["cle"], appelPhoto.contenu->hash());
+
+    // An execution that skipped its preparation is refused, not half done.
+    Appel sans = nouvelAppel("ajouterPhoto", {{"noteId", id}});
+    EXPECT_THROW(photo->executer(session, sans), Erreur);
+    EXPECT_EQ(stockee(id)["blocs"].size(), 1u);
 }
 
 TEST_F(AppelsTest, SettingsFoldersAndGroupNames) {

@@ -1,0 +1,49 @@
+#pragma once
+
+// Bytes, Base64 and content hashes: the one home of each, used by the core,
+// the host and the LAN hub.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fieldleaf {
+
+// A run of bytes. std::string because every library the core talks to
+// (SQLite, libvips, zlib, Beast) takes one without a copy.
+using Octets = std::string;
+
+// RFC 4648 Base64, standard alphabet, with padding (libsodium).
+std::string versBase64(std::string_view octets);
+
+// Strict reading: a character outside the alphabet, missing or extra padding,
+// or stray bits after the last byte gives nullopt. What the phones send.
+std::optional<Octets> depuisBase64(std::string_view texte);
+
+// What a page gives: an optional data-URL header ("data:image/jpeg;base64,"),
+// padding optional. Throws Erreur "base64" when it does not decode.
+Octets depuisBase64Page(std::string_view texte);
+
+// SHA-256 as 64 lower-case hexadecimal digits.
+std::string sha256Hex(std::string_view octets);
+
+// Bytes with the SHA-256 they were hashed to. Only hacher() makes one, so a
+// store that receives it can trust the hash without hashing again on the
+// engine thread.
+class ContenuHache {
+  public:
+    const Octets& octets() const noexcept { return octets_; }
+    const std::string& hash() const noexcept { return hash_; }
+    std::size_t taille() const noexcept { return octets_.size(); }
+
+  private:
+    friend ContenuHache hacher(Octets octets);
+    ContenuHache(Octets octets, std::string hash)
+        : octets_(std::move(octets)), hash_(std::move(hash)) {}
+    Octets octets_;
+    std::string hash_;
+};
+
+ContenuHache hacher(Octets octets);
+
+}  // namespace fieldleaf

@@ -1,0 +1,339 @@
+#include "core/pont/operations.hpp"
+
+#include <array>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "core/base/erreur.hpp"
+#include "core/markup/balisage.hpp"
+#include "core/media/photo.hpp"
+#include "core/model/parties.hpp"
+#include "core/pont/arguments.hpp"
+#include "core/repository/depot.hpp"
+#include "core/repository/vue_liste.hpp"
+#include "core/repository/vue_note.hpp"
+#include "core/sync/code_synchro.hpp"
+
+namespace fieldleaf {
+namespace {
+
+namespace a = arguments;
+
+// Worker lane ------------------------------------------------------------------
+
+// Any readable picture, taken in as a bounded JPEG: the costly part of a photo.
+void preparerPhoto(Appel& c) {
+    c.contenu = hacher(media::prendrePhoto(a::octets(c.arguments)).jpeg);
+}
+
+// A PDF or a compressed model, stored as it is.
+void preparerFichier(Appel& c) {
+    c.contenu = hacher(a::octets(c.arguments));
+}
+
+// The drawn picture, when there is one, as the page's canvas gave it.
+void preparerDessin(Appel& c) {
+    if (auto base64 = a::texteOuNul(c.arguments, "base64"))
+        c.contenu = hacher(depuisBase64Page(*base64));
+}
+
+// What the preparation made; an execution without it is a caller's mistake.
+const ContenuHache& contenu(const Appel& c) {
+    if (!c.contenu) throw Erreur(std::string(codes::kArgument), "contenu non préparé");
+    return *c.contenu;
+}
+
+// Engine lane --------------------------------------------------------------------
+
+template <class T>
+Json ouNul(const std::optional<T>& valeur) {
+    return valeur ? Json(*valeur) : Json(nullptr);
+}
+
+Json liste(std::vector<Json> records) {
+    Json resultat = Json::array();
+    for (auto& r : records) resultat.push_back(std::move(r));
+    return resultat;
+}
+
+std::string langue(const Json& args) {
+    return a::texteOuNul(args, "langue").value_or("fr");
+}
+
+// Settings that only the repository writes: the device id and clock, the owner
+// and the stamped group names. Written from outside they would desynchronise
+// its state or escape stamping.
+const std::set<std::string, std::less<>> kReglagesReserves = {"appareil", "horloge", "proprietaire",
+                                                              "nomsGroupes", "nomsGroupes_hlc"};
+
+Json statut(Session& s, Appel& c) {
+    const Json& args = c.arguments;
+    std::string valeur = a::texte(args, "valeur");
+    if (valeur != "a_traiter" && valeur != "traite")
+        a::refuser("valeur", "\"a_traiter\" ou \"traite\"");
+    s.depot.statut(a::texte(args, "id"), valeur);
+    return nullptr;
+}
+
+Json texteEditeur(Session& s, Appel& c) {
+    const Json& args = c.arguments;
+    const std::string carteId = a::texte(args, "carteId");
+    auto lecture = balisage::lireEditeur(a::texte(args, "balisage"));
+    auto note = s.depot.texteRiche(a::texte(args, "noteId"), carteId, lecture.texte, lecture.html);
+    const Json* carte = note ? trouverCarte(*note, carteId) : nullptr;
+    if (!carte) return nullptr;
+    const Json* html = champ(*carte, "html");
+    return Json{{"texte", texteDe(*carte, "texte")}, {"html", html ? *html : Json(nullptr)}};
+}
+
+Json enregistrerDessin(Session& s, Appel& c) {
+    const Json& args = c.arguments;
+    Json traits = a::valeur(args, "traits");
+    if (!traits.is_array() && !traits.is_null()) a::refuser("traits", "liste");
+    return ouNul(s.depot.enregistrerDessinHache(a::texte(args, "noteId"), a::texte(args, "partId"),
+                                                c.contenu,
+                                                traits.is_null() ? Json::array() : traits));
+}
+
+Json ecrireMeta(Session& s, Appel& c) {
+    const Json& args = c.arguments;
+    std::string cle = a::texte(args, "cle");
+    if (kReglagesReserves.contains(cle))
+        throw Erreur("reserve", "réglage réservé au dépôt : " + cle);
+    s.depot.stockage().ecrireMeta(cle, a::valeur(args, "valeur"));
+    return nullptr;
+}
+
+constexpr Operation kOperations[] = {
+    {"appareil", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) -> Json { return s.depot.appareil(); }},
+    {"neuf", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) -> Json { return s.depot.neuf(); }},
+    {"notes", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) { return liste(s.depot.notes()); }},
+    {"toutesNotes", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) { return liste(s.depot.toutesNotes()); }},
+    {"lire", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) { return ouNul(s.depot.lire(a::texte(c.arguments, "id"))); }},
+    {"dossiers", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) { return liste(s.depot.dossiers()); }},
+    {"tousDossiers", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) { return liste(s.depot.tousDossiers()); }},
+    {"plis", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) { return s.depot.plis(a::texte(c.arguments, "noteId")); }},
+    {"retenirPlis", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         Json ids = Json::array();
+         for (auto& id : a::textes(c.arguments, "ids")) ids.push_back(id);
+         s.depot.retenirPlis(a::texte(c.arguments, "noteId"), ids);
+         return nullptr;
+     }},
+    {"textePhoto", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(
+             s.depot.textePhoto(a::texte(c.arguments, "noteId"), a::texte(c.arguments, "partId")));
+     }},
+    {"creer", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return s.depot.creer(ouNul(a::texteOuNul(c.arguments, "dossierId")));
+     }},
+    {"statut", Voie::moteur, Ordre::libre, nullptr, statut},
+    {"ranger", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         s.depot.ranger(a::texte(c.arguments, "noteId"),
+                        ouNul(a::texteOuNul(c.arguments, "dossierId")));
+         return nullptr;
+     }},
+    {"supprimer", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         s.depot.supprimer(a::texte(c.arguments, "id"));
+         return nullptr;
+     }},
+    {"jeterSiVide", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) -> Json { return s.depot.jeterSiVide(a::texte(c.arguments, "id")); }},
+    {"titre", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(
+             s.depot.titre(a::texte(c.arguments, "noteId"), a::texte(c.arguments, "texte")));
+     }},
+    {"texte", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(s.depot.texte(a::texte(c.arguments, "noteId"),
+                                    a::texte(c.arguments, "carteId"),
+                                    a::texte(c.arguments, "texte")));
+     }},
+    {"texteRiche", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(s.depot.texteRiche(
+             a::texte(c.arguments, "noteId"), a::texte(c.arguments, "carteId"),
+             a::texte(c.arguments, "texte"), a::texteOuNul(c.arguments, "html")));
+     }},
+    {"texteEditeur", Voie::moteur, Ordre::libre, nullptr, texteEditeur},
+    {"placer", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(s.depot.placer(a::texte(c.arguments, "noteId"),
+                                     a::texte(c.arguments, "carteId"),
+                                     a::entier(c.arguments, "index")));
+     }},
+    {"grouper", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         Json options = a::objet(c.arguments, "options");
+         a::texteOuNul(options, "groupe");
+         a::texteOuNul(options, "titre");
+         return s.depot.grouper(a::texte(c.arguments, "noteId"), a::textes(c.arguments, "ids"),
+                                options);
+     }},
+    {"sortirDuGroupe", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(s.depot.sortirDuGroupe(a::texte(c.arguments, "noteId"),
+                                             a::textes(c.arguments, "ids")));
+     }},
+    {"fusionner", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(
+             s.depot.fusionner(a::texte(c.arguments, "noteId"), a::textes(c.arguments, "ids")));
+     }},
+    {"defusionner", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(
+             s.depot.defusionner(a::texte(c.arguments, "noteId"), a::textes(c.arguments, "ids")));
+     }},
+    {"deplacerPartie", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(s.depot.deplacerPartie(
+             a::texte(c.arguments, "noteId"), a::texte(c.arguments, "carteId"),
+             a::entier(c.arguments, "de"), a::entier(c.arguments, "vers")));
+     }},
+    {"supprimerBloc", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(s.depot.supprimerBloc(a::texte(c.arguments, "noteId"),
+                                            a::texte(c.arguments, "carteId")));
+     }},
+    {"ajouterTexte", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         return s.depot.ajouterTexte(a::texte(c.arguments, "noteId"),
+                                     a::texteOuNul(c.arguments, "groupe"));
+     }},
+    {"ajouterTexteApres", Voie::moteur, Ordre::note, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         return s.depot.ajouterTexteApres(a::texte(c.arguments, "noteId"),
+                                          a::texte(c.arguments, "id"),
+                                          a::texte(c.arguments, "texte"));
+     }},
+    {"ajouterPhoto", Voie::travail, Ordre::note, preparerPhoto,
+     [](Session& s, Appel& c) -> Json {
+         return s.depot.ajouterPhotoPrise(a::texte(c.arguments, "noteId"), contenu(c),
+                                          a::texteOuNul(c.arguments, "groupe"));
+     }},
+    {"ajouterPdf", Voie::travail, Ordre::note, preparerFichier,
+     [](Session& s, Appel& c) -> Json {
+         return s.depot.ajouterPdf(a::texte(c.arguments, "noteId"), contenu(c),
+                                   a::texte(c.arguments, "nom"),
+                                   a::texteOuNul(c.arguments, "groupe"));
+     }},
+    {"ajouterMaquette", Voie::travail, Ordre::note, preparerFichier,
+     [](Session& s, Appel& c) -> Json {
+         const std::int64_t taille = a::entier(c.arguments, "taille");
+         if (taille < 0) a::refuser("taille", "nombre ≥ 0");
+         return s.depot.ajouterMaquette(a::texte(c.arguments, "noteId"), contenu(c),
+                                        a::texte(c.arguments, "nom"), taille,
+                                        a::texteOuNul(c.arguments, "groupe"));
+     }},
+    {"ajouterVueMaquette", Voie::travail, Ordre::note, preparerPhoto,
+     [](Session& s, Appel& c) -> Json {
+         return s.depot.ajouterVueMaquettePrise(
+             a::texte(c.arguments, "noteId"), a::texte(c.arguments, "partId"), contenu(c),
+             a::texteOuNul(c.arguments, "commentaire").value_or(""));
+     }},
+    {"enregistrerDessin", Voie::travail, Ordre::note, preparerDessin, enregistrerDessin},
+    {"creerDossier", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         return s.depot.creerDossier(a::texte(c.arguments, "nom"));
+     }},
+    {"renommerDossier", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         s.depot.renommerDossier(a::texte(c.arguments, "id"), a::texte(c.arguments, "nom"));
+         return nullptr;
+     }},
+    {"supprimerDossier", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         s.depot.supprimerDossier(a::texte(c.arguments, "id"));
+         return nullptr;
+     }},
+    {"nomsGroupes", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) { return s.depot.nomsGroupes(); }},
+    {"retenirNomsGroupes", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) -> Json {
+         Json noms = a::listeOuNul(c.arguments, "liste");
+         if (noms.is_array()) a::textes(c.arguments, "liste");
+         s.depot.retenirNomsGroupes(noms);
+         return nullptr;
+     }},
+    {"reglageNomsGroupes", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) { return s.depot.reglageNomsGroupes(); }},
+    {"proprietaire", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) -> Json { return s.depot.proprietaire(); }},
+    {"lireMeta", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return s.depot.stockage().lireMeta(a::texte(c.arguments, "cle"),
+                                            a::valeur(c.arguments, "defaut"));
+     }},
+    {"ecrireMeta", Voie::moteur, Ordre::libre, nullptr, ecrireMeta},
+    {"urlFichier", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(s.depot.stockage().urlFichier(a::texte(c.arguments, "hash")));
+     }},
+    {"listerFichiers", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) { return liste(s.depot.stockage().listerFichiers()); }},
+    {"liste", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) { return s.vueListe(c.arguments); }},
+    {"vueNote", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return vueNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments));
+     }},
+    {"titreAffiche", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel& c) {
+         return ouNul(titreAfficheNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments)));
+     }},
+    {"codeSynchro", Voie::moteur, Ordre::libre, nullptr,
+     [](Session& s, Appel&) -> Json { return codeSynchro(s.depot); }},
+};
+
+}  // namespace
+
+std::span<const Operation> operationsCore() {
+    return kOperations;
+}
+
+const Operation* trouverOperation(std::string_view nom) {
+    for (const Operation& o : kOperations)
+        if (o.nom == nom) return &o;
+    return nullptr;
+}
+
+Appel nouvelAppel(std::string_view operation, Json arguments) {
+    if (arguments.is_null()) arguments = Json::object();
+    if (!arguments.is_object())
+        throw Erreur(std::string(codes::kArgument),
+                     "arguments de « " + std::string(operation) + " » : objet attendu");
+    return Appel{std::move(arguments), std::nullopt};
+}
+
+Json appeler(Session& session, std::string_view operation, Json arguments) {
+    const Operation* o = trouverOperation(operation);
+    if (!o)
+        throw Erreur(std::string(codes::kOperation),
+                     "opération inconnue : " + std::string(operation));
+    Appel appel = nouvelAppel(operation, std::move(arguments));
+    if (o->preparer) o->preparer(appel);
+    return o->executer(session, appel);
+}
+
+Json appeler(Depot& depot, std::string_view operation, Json arguments) {
+    VueListe vue(depot);
+    Session session{depot, vue};
+    return appeler(session, operation, std::move(arguments));
+}
+
+}  // namespace fieldleaf
