@@ -14,11 +14,11 @@
 #include <random>
 #include <thread>
 
+#include <boost/asio/thread_pool.hpp>
 #include "client_http.hpp"
 #include "core/model/horloge.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/repository/moteur.hpp"
-#include <boost/asio/thread_pool.hpp>
 
 #include "core/base/octets.hpp"
 #include "core/sync/code_synchro.hpp"

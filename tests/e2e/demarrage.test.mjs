@@ -60,17 +60,25 @@ test('the page is index.html from the embedded assets, in the window labelled ma
   assert.notEqual((await lireParXhr(app.page, '/f/' + 'a'.repeat(64))).statut, 200);
 });
 
-test('host commands answer through the bridge, failures reject with one text', async () => {
+test('host commands answer through the bridge, failures reject with a code and one text', async () => {
   assert.equal(await app.appeler('version'), '1.7.0 (PC)');
   const langues = await app.appeler('langues_systeme');
   assert.ok(Array.isArray(langues) && langues.every((l) => typeof l === 'string'));
   assert.ok(Array.isArray(await app.appeler('adresses_locales')));
   assert.equal(await app.appeler('prochain_fichier_recu'), null);
-  await assert.rejects(app.appeler('ouvrir_url', { url: 'file:///etc/passwd' }), /adresse refusée/);
+  await assert.rejects(app.appeler('ouvrir_url', { url: 'file:///etc/passwd' }), {
+    code: 'adresse',
+    message: /adresse refusée/,
+  });
   await assert.rejects(
     app.appeler('sauvegarde_auto_ecrire', { dossier: '/nulle/part', nom: 'x.fieldleaf', base64: '' }),
-    { message: 'dossier introuvable' },
+    { code: 'dossier', message: 'dossier introuvable' },
   );
+  await assert.rejects(app.appeler('inexistante'), { code: 'operation' });
+  await assert.rejects(app.appeler('ajouterPhoto', { noteId: 'n', chemin: '/nulle/part.jpg' }), {
+    code: 'fichier',
+    message: 'No such file or directory',
+  });
 });
 
 test('a change made through the bridge is announced and still there after a restart', async () => {
@@ -111,6 +119,7 @@ test('stored contents are served at fieldleaf://app/f/<hash> and written by hash
     await app.appeler('ecrire_fichier', { chemin: copie, hash: fichier.hash });
     assert.equal(await readFile(copie, 'utf8'), octets);
     await assert.rejects(app.appeler('ecrire_fichier', { chemin: copie, hash: '0'.repeat(64) }), {
+      code: 'introuvable',
       message: 'fichier introuvable : ' + '0'.repeat(64),
     });
   } finally {

@@ -4,7 +4,7 @@
 //
 //   import { demarrer } from './fieldleaf.mjs';
 //   const app = await demarrer();          // app.page is the main window's page
-//   await app.appeler('version');          // bridge call, throws the error text
+//   await app.appeler('version');          // bridge call, throws {code, message}
 //   await app.redemarrer();                // same data folder, new process
 //   await app.arreter();                   // ends the program, removes the folder
 
@@ -131,10 +131,10 @@ class Instance {
     });
   }
 
-  /** Calls a bridge operation; resolves its result or rejects with the error text. */
+  /** Calls a bridge operation; resolves its result or rejects with an Error carrying the host's `code` and text. */
   async appeler(operation, args = {}) {
     const { ok, valeur } = await this.#appelerDansPage(operation, args);
-    if (!ok) throw new Error(valeur);
+    if (!ok) throw Object.assign(new Error(valeur?.message ?? String(valeur)), { code: valeur?.code });
     return valeur;
   }
 

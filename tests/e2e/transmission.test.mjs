@@ -37,14 +37,14 @@ test('a later launch hands its note files over and ends with status 0', async ()
   assert.deepEqual(await app.evenements(), [{ nom: 'fichiers-recus', donnees: null }]);
 
   // The page drains the queue when it hears the event; if it does not, the
-  // test does. Either way the file comes out of prochain_fichier_recu once,
-  // its relative path joined to the later launch's working directory, and
-  // the missing file is skipped.
+  // test does. Either way the file comes out of prochain_fichier_recu once, as
+  // a path (never its bytes), its relative path joined to the later launch's
+  // working directory, and the missing file is skipped.
   await app.appeler('prochain_fichier_recu');
   const recus = (await app.reponses()).filter((r) => r.ok && r.resultat?.chemin);
   assert.deepEqual(
-    recus.map((r) => [r.resultat.chemin, Buffer.from(r.resultat.base64, 'base64').toString()]),
-    [[path.join(travail, 'chantier', 'visite.brivane'), 'contenu de la visite']],
+    recus.map((r) => r.resultat),
+    [{ chemin: path.join(travail, 'chantier', 'visite.brivane') }],
   );
   assert.equal(await app.appeler('prochain_fichier_recu'), null);
 });

@@ -48,7 +48,7 @@ describe('Plateforme', () => {
   });
 
   test('received files are drained at once and on each event, each delivered once in order', async () => {
-    const file = [{ chemin: '/a.brivane', base64: 'QQ==' }, { chemin: '/b.brivane', base64: 'Qg==' }];
+    const file = [{ chemin: '/a.brivane' }, { chemin: '/b.brivane' }];
     const hote = fauxHote({ version: () => 'v', prochain_fichier_recu: () => file.shift() ?? null });
     const p = await creerPlateforme(hote.pont);
     const recus: string[] = [];
@@ -56,7 +56,7 @@ describe('Plateforme', () => {
     hote.emettre('fichiers-recus'); // overlaps the start-up drain
     await attendre(5);
     expect(recus).toEqual(['/a.brivane', '/b.brivane']);
-    file.push({ chemin: '/c.brivane', base64: 'Qw==' });
+    file.push({ chemin: '/c.brivane' });
     hote.emettre('fichiers-recus');
     await attendre(5);
     expect(recus).toEqual(['/a.brivane', '/b.brivane', '/c.brivane']);

@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import { Pont, type Transport } from '../../ui/src/common/pont';
-import { fauxHote } from './aides/faux-hote';
+import { erreurCodee, fauxHote } from './aides/faux-hote';
 
 describe('Pont', () => {
   test('a call resolves with the parsed result and sends its arguments as JSON', async () => {
@@ -9,13 +9,29 @@ describe('Pont', () => {
     expect(hote.appels).toEqual([{ operation: 'lire', args: { id: 'n1' } }]);
   });
 
-  test('a failure rejects with the host error text as message', async () => {
+  test('a failure rejects with an Error carrying the code, the host text as message', async () => {
     const hote = fauxHote({
       sauvegarde_auto_ecrire: () => {
-        throw new Error('dossier introuvable');
+        throw erreurCodee('dossier', 'dossier introuvable');
       },
     });
-    await expect(hote.pont.appeler('sauvegarde_auto_ecrire', {})).rejects.toThrow('dossier introuvable');
+    const echec = hote.pont.appeler('sauvegarde_auto_ecrire', {});
+    await expect(echec).rejects.toThrow('dossier introuvable');
+    await expect(echec).rejects.toBeInstanceOf(Error);
+    await expect(echec).rejects.toMatchObject({ code: 'dossier' });
+    await expect(hote.pont.appeler('inexistante')).rejects.toMatchObject({ code: 'operation' });
+  });
+
+  test.each([
+    ['a text from an older host', '"boom"', 'inconnu', 'boom'],
+    ['an answer without a code', '{"message":"x"}', 'inconnu', '{"message":"x"}'],
+    ['a coded answer', '{"code":"image","message":"image: format"}', 'image', 'image: format'],
+  ])('%s still rejects with a code', async (_cas, json, code, message) => {
+    let repondre!: (n: number, ok: boolean, json: string) => void;
+    const pont = new Pont({ envoyer: () => {}, surReponse: (r) => (repondre = r), surEvenement: () => {} });
+    const appel = pont.appeler('x');
+    repondre(1, false, json);
+    await expect(appel).rejects.toMatchObject({ code, message });
   });
 
   test('answers in any order reach their own caller', async () => {

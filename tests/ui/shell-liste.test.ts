@@ -292,7 +292,7 @@ describe('navigation', () => {
 
   test('a received file says importing is not available yet', async () => {
     const c = fauxCoeur();
-    const file = [{ chemin: '/r.brivane', base64: 'UEs=' }];
+    const file = [{ chemin: '/r.brivane' }];
     c.gerer('prochain_fichier_recu', () => file.shift() ?? null);
     await lancer(c);
     await calme();

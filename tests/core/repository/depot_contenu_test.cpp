@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
+#include "core/base/erreur.hpp"
 #include "core/media/gzip.hpp"
 #include "core/media/photo.hpp"
 #include "core/media/vips.hpp"
@@ -146,8 +147,7 @@ TEST_F(DepotContenuTest, ModelsAreStoredCompressedWithTheirViews) {
     EXPECT_EQ(blocs()[1]["texte"], "vue nord");
     EXPECT_EQ(blocs()[2]["id"], texte);
 
-    EXPECT_THROW(depot.ajouterMaquette(id, ifc, "brut.ifc", 1, std::nullopt),
-                 std::invalid_argument);
+    EXPECT_THROW(depot.ajouterMaquette(id, ifc, "brut.ifc", 1, std::nullopt), Erreur);
     EXPECT_FALSE(stockage.lireFichier(sha256Hex(ifc)));
 }
 
@@ -169,8 +169,7 @@ TEST_F(DepotContenuTest, ADrawingIsStoredAndItsRemovalCleansUp) {
     EXPECT_FALSE(blocs()[0].contains("origine"));
     EXPECT_FALSE(stockage.lireFichier(sha256Hex(dessin)));
 
-    EXPECT_THROW(depot.enregistrerDessin(id, photo, std::string("GIF89a"), traits),
-                 std::invalid_argument);
+    EXPECT_THROW(depot.enregistrerDessin(id, photo, std::string("GIF89a"), traits), Erreur);
     EXPECT_EQ(blocs()[0]["cle"], origine);
 }
 

@@ -156,8 +156,9 @@ TEST_F(SynchroTest, DeposerStoresCheckedBytesAndFichierGivesThemBack) {
     const std::string octets("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
     const Json descripteur = {
         {"hash", sha256Hex(octets)}, {"type", "png"}, {"taille", 11}, {"nom", nullptr}};
-    EXPECT_EQ(appel({{"type", "deposer"}, {"fichier", descripteur}, {"donnees", versBase64(octets)}}),
-              kOk);
+    EXPECT_EQ(
+        appel({{"type", "deposer"}, {"fichier", descripteur}, {"donnees", versBase64(octets)}}),
+        kOk);
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(stockage.lireFichier(sha256Hex(octets)), octets);
     EXPECT_EQ(*stockage.lireDescripteur(sha256Hex(octets)), descripteur);

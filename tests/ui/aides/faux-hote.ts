@@ -23,12 +23,15 @@ export function fauxHote(gestionnaires: Record<string, Gestionnaire> = {}): Faux
       appels.push({ operation, args });
       queueMicrotask(async () => {
         const f = table[operation];
-        if (!f) return repondre(numero, false, JSON.stringify(`unknown operation ${operation}`));
+        if (!f) return repondre(numero, false, JSON.stringify({ code: 'operation', message: `unknown operation ${operation}` }));
         try {
           const resultat = await f(args);
           repondre(numero, true, JSON.stringify(resultat ?? null));
         } catch (e) {
-          repondre(numero, false, JSON.stringify(e instanceof Error ? e.message : String(e)));
+          // As the host answers: {code, message}; a thrown error may carry its code.
+          const code = (e as { code?: unknown })?.code;
+          const message = e instanceof Error ? e.message : String(e);
+          repondre(numero, false, JSON.stringify({ code: typeof code === 'string' ? code : 'inconnu', message }));
         }
       });
     },
@@ -41,6 +44,11 @@ export function fauxHote(gestionnaires: Record<string, Gestionnaire> = {}): Faux
     emettre: (nom, donnees = null) => evenement(nom, JSON.stringify(donnees)),
     gerer: (operation, f) => (table[operation] = f),
   };
+}
+
+/** An error as the core or the host throws it: a code and a developer's text. */
+export function erreurCodee(code: string, message = code): Error {
+  return Object.assign(new Error(message), { code });
 }
 
 export const attendre = (ms = 0) => new Promise((r) => setTimeout(r, ms));
