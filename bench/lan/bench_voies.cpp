@@ -114,9 +114,11 @@ void mesurerFrappes(int nombrePhotos) {
     std::vector<std::string> photos;
     for (int i = 0; i < nombrePhotos; ++i) {
         // Noise, so that the encoder works as on a real photo.
-        auto image = vips::VImage::gaussnoise(4000, 3000, vips::VImage::option()->set("mean", 128 + i))
-                         .bandjoin({vips::VImage::gaussnoise(4000, 3000), vips::VImage::gaussnoise(4000, 3000)})
-                         .cast(VIPS_FORMAT_UCHAR);
+        auto image =
+            vips::VImage::gaussnoise(4000, 3000, vips::VImage::option()->set("mean", 128 + i))
+                .bandjoin(
+                    {vips::VImage::gaussnoise(4000, 3000), vips::VImage::gaussnoise(4000, 3000)})
+                .cast(VIPS_FORMAT_UCHAR);
         photos.push_back((dossier / ("photo-" + std::to_string(i) + ".jpg")).string());
         image.jpegsave(photos.back().c_str(), vips::VImage::option()->set("Q", 90));
     }
@@ -125,18 +127,21 @@ void mesurerFrappes(int nombrePhotos) {
         const auto donnees = dossier / (avecVoies ? "apres" : "avant");
         Moteur moteur(donnees, horloge);
         moteur.executer([](Depot& d) { d.ouvrir(); }).get();
-        const auto [note, carte] = moteur
-                                       .executer([](Depot& d) {
-                                           const std::string id = texteDe(d.creer(), "id");
-                                           return std::make_pair(id, d.ajouterTexte(id, std::nullopt));
-                                       })
-                                       .get();
+        const auto [note, carte] =
+            moteur
+                .executer([](Depot& d) {
+                    const std::string id = texteDe(d.creer(), "id");
+                    return std::make_pair(id, d.ajouterTexte(id, std::nullopt));
+                })
+                .get();
         double duree = 0;
         Serie serie;
         if (avecVoies) {
             Aiguilleur aiguilleur(moteur, Aiguilleur::filsParDefaut());
             serie = frappesPendantPhotos(
-                [&](std::string o, Json a, Aiguilleur::Fin f) { aiguilleur.appeler(o, std::move(a), std::move(f)); },
+                [&](std::string o, Json a, Aiguilleur::Fin f) {
+                    aiguilleur.appeler(o, std::move(a), std::move(f));
+                },
                 note, carte, photos, duree);
         } else {
             serie = frappesPendantPhotos(
@@ -174,13 +179,14 @@ struct HubUneVoie {
         OptionsServeur o;
         o.adresse = "127.0.0.1";
         o.port = 0;
-        serveur = std::make_unique<ServeurHttp>(ioc, o, [this](std::uint64_t numero, std::string corps) {
-            boost::asio::post(moteur.contexte(), [this, numero, corps = std::move(corps)] {
-                gestionnaire->traiter(corps, [this, numero](std::string r) {
-                    serveur->repondre(numero, std::move(r));
+        serveur =
+            std::make_unique<ServeurHttp>(ioc, o, [this](std::uint64_t numero, std::string corps) {
+                boost::asio::post(moteur.contexte(), [this, numero, corps = std::move(corps)] {
+                    gestionnaire->traiter(corps, [this, numero](std::string r) {
+                        serveur->repondre(numero, std::move(r));
+                    });
                 });
             });
-        });
         serveur->ouvrir();
         serveur->demarrer();
         fil = std::thread([this] {
@@ -192,10 +198,11 @@ struct HubUneVoie {
         boost::asio::post(ioc, [this] { serveur->fermer(); });
         ioc.stop();
         fil.join();
-        moteur.executer([this](Depot&) {
-                  gestionnaire.reset();
-                  veille.reset();
-              })
+        moteur
+            .executer([this](Depot&) {
+                gestionnaire.reset();
+                veille.reset();
+            })
             .get();
     }
     std::uint16_t port() const { return serveur->port(); }
@@ -238,13 +245,38 @@ void mesurerDepot(std::size_t mio) {
             uneVoie = std::make_unique<HubUneVoie>(moteur, code);
             port = uneVoie->port();
         }
-        const std::string resume = Json({{"type", "resume"}, {"code", code}, {"version", 2}}).dump();
+        const std::string resume =
+            Json({{"type", "resume"}, {"code", code}, {"version", 2}}).dump();
         std::string corps = Json({{"type", "deposer"},
-                                  {"fichier", {{"hash", hash}, {"type", "ifc"}, {"taille", octets.size()}, {"nom", "m.ifc.gz"}}},
+                                  {"fichier",
+                                   {{"hash", hash},
+                                    {"type", "ifc"},
+                                    {"taille", octets.size()},
+                                    {"nom", "m.ifc.gz"}}},
                                   {"donnees", base64},
                                   {"code", code},
                                   {"version", 2}})
                                 .dump();
+        if (avecVoies) {
+            // The parts of a deposit, alone: reading the body, then storing.
+            auto t0 = steady_clock::now();
+            Json brut = Json::parse(corps);
+            const double analyse = ms(steady_clock::now() - t0);
+            brut = nullptr;
+            std::string copie = corps;
+            t0 = steady_clock::now();
+            RequeteSynchro preparee = preparerRequete(std::move(copie), code);
+            const double preparation = ms(steady_clock::now() - t0);
+            t0 = steady_clock::now();
+            moteur
+                .executer([&](Depot& d) {
+                    d.stockage().ecrireFichier(preparee.requete["fichier"], *preparee.depot);
+                })
+                .get();
+            std::cout << "  parts: JSON parse " << analyse << " ms, whole preparation "
+                      << preparation << " ms, store write " << ms(steady_clock::now() - t0)
+                      << " ms\n";
+        }
         std::atomic<bool> enCours{true};
         Serie resumes;
         std::thread autreTelephone([&] {
@@ -262,11 +294,11 @@ void mesurerDepot(std::size_t mio) {
         const double depot = ms(steady_clock::now() - t);
         enCours = false;
         autreTelephone.join();
-        std::cout << (avecVoies ? "after  (worker lane)" : "before (engine only)") << ": deposit of "
-                  << mio << " MiB " << depot << " ms (" << r.corps << "); another phone's resume over "
-                  << resumes.valeurs.size() << " requests: median " << resumes.rang(0.5)
-                  << " ms, p99 " << resumes.rang(0.99) << " ms, worst " << resumes.rang(1.0)
-                  << " ms\n";
+        std::cout << (avecVoies ? "after  (worker lane)" : "before (engine only)")
+                  << ": deposit of " << mio << " MiB " << depot << " ms (" << r.corps
+                  << "); another phone's resume over " << resumes.valeurs.size()
+                  << " requests: median " << resumes.rang(0.5) << " ms, p99 " << resumes.rang(0.99)
+                  << " ms, worst " << resumes.rang(1.0) << " ms\n";
         hub.reset();
         uneVoie.reset();
         travail.join();

@@ -13,7 +13,7 @@ namespace fieldleaf {
 // (SQLite, libvips, zlib, Beast) takes one without a copy.
 using Octets = std::string;
 
-// RFC 4648 Base64, standard alphabet, with padding (libsodium).
+// RFC 4648 Base64, standard alphabet, with padding.
 std::string versBase64(std::string_view octets);
 
 // Strict reading: a character outside the alphabet, missing or extra padding,

@@ -19,10 +19,12 @@ Requete& Requete::lier(int index, std::string_view texte) {
 }
 
 Requete& Requete::lierBlob(int index, std::string_view octets) {
-    // A null pointer would bind NULL rather than an empty blob.
-    int rc = octets.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                            : sqlite3_bind_blob64(stmt_, index, octets.data(), octets.size(),
-                                                  SQLITE_TRANSIENT);
+    // A null pointer would bind NULL rather than an empty blob. Not copied:
+    // a stored model is up to 100 MB, and the destructor clears the binding
+    // before the caller's bytes go.
+    int rc = octets.empty()
+                 ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                 : sqlite3_bind_blob64(stmt_, index, octets.data(), octets.size(), SQLITE_STATIC);
     if (rc != SQLITE_OK) connexion_->echouer(rc);
     return *this;
 }

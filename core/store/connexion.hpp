@@ -28,6 +28,7 @@ class Requete {
 
     // Parameters are numbered from 1.
     Requete& lier(int index, std::string_view texte);
+    // The bytes are not copied: they must outlive this Requete.
     Requete& lierBlob(int index, std::string_view octets);
     Requete& lierNul(int index);
     Requete& lierEntier(int index, std::int64_t valeur);

@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <simdjson.h>
+
 #include "core/base/octets.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/repository/depot.hpp"
@@ -85,9 +87,74 @@ GestionnaireSynchro::GestionnaireSynchro(Depot& depot, Veille& veille, std::stri
                                          std::chrono::milliseconds attenteMax)
     : depot_(depot), veille_(veille), code_(std::move(code)), attenteMax_(attenteMax) {}
 
-RequeteSynchro preparerRequete(std::string_view corps, std::string_view code) {
+namespace {
+
+// Bodies from this size on are read by simdjson first: a deposit is one
+// Base64 text of up to 100 MB, which nlohmann's parser takes seconds to copy
+// character by character into a tree. simdjson (its SIMD kernels chosen at run
+// time) validates the whole body in a fraction of that, reading it in place.
+constexpr std::size_t kCorpsVolumineux = 1 << 20;
+
+bool codeAccepte(const std::optional<std::string_view>& donne, std::string_view code) {
+    return !code.empty() && donne && codeEgal(*donne, code);
+}
+
+// A large deposit. Returns false when the body is not a deposit (it is then
+// read the ordinary way); throws on a body that is not valid JSON or a
+// deposit that does not hold together. `corps` must have SIMDJSON_PADDING
+// bytes of capacity beyond its size.
+bool preparerGrandDepot(const std::string& corps, std::string_view code, RequeteSynchro& r) {
+    simdjson::dom::parser lecteur;
+    simdjson::dom::element document;
+    if (lecteur.parse(corps.data(), corps.size(), false).get(document))
+        throw RequeteInvalide("JSON illisible");
+    simdjson::dom::object requete;
+    if (document.get_object().get(requete)) return false;
+    std::string_view texte;
+    if (requete["type"].get_string().get(texte) || texte != "deposer") return false;
+    std::optional<std::string_view> donne;
+    if (!requete["code"].get_string().get(texte)) donne = texte;
+    if (!codeAccepte(donne, code)) {
+        r.reponse = reponseErreur("code");
+        return true;
+    }
+    simdjson::dom::element version;
+    double valeurVersion = 0;
+    if (requete["version"].get(version) || !version.is_number() ||
+        version.get_double().get(valeurVersion) ||
+        valeurVersion != static_cast<double>(kVersionProtocole)) {
+        r.reponse = reponseErreur("version");
+        return true;
+    }
+    simdjson::dom::object descripteur;
+    std::string_view donnees;
+    if (requete["fichier"].get_object().get(descripteur) ||
+        requete["donnees"].get_string().get(donnees))
+        throw RequeteInvalide("fichier ou donnees manquant");
+    r.type = "deposer";
+    r.requete = Json{{"type", "deposer"}, {"fichier", Json::parse(simdjson::minify(descripteur))}};
+    auto octets = depuisBase64(donnees);
+    if (!octets) throw RequeteInvalide("donnees illisibles");
+    r.depot = hacher(std::move(*octets));
+    return true;
+}
+
+}  // namespace
+
+RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
     RequeteSynchro r;
     try {
+        if (corps.size() >= kCorpsVolumineux) {
+            // The reader reads a little past the end; the listener leaves room.
+            if (corps.capacity() < corps.size() + simdjson::SIMDJSON_PADDING)
+                corps.reserve(corps.size() + simdjson::SIMDJSON_PADDING);
+        }
+        if (corps.size() >= kCorpsVolumineux && preparerGrandDepot(corps, code, r)) {
+            if (r.reponse.empty() &&
+                texteDe(*champ(r.requete, "fichier"), "hash") != r.depot->hash())
+                throw RequeteInvalide("le contenu ne correspond pas au hash");
+            return r;
+        }
         r.requete = Json::parse(corps);
         const Json* donne = champ(r.requete, "code");
         if (code.empty() || !donne || !donne->is_string() ||
@@ -128,7 +195,7 @@ RequeteSynchro preparerRequete(std::string_view corps, std::string_view code) {
 }
 
 void GestionnaireSynchro::traiter(std::string_view corps, Repondre repondre) {
-    traiter(preparerRequete(corps, code_), std::move(repondre));
+    traiter(preparerRequete(std::string(corps), code_), std::move(repondre));
 }
 
 void GestionnaireSynchro::traiter(RequeteSynchro preparee, Repondre repondre) {
@@ -149,7 +216,8 @@ void GestionnaireSynchro::traiter(RequeteSynchro preparee, Repondre repondre) {
         } else if (type == "deposer") {
             reponse = deposer(requete, *preparee.depot);
         } else if (type == "fichier") {
-            reponse = fichier(requete);
+            fichier(requete, repondre);
+            return;
         } else if (type == "attendre") {
             const Json* depuis = champ(requete, "depuis");
             veille_.attendre(
@@ -260,25 +328,33 @@ std::string GestionnaireSynchro::deposer(const Json& requete, const ContenuHache
     return kOk;
 }
 
-std::string GestionnaireSynchro::fichier(const Json& requete) {
+void GestionnaireSynchro::fichier(const Json& requete, Repondre repondre) {
     const Json* hash = champ(requete, "hash");
-    if (!hash || !hash->is_string()) return reponseErreur("introuvable");
+    if (!hash || !hash->is_string()) return repondre(reponseErreur("introuvable"));
     const auto& cle = hash->get_ref<const std::string&>();
     auto descripteur = depot_.stockage().lireDescripteur(cle);
-    if (!descripteur) return reponseErreur("introuvable");
+    if (!descripteur) return repondre(reponseErreur("introuvable"));
     auto octets = depot_.stockage().lireFichier(cle);
-    if (!octets) return reponseErreur("introuvable");
-    // Base64 needs no escaping: build the answer without another copy of it.
-    std::string codes = versBase64(*octets);
-    octets.reset();
-    std::string r;
-    r.reserve(codes.size() + 512);
-    r += R"({"fichier":)";
-    r += enTexte(*descripteur);
-    r += R"(,"donnees":")";
-    r += codes;
-    r += "\"}";
-    return r;
+    if (!octets) return repondre(reponseErreur("introuvable"));
+    // Only the read needs the engine; the Base64 text of a large model is
+    // made on the worker lane when there is one.
+    auto encoder = [descripteur = enTexte(*descripteur), octets = std::move(*octets),
+                    repondre = std::move(repondre)]() {
+        // Base64 needs no escaping: build the answer without another copy of it.
+        std::string codes = versBase64(octets);
+        std::string r;
+        r.reserve(codes.size() + descripteur.size() + 32);
+        r += R"({"fichier":)";
+        r += descripteur;
+        r += R"(,"donnees":")";
+        r += codes;
+        r += "\"}";
+        repondre(std::move(r));
+    };
+    if (travailler_)
+        travailler_(std::move(encoder));
+    else
+        encoder();
 }
 
 }  // namespace fieldleaf

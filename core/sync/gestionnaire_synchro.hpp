@@ -36,7 +36,8 @@ struct RequeteSynchro {
 // Any thread: reads the body and checks the code (`code`, empty = refuse
 // all) and the version; for "deposer", decodes the bytes and checks that
 // the descriptor's hash is theirs.
-RequeteSynchro preparerRequete(std::string_view corps, std::string_view code);
+// `corps` is taken whole, so that a large body is read in place.
+RequeteSynchro preparerRequete(std::string corps, std::string_view code);
 
 class GestionnaireSynchro {
   public:
@@ -55,17 +56,24 @@ class GestionnaireSynchro {
 
     const std::string& code() const { return code_; }
 
+    // Where large answers (a stored file as Base64) are made; on the engine
+    // thread itself when none is given.
+    void surLaVoieDeTravail(std::function<void(std::function<void()>)> travailler) {
+        travailler_ = std::move(travailler);
+    }
+
   private:
     std::string resume();
     std::string envoyer(const Json& requete);
     std::string demander(const Json& requete);
     std::string deposer(const Json& requete, const ContenuHache& contenu);
-    std::string fichier(const Json& requete);
+    void fichier(const Json& requete, Repondre repondre);
 
     Depot& depot_;
     Veille& veille_;
     std::string code_;
     std::chrono::milliseconds attenteMax_;
+    std::function<void(std::function<void()>)> travailler_;
 };
 
 // {"erreur":code}

@@ -12,6 +12,10 @@
 
 namespace fieldleaf {
 
+namespace {
+constexpr std::size_t kCorpsLeger = 64 * 1024;
+}
+
 // The way back from the engine to the listener. Answers may still come from
 // the engine after the listener stopped (a long-poll, a slow merge): they then
 // find no listener and are dropped.
@@ -48,6 +52,9 @@ void HubLan::ecouter(const std::string& id) {
             veille_ = std::make_unique<Veille>(moteur_.contexte(), depot, options_.calme);
             gestionnaire_ = std::make_shared<GestionnaireSynchro>(
                 depot, *veille_, codeSynchro(depot), options_.attenteMax);
+            gestionnaire_->surLaVoieDeTravail([this](std::function<void()> tache) {
+                boost::asio::post(travail_, std::move(tache));
+            });
         })
         .get();
 
@@ -60,10 +67,11 @@ void HubLan::ecouter(const std::string& id) {
     auto relais = [this, retour = retour_, code = gestionnaire_->code(),
                    gestionnaire = std::weak_ptr(gestionnaire_)](std::uint64_t numero,
                                                                 std::string corps) {
-        boost::asio::post(travail_, [this, retour, code, gestionnaire, numero,
-                                     corps = std::move(corps)]() mutable {
-            auto requete = std::make_shared<RequeteSynchro>(preparerRequete(corps, code));
-            corps = std::string();
+        const bool leger = corps.size() < kCorpsLeger;
+        auto preparer = [this, retour, code, gestionnaire, numero,
+                         corps = std::move(corps)]() mutable {
+            auto requete =
+                std::make_shared<RequeteSynchro>(preparerRequete(std::move(corps), code));
             boost::asio::post(moteur_.contexte(), [retour, gestionnaire, numero, requete] {
                 auto vivant = gestionnaire.lock();
                 if (!vivant) return;  // the hub stopped meanwhile
@@ -71,7 +79,13 @@ void HubLan::ecouter(const std::string& id) {
                     retour->repondre(numero, std::move(reponse));
                 });
             });
-        });
+        };
+        // A small body is read here at once (well under a millisecond), so a
+        // phone's summary never queues behind another phone's large deposit.
+        if (leger)
+            preparer();
+        else
+            boost::asio::post(travail_, std::move(preparer));
     };
     serveur_ = std::make_unique<ServeurHttp>(ioc_, std::move(o), std::move(relais));
     serveur_->ouvrir();  // throws with the system's text

@@ -4,6 +4,10 @@
 
 namespace fieldleaf {
 
+namespace {
+constexpr std::size_t kMargeLecteurJson = 64;  // simdjson's SIMDJSON_PADDING
+}
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -85,7 +89,12 @@ void SessionHttp::surEnTete(beast::error_code ec) {
         surCorps(ec);
         return;
     }
-    if (sorte_ != Sorte::Synchro) {
+    if (sorte_ == Sorte::Synchro) {
+        // Room past the end for the JSON reader, which reads a large body in
+        // place rather than copying it.
+        if (const auto longueur = requete_->content_length(); longueur && *longueur > 0)
+            requete_->get().body().reserve(*longueur + kMargeLecteurJson);
+    } else {
         const auto longueur = requete_->content_length();
         if (requete_->chunked() || (longueur && *longueur > kCorpsIgnoreMax)) {
             surCorps(http::error::body_limit);

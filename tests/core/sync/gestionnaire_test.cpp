@@ -196,6 +196,74 @@ TEST_F(SynchroTest, BadDeposerStoresNothing) {
     }
 }
 
+// Bodies of a megabyte and more are read by another reader (simdjson, in
+// place): it must accept and refuse exactly what the ordinary one does.
+TEST_F(SynchroTest, LargeBodiesAreCheckedAsStrictlyAsSmallOnes) {
+    std::string octets(3 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = static_cast<char>(i * 31 + i / 7);
+    const std::string base64 = versBase64(octets);
+    const Json bon = {
+        {"hash", sha256Hex(octets)}, {"type", "ifc"}, {"taille", octets.size()}, {"nom", "m.gz"}};
+    const std::string enveloppe = R"("code":")" + std::string(kCode) + R"(","version":2)";
+    const auto depot = [&](const std::string& fichier, const std::string& donnees,
+                           const std::string& envel) {
+        return R"({"type":"deposer",)" + envel + R"(,"fichier":)" + fichier + R"(,"donnees":)" +
+               donnees + "}";
+    };
+    const std::string quote = "\"";
+    struct Cas {
+        const char* nom;
+        std::string corps;
+        Json attendu;
+    };
+    Json fauxHash = bon;
+    fauxHash["hash"] = sha256Hex("autre");
+    std::string echappe = base64;  // "\/" is a JSON escape of "/"
+    for (std::size_t p = echappe.find('/'); p != std::string::npos; p = echappe.find('/', p + 2))
+        echappe.replace(p, 1, "\\/");
+    const Cas cas[] = {
+        {"wrong code",
+         depot(bon.dump(), quote + base64 + quote, R"("code":"AAAAAAAA","version":2)"),
+         Json{{"erreur", "code"}}},
+        {"no version",
+         depot(bon.dump(), quote + base64 + quote, R"("code":")" + std::string(kCode) + quote),
+         Json{{"erreur", "version"}}},
+        {"hash of other bytes", depot(fauxHash.dump(), quote + base64 + quote, enveloppe),
+         kErreurInconnu},
+        {"bad Base64", depot(bon.dump(), quote + base64.substr(1) + "=" + quote, enveloppe),
+         kErreurInconnu},
+        {"data not text", depot(bon.dump(), "[" + quote + base64 + quote + "]", enveloppe),
+         kErreurInconnu},
+        {"descriptor not an object", depot(R"("x")", quote + base64 + quote, enveloppe),
+         kErreurInconnu},
+        {"not JSON after all", depot(bon.dump(), quote + base64 + quote, enveloppe) + ",",
+         kErreurInconnu},
+        {"text cut short", depot(bon.dump(), quote + base64, enveloppe), kErreurInconnu},
+        {"escaped slashes", depot(bon.dump(), quote + echappe + quote, enveloppe),
+         Json{{"ok", true}}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_GE(c.corps.size(), 1u << 20);
+        EXPECT_EQ(Json::parse(brut(c.corps)), c.attendu);
+        if (c.attendu != Json{{"ok", true}}) {
+            EXPECT_TRUE(stockage.listerFichiers().empty());
+        }
+    }
+    EXPECT_EQ(stockage.lireFichier(sha256Hex(octets)), octets);
+    EXPECT_EQ(*stockage.lireDescripteur(sha256Hex(octets)), bon);
+
+    // A large body that is not a deposit goes the ordinary way.
+    Json notes = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        notes.push_back({{"id", "n" + std::to_string(i)},
+                         {"hlc", "000001740816930:00000:tel"},
+                         {"titre", std::string(400, 'x')}});
+    const Json envoi = {{"type", "envoyer"}, {"notes", notes}, {"dossiers", Json::array()}};
+    ASSERT_GE(envoi.dump().size(), 1u << 20);
+    EXPECT_EQ(appel(envoi), kOk);
+}
+
 TEST_F(SynchroTest, AttendreAnswersAtOnceForNullOrAnotherGeneration) {
     const auto g = veille->generation();
     EXPECT_EQ(g, kDebut);
