@@ -18,9 +18,12 @@ namespace {
 
 std::string nomVoie(Voie voie) {
     switch (voie) {
-        case Voie::moteur: return "moteur";
-        case Voie::travail: return "travail";
-        case Voie::qt: return "qt";
+        case Voie::moteur:
+            return "moteur";
+        case Voie::travail:
+            return "travail";
+        case Voie::qt:
+            return "qt";
     }
     return "?";
 }
