@@ -33,7 +33,7 @@ inline constexpr std::string_view kOperation = "operation";  // unknown operatio
 inline constexpr std::string_view kFichier = "fichier";      // the system refused a read or write
 inline constexpr std::string_view kPasUnFichier = "pasUnFichier";  // a folder, device or pipe
 inline constexpr std::string_view kBase64 = "base64";              // text that does not decode
-inline constexpr std::string_view kIntrouvable = "introuvable";    // no stored file under a hash
+inline constexpr std::string_view kIntrouvable = "introuvable";    // no such file, stored or picked
 inline constexpr std::string_view kStockage = "stockage";          // the database failed
 inline constexpr std::string_view kTrop = "trop";                  // over a size limit
 }  // namespace codes

@@ -66,6 +66,8 @@ fs::path cheminUtf8(std::string_view texte) {
 Octets lireFichier(const fs::path& chemin, std::size_t limite) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
     Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0 && errno == ENOENT)
+        throw Erreur(std::string(codes::kIntrouvable), std::generic_category().message(ENOENT));
     if (fd.get() < 0) echecSysteme(errno);
     struct stat etat {};
     if (::fstat(fd.get(), &etat) != 0) echecSysteme(errno);

@@ -2,8 +2,9 @@
 
 // Reading and writing whole files, the one way the core, the host and the
 // backups do it. Failures throw Erreur: "fichier" with the system's own
-// description ("No such file or directory"), "pasUnFichier" for a folder,
-// device or pipe, "trop" over a size limit.
+// description ("Permission denied"), "introuvable" for a file to read that is
+// not there, "pasUnFichier" for a folder, device or pipe, "trop" over a size
+// limit.
 //
 // Any thread.
 

@@ -76,7 +76,7 @@ test('host commands answer through the bridge, failures reject with a code and o
   );
   await assert.rejects(app.appeler('inexistante'), { code: 'operation' });
   await assert.rejects(app.appeler('ajouterPhoto', { noteId: 'n', chemin: '/nulle/part.jpg' }), {
-    code: 'fichier',
+    code: 'introuvable',
     message: 'No such file or directory',
   });
 });

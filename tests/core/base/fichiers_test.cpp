@@ -48,7 +48,12 @@ TEST_F(FichiersTest, ReadsWhatWasWrittenAndRefusesWhatIsNotAFile) {
     ASSERT_EQ(::mkfifo((dossier / "tube").c_str(), 0600), 0);
     EXPECT_EQ(codeDe([&] { lireFichier(dossier / "tube"); }), "pasUnFichier");
     EXPECT_EQ(codeDe([&] { lireFichier(dossier); }), "pasUnFichier");
-    EXPECT_EQ(codeDe([&] { lireFichier(dossier / "absent"); }), "fichier");
+    EXPECT_EQ(codeDe([&] { lireFichier(dossier / "absent"); }), "introuvable");
+    ::chmod((dossier / "a.bin").c_str(), 0);
+    if (::geteuid() != 0) {  // root reads it anyway
+        EXPECT_EQ(codeDe([&] { lireFichier(dossier / "a.bin"); }), "fichier");
+    }
+    ::chmod((dossier / "a.bin").c_str(), 0600);
     EXPECT_EQ(codeDe([&] { lireFichier(dossier / "a.bin", 1000); }), "trop");
     EXPECT_EQ(lireFichier(dossier / "a.bin", octets.size()), octets);
 }

@@ -159,7 +159,7 @@ TEST_F(AiguilleurTest, BadCallsAreAnsweredWithCodes) {
     EXPECT_EQ(reponses["inconnue"].valeur["code"], "operation");
     EXPECT_EQ(reponses["tableau"].valeur["code"], "argument");
     EXPECT_EQ(reponses["argument"].valeur["code"], "argument");
-    EXPECT_EQ(reponses["fichier"].valeur["code"], "fichier");
+    EXPECT_EQ(reponses["fichier"].valeur["code"], "introuvable");
     for (const char* e : {"inconnue", "tableau", "argument", "fichier"}) {
         EXPECT_FALSE(reponses[e].ok) << e;
         EXPECT_TRUE(reponses[e].valeur["message"].is_string()) << e;

@@ -124,7 +124,7 @@ TEST_F(AppelsTest, BadCallsAreRefusedWithTheirReasonAndChangeNothing) {
         {"ajouterPdf",
          {{"noteId", id}, {"nom", "a"}, {"chemin", "/absent/a.pdf"}},
          "No such file",
-         "fichier"},
+         "introuvable"},
         {"ajouterPhoto",
          {{"noteId", id}, {"base64", versBase64("pas une image")}},
          "image",
