@@ -111,10 +111,13 @@ describe('list', () => {
   test('the "+" button creates the note in the filtered folder and opens it; back returns to the list', async () => {
     await lancer(fauxCoeur({ dossiers: [{ id: 'd1', nom: 'Chantier' }], meta: { dossier: 'd1' } }));
     clic(racine.querySelector('.fab'));
-    await jusqua(() => !racine.querySelector('.ecran.liste'));
+    // This stand-in core has no note view, so the note screen closes again by
+    // itself once it asked for it: what shows that the note was opened is that
+    // request, not a screen that may already be gone on a busy machine.
+    await jusqua(() => coeur.appels.some((a) => a.operation === 'vueNote'));
     expect(coeur.notes[0].dossier_id).toBe('d1');
-    expect(shell.pile.sommet()).toEqual({ ecran: 'note', id: coeur.notes[0].id });
-    await shell.retour();
+    expect(coeur.appels.find((a) => a.operation === 'vueNote')!.args.id).toBe(coeur.notes[0].id);
+    if (shell.pile.sommet().ecran === 'note') await shell.retour();
     await jusqua(() => !!racine.querySelector('.ecran.liste'));
     expect(racine.querySelector('.ecran.liste')).not.toBeNull();
   });
