@@ -70,6 +70,11 @@ void ouvrirPourUnChemin(QFileDialog* dialogue, QObject* contexte, Hote::Fin fin)
 
 }  // namespace
 
+bool estAdresseExterne(const QUrl& url) {
+    const QString schema = url.scheme().toLower();
+    return url.isValid() && (schema == "http" || schema == "https" || schema == "mailto");
+}
+
 CommandesHote::CommandesHote(ServicesCommandes services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
@@ -202,11 +207,7 @@ void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
 void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
     const std::string adresse = texte(arguments, "url");
     QUrl url(QString::fromStdString(adresse), QUrl::StrictMode);
-    const QString schema = url.scheme().toLower();
-    // Only addresses a browser or mail program handles: a page must not get
-    // local files or other programs started through this command.
-    if (!url.isValid() || (schema != "http" && schema != "https" && schema != "mailto"))
-        throw ErreurCommande("adresse", "adresse refusée : " + adresse);
+    if (!estAdresseExterne(url)) throw ErreurCommande("adresse", "adresse refusée : " + adresse);
     if (!QDesktopServices::openUrl(url))
         throw ErreurCommande("application", "aucune application ne peut ouvrir " + adresse);
     fin(true, nullptr);

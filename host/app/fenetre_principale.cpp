@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/app/commandes_hote.hpp"
 #include "host/app/hote.hpp"
 #include "host/app/schema_app.hpp"
 
@@ -56,8 +57,7 @@ bool PageApp::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMa
     if (schema == QLatin1String(kSchema) || schema == "about" || schema == "data" ||
         schema == "blob")
         return true;
-    if (isMainFrame && (schema == "http" || schema == "https" || schema == "mailto"))
-        QDesktopServices::openUrl(url);
+    if (isMainFrame && estAdresseExterne(url)) QDesktopServices::openUrl(url);
     return false;
 }
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/base/fichiers.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string lire(const fs::path& chemin) {
-    std::ifstream flux(chemin, std::ios::binary);
-    if (!flux) throw std::runtime_error("lecture impossible : " + chemin.string());
-    return {std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>()};
+    return fieldleaf::lireFichier(chemin);
 }
 
 std::string compresser(const std::string& octets) {
