@@ -105,199 +105,205 @@ Json ecrireMeta(Session& s, Appel& c) {
     return nullptr;
 }
 
+using Executer = Json (*)(Session&, Appel&);
+
+// Entries by lane: engine only; engine, keeping its place among the note's
+// calls; prepared on the worker lane, then stored on the engine in order.
+constexpr Operation moteur(std::string_view nom, Executer executer) {
+    return {nom, Voie::moteur, Ordre::libre, nullptr, executer};
+}
+constexpr Operation moteurOrdonne(std::string_view nom, Executer executer) {
+    return {nom, Voie::moteur, Ordre::note, nullptr, executer};
+}
+constexpr Operation travail(std::string_view nom, void (*preparer)(Appel&), Executer executer) {
+    return {nom, Voie::travail, Ordre::note, preparer, executer};
+}
+
 constexpr Operation kOperations[] = {
-    {"appareil", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) -> Json { return s.depot.appareil(); }},
-    {"neuf", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) -> Json { return s.depot.neuf(); }},
-    {"notes", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) { return liste(s.depot.notes()); }},
-    {"toutesNotes", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) { return liste(s.depot.toutesNotes()); }},
-    {"lire", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) { return ouNul(s.depot.lire(a::texte(c.arguments, "id"))); }},
-    {"dossiers", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) { return liste(s.depot.dossiers()); }},
-    {"tousDossiers", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) { return liste(s.depot.tousDossiers()); }},
-    {"plis", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) { return s.depot.plis(a::texte(c.arguments, "noteId")); }},
-    {"retenirPlis", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         Json ids = Json::array();
-         for (auto& id : a::textes(c.arguments, "ids")) ids.push_back(id);
-         s.depot.retenirPlis(a::texte(c.arguments, "noteId"), ids);
-         return nullptr;
-     }},
-    {"textePhoto", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(
-             s.depot.textePhoto(a::texte(c.arguments, "noteId"), a::texte(c.arguments, "partId")));
-     }},
-    {"creer", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return s.depot.creer(ouNul(a::texteOuNul(c.arguments, "dossierId")));
-     }},
-    {"statut", Voie::moteur, Ordre::libre, nullptr, statut},
-    {"ranger", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         s.depot.ranger(a::texte(c.arguments, "noteId"),
-                        ouNul(a::texteOuNul(c.arguments, "dossierId")));
-         return nullptr;
-     }},
-    {"supprimer", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         s.depot.supprimer(a::texte(c.arguments, "id"));
-         return nullptr;
-     }},
-    {"jeterSiVide", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) -> Json { return s.depot.jeterSiVide(a::texte(c.arguments, "id")); }},
-    {"titre", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(
-             s.depot.titre(a::texte(c.arguments, "noteId"), a::texte(c.arguments, "texte")));
-     }},
-    {"texte", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(s.depot.texte(a::texte(c.arguments, "noteId"),
-                                    a::texte(c.arguments, "carteId"),
-                                    a::texte(c.arguments, "texte")));
-     }},
-    {"texteRiche", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(s.depot.texteRiche(
-             a::texte(c.arguments, "noteId"), a::texte(c.arguments, "carteId"),
-             a::texte(c.arguments, "texte"), a::texteOuNul(c.arguments, "html")));
-     }},
-    {"texteEditeur", Voie::moteur, Ordre::libre, nullptr, texteEditeur},
-    {"placer", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(s.depot.placer(a::texte(c.arguments, "noteId"),
-                                     a::texte(c.arguments, "carteId"),
-                                     a::entier(c.arguments, "index")));
-     }},
-    {"grouper", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         Json options = a::objet(c.arguments, "options");
-         a::texteOuNul(options, "groupe");
-         a::texteOuNul(options, "titre");
-         return s.depot.grouper(a::texte(c.arguments, "noteId"), a::textes(c.arguments, "ids"),
-                                options);
-     }},
-    {"sortirDuGroupe", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(s.depot.sortirDuGroupe(a::texte(c.arguments, "noteId"),
-                                             a::textes(c.arguments, "ids")));
-     }},
-    {"fusionner", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(
-             s.depot.fusionner(a::texte(c.arguments, "noteId"), a::textes(c.arguments, "ids")));
-     }},
-    {"defusionner", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(
-             s.depot.defusionner(a::texte(c.arguments, "noteId"), a::textes(c.arguments, "ids")));
-     }},
-    {"deplacerPartie", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(s.depot.deplacerPartie(
-             a::texte(c.arguments, "noteId"), a::texte(c.arguments, "carteId"),
-             a::entier(c.arguments, "de"), a::entier(c.arguments, "vers")));
-     }},
-    {"supprimerBloc", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(s.depot.supprimerBloc(a::texte(c.arguments, "noteId"),
-                                            a::texte(c.arguments, "carteId")));
-     }},
-    {"ajouterTexte", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         return s.depot.ajouterTexte(a::texte(c.arguments, "noteId"),
-                                     a::texteOuNul(c.arguments, "groupe"));
-     }},
-    {"ajouterTexteApres", Voie::moteur, Ordre::note, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         return s.depot.ajouterTexteApres(a::texte(c.arguments, "noteId"),
-                                          a::texte(c.arguments, "id"),
-                                          a::texte(c.arguments, "texte"));
-     }},
-    {"ajouterPhoto", Voie::travail, Ordre::note, preparerPhoto,
-     [](Session& s, Appel& c) -> Json {
-         return s.depot.ajouterPhotoPrise(a::texte(c.arguments, "noteId"), contenu(c),
+    moteur("appareil", [](Session& s, Appel&) -> Json { return s.depot.appareil(); }),
+    moteur("neuf", [](Session& s, Appel&) -> Json { return s.depot.neuf(); }),
+    moteur("notes", [](Session& s, Appel&) { return liste(s.depot.notes()); }),
+    moteur("toutesNotes", [](Session& s, Appel&) { return liste(s.depot.toutesNotes()); }),
+    moteur("lire",
+           [](Session& s, Appel& c) { return ouNul(s.depot.lire(a::texte(c.arguments, "id"))); }),
+    moteur("dossiers", [](Session& s, Appel&) { return liste(s.depot.dossiers()); }),
+    moteur("tousDossiers", [](Session& s, Appel&) { return liste(s.depot.tousDossiers()); }),
+    moteur("plis",
+           [](Session& s, Appel& c) { return s.depot.plis(a::texte(c.arguments, "noteId")); }),
+    moteur("retenirPlis",
+           [](Session& s, Appel& c) -> Json {
+               Json ids = Json::array();
+               for (auto& id : a::textes(c.arguments, "ids")) ids.push_back(id);
+               s.depot.retenirPlis(a::texte(c.arguments, "noteId"), ids);
+               return nullptr;
+           }),
+    moteur("textePhoto",
+           [](Session& s, Appel& c) {
+               return ouNul(s.depot.textePhoto(a::texte(c.arguments, "noteId"),
+                                               a::texte(c.arguments, "partId")));
+           }),
+    moteur("creer",
+           [](Session& s, Appel& c) {
+               return s.depot.creer(ouNul(a::texteOuNul(c.arguments, "dossierId")));
+           }),
+    moteur("statut", statut),
+    moteur("ranger",
+           [](Session& s, Appel& c) -> Json {
+               s.depot.ranger(a::texte(c.arguments, "noteId"),
+                              ouNul(a::texteOuNul(c.arguments, "dossierId")));
+               return nullptr;
+           }),
+    moteur("supprimer",
+           [](Session& s, Appel& c) -> Json {
+               s.depot.supprimer(a::texte(c.arguments, "id"));
+               return nullptr;
+           }),
+    moteur("jeterSiVide",
+           [](Session& s, Appel& c) -> Json {
+               return s.depot.jeterSiVide(a::texte(c.arguments, "id"));
+           }),
+    moteur("titre",
+           [](Session& s, Appel& c) {
+               return ouNul(
+                   s.depot.titre(a::texte(c.arguments, "noteId"), a::texte(c.arguments, "texte")));
+           }),
+    moteur("texte",
+           [](Session& s, Appel& c) {
+               return ouNul(s.depot.texte(a::texte(c.arguments, "noteId"),
+                                          a::texte(c.arguments, "carteId"),
+                                          a::texte(c.arguments, "texte")));
+           }),
+    moteur("texteRiche",
+           [](Session& s, Appel& c) {
+               return ouNul(s.depot.texteRiche(
+                   a::texte(c.arguments, "noteId"), a::texte(c.arguments, "carteId"),
+                   a::texte(c.arguments, "texte"), a::texteOuNul(c.arguments, "html")));
+           }),
+    moteur("texteEditeur", texteEditeur),
+    moteurOrdonne("placer",
+                  [](Session& s, Appel& c) {
+                      return ouNul(s.depot.placer(a::texte(c.arguments, "noteId"),
+                                                  a::texte(c.arguments, "carteId"),
+                                                  a::entier(c.arguments, "index")));
+                  }),
+    moteurOrdonne("grouper",
+                  [](Session& s, Appel& c) -> Json {
+                      Json options = a::objet(c.arguments, "options");
+                      a::texteOuNul(options, "groupe");
+                      a::texteOuNul(options, "titre");
+                      return s.depot.grouper(a::texte(c.arguments, "noteId"),
+                                             a::textes(c.arguments, "ids"), options);
+                  }),
+    moteurOrdonne("sortirDuGroupe",
+                  [](Session& s, Appel& c) {
+                      return ouNul(s.depot.sortirDuGroupe(a::texte(c.arguments, "noteId"),
+                                                          a::textes(c.arguments, "ids")));
+                  }),
+    moteurOrdonne("fusionner",
+                  [](Session& s, Appel& c) {
+                      return ouNul(s.depot.fusionner(a::texte(c.arguments, "noteId"),
+                                                     a::textes(c.arguments, "ids")));
+                  }),
+    moteurOrdonne("defusionner",
+                  [](Session& s, Appel& c) {
+                      return ouNul(s.depot.defusionner(a::texte(c.arguments, "noteId"),
+                                                       a::textes(c.arguments, "ids")));
+                  }),
+    moteurOrdonne("deplacerPartie",
+                  [](Session& s, Appel& c) {
+                      return ouNul(s.depot.deplacerPartie(
+                          a::texte(c.arguments, "noteId"), a::texte(c.arguments, "carteId"),
+                          a::entier(c.arguments, "de"), a::entier(c.arguments, "vers")));
+                  }),
+    moteurOrdonne("supprimerBloc",
+                  [](Session& s, Appel& c) {
+                      return ouNul(s.depot.supprimerBloc(a::texte(c.arguments, "noteId"),
+                                                         a::texte(c.arguments, "carteId")));
+                  }),
+    moteurOrdonne("ajouterTexte",
+                  [](Session& s, Appel& c) -> Json {
+                      return s.depot.ajouterTexte(a::texte(c.arguments, "noteId"),
+                                                  a::texteOuNul(c.arguments, "groupe"));
+                  }),
+    moteurOrdonne("ajouterTexteApres",
+                  [](Session& s, Appel& c) -> Json {
+                      return s.depot.ajouterTexteApres(a::texte(c.arguments, "noteId"),
+                                                       a::texte(c.arguments, "id"),
+                                                       a::texte(c.arguments, "texte"));
+                  }),
+    travail("ajouterPhoto", preparerPhoto,
+            [](Session& s, Appel& c) -> Json {
+                return s.depot.ajouterPhotoPrise(a::texte(c.arguments, "noteId"), contenu(c),
+                                                 a::texteOuNul(c.arguments, "groupe"));
+            }),
+    travail("ajouterPdf", preparerFichier,
+            [](Session& s, Appel& c) -> Json {
+                return s.depot.ajouterPdf(a::texte(c.arguments, "noteId"), contenu(c),
+                                          a::texte(c.arguments, "nom"),
                                           a::texteOuNul(c.arguments, "groupe"));
-     }},
-    {"ajouterPdf", Voie::travail, Ordre::note, preparerFichier,
-     [](Session& s, Appel& c) -> Json {
-         return s.depot.ajouterPdf(a::texte(c.arguments, "noteId"), contenu(c),
-                                   a::texte(c.arguments, "nom"),
-                                   a::texteOuNul(c.arguments, "groupe"));
-     }},
-    {"ajouterMaquette", Voie::travail, Ordre::note, preparerFichier,
-     [](Session& s, Appel& c) -> Json {
-         const std::int64_t taille = a::entier(c.arguments, "taille");
-         if (taille < 0) a::refuser("taille", "nombre ≥ 0");
-         return s.depot.ajouterMaquette(a::texte(c.arguments, "noteId"), contenu(c),
-                                        a::texte(c.arguments, "nom"), taille,
-                                        a::texteOuNul(c.arguments, "groupe"));
-     }},
-    {"ajouterVueMaquette", Voie::travail, Ordre::note, preparerPhoto,
-     [](Session& s, Appel& c) -> Json {
-         return s.depot.ajouterVueMaquettePrise(
-             a::texte(c.arguments, "noteId"), a::texte(c.arguments, "partId"), contenu(c),
-             a::texteOuNul(c.arguments, "commentaire").value_or(""));
-     }},
-    {"enregistrerDessin", Voie::travail, Ordre::note, preparerDessin, enregistrerDessin},
-    {"creerDossier", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         return s.depot.creerDossier(a::texte(c.arguments, "nom"));
-     }},
-    {"renommerDossier", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         s.depot.renommerDossier(a::texte(c.arguments, "id"), a::texte(c.arguments, "nom"));
-         return nullptr;
-     }},
-    {"supprimerDossier", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         s.depot.supprimerDossier(a::texte(c.arguments, "id"));
-         return nullptr;
-     }},
-    {"nomsGroupes", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) { return s.depot.nomsGroupes(); }},
-    {"retenirNomsGroupes", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) -> Json {
-         Json noms = a::listeOuNul(c.arguments, "liste");
-         if (noms.is_array()) a::textes(c.arguments, "liste");
-         s.depot.retenirNomsGroupes(noms);
-         return nullptr;
-     }},
-    {"reglageNomsGroupes", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) { return s.depot.reglageNomsGroupes(); }},
-    {"proprietaire", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) -> Json { return s.depot.proprietaire(); }},
-    {"lireMeta", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return s.depot.stockage().lireMeta(a::texte(c.arguments, "cle"),
-                                            a::valeur(c.arguments, "defaut"));
-     }},
-    {"ecrireMeta", Voie::moteur, Ordre::libre, nullptr, ecrireMeta},
-    {"urlFichier", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(s.depot.stockage().urlFichier(a::texte(c.arguments, "hash")));
-     }},
-    {"listerFichiers", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) { return liste(s.depot.stockage().listerFichiers()); }},
-    {"liste", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) { return s.vueListe(c.arguments); }},
-    {"vueNote", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return vueNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments));
-     }},
-    {"titreAffiche", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel& c) {
-         return ouNul(titreAfficheNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments)));
-     }},
-    {"codeSynchro", Voie::moteur, Ordre::libre, nullptr,
-     [](Session& s, Appel&) -> Json { return codeSynchro(s.depot); }},
+            }),
+    travail("ajouterMaquette", preparerFichier,
+            [](Session& s, Appel& c) -> Json {
+                const std::int64_t taille = a::entier(c.arguments, "taille");
+                if (taille < 0) a::refuser("taille", "nombre ≥ 0");
+                return s.depot.ajouterMaquette(a::texte(c.arguments, "noteId"), contenu(c),
+                                               a::texte(c.arguments, "nom"), taille,
+                                               a::texteOuNul(c.arguments, "groupe"));
+            }),
+    travail("ajouterVueMaquette", preparerPhoto,
+            [](Session& s, Appel& c) -> Json {
+                return s.depot.ajouterVueMaquettePrise(
+                    a::texte(c.arguments, "noteId"), a::texte(c.arguments, "partId"), contenu(c),
+                    a::texteOuNul(c.arguments, "commentaire").value_or(""));
+            }),
+    travail("enregistrerDessin", preparerDessin, enregistrerDessin),
+    moteur("creerDossier",
+           [](Session& s, Appel& c) -> Json {
+               return s.depot.creerDossier(a::texte(c.arguments, "nom"));
+           }),
+    moteur("renommerDossier",
+           [](Session& s, Appel& c) -> Json {
+               s.depot.renommerDossier(a::texte(c.arguments, "id"), a::texte(c.arguments, "nom"));
+               return nullptr;
+           }),
+    moteur("supprimerDossier",
+           [](Session& s, Appel& c) -> Json {
+               s.depot.supprimerDossier(a::texte(c.arguments, "id"));
+               return nullptr;
+           }),
+    moteur("nomsGroupes", [](Session& s, Appel&) { return s.depot.nomsGroupes(); }),
+    moteur("retenirNomsGroupes",
+           [](Session& s, Appel& c) -> Json {
+               Json noms = a::listeOuNul(c.arguments, "liste");
+               if (noms.is_array()) a::textes(c.arguments, "liste");
+               s.depot.retenirNomsGroupes(noms);
+               return nullptr;
+           }),
+    moteur("reglageNomsGroupes", [](Session& s, Appel&) { return s.depot.reglageNomsGroupes(); }),
+    moteur("proprietaire", [](Session& s, Appel&) -> Json { return s.depot.proprietaire(); }),
+    moteur("lireMeta",
+           [](Session& s, Appel& c) {
+               return s.depot.stockage().lireMeta(a::texte(c.arguments, "cle"),
+                                                  a::valeur(c.arguments, "defaut"));
+           }),
+    moteur("ecrireMeta", ecrireMeta),
+    moteur("urlFichier",
+           [](Session& s, Appel& c) {
+               return ouNul(s.depot.stockage().urlFichier(a::texte(c.arguments, "hash")));
+           }),
+    moteur("listerFichiers",
+           [](Session& s, Appel&) { return liste(s.depot.stockage().listerFichiers()); }),
+    moteur("liste", [](Session& s, Appel& c) { return s.vueListe(c.arguments); }),
+    moteur("vueNote",
+           [](Session& s, Appel& c) {
+               return vueNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments));
+           }),
+    moteur("titreAffiche",
+           [](Session& s, Appel& c) {
+               return ouNul(
+                   titreAfficheNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments)));
+           }),
+    moteur("codeSynchro", [](Session& s, Appel&) -> Json { return codeSynchro(s.depot); }),
 };
 
 }  // namespace

@@ -125,19 +125,13 @@ class Depot {
                                 const std::optional<std::string>& groupe);
     std::string ajouterVueMaquette(std::string_view noteId, std::string_view partId,
                                    std::string_view image, std::string_view commentaire);
-    // The same with a picture already taken in (media::prendrePhoto), so that
-    // callers can run the intake off the engine thread.
-    std::string ajouterPhotoPrise(std::string_view noteId, std::string_view jpeg,
-                                  const std::optional<std::string>& groupe);
-    std::string ajouterVueMaquettePrise(std::string_view noteId, std::string_view partId,
-                                        std::string_view jpeg, std::string_view commentaire);
     // `image` is the drawn JPEG as it is, or nullopt to remove the drawing.
     std::optional<Json> enregistrerDessin(std::string_view noteId, std::string_view partId,
                                           const std::optional<std::string>& image,
                                           const Json& traits);
 
-    // The same with bytes read, taken in and hashed on the worker lane, so
-    // that the engine only stores them.
+    // The same with bytes read, taken in (media::prendrePhoto) and hashed on
+    // the worker lane, so that the engine only stores them.
     std::string ajouterPhotoPrise(std::string_view noteId, const ContenuHache& jpeg,
                                   const std::optional<std::string>& groupe);
     std::string ajouterVueMaquettePrise(std::string_view noteId, std::string_view partId,

@@ -38,11 +38,6 @@ std::string Depot::ajouterPhoto(std::string_view noteId, std::string_view image,
     return ajouterPhotoPrise(noteId, hacher(media::prendrePhoto(image).jpeg), groupe);
 }
 
-std::string Depot::ajouterPhotoPrise(std::string_view noteId, std::string_view jpeg,
-                                     const std::optional<std::string>& groupe) {
-    return ajouterPhotoPrise(noteId, hacherCopie(jpeg), groupe);
-}
-
 std::string Depot::ajouterPhotoPrise(std::string_view noteId, const ContenuHache& jpeg,
                                      const std::optional<std::string>& groupe) {
     const std::string cle = stockerFichier(jpeg, "jpeg", nullptr);
@@ -97,11 +92,6 @@ std::string Depot::ajouterVueMaquette(std::string_view noteId, std::string_view 
                                       std::string_view image, std::string_view commentaire) {
     return ajouterVueMaquettePrise(noteId, partId, hacher(media::prendrePhoto(image).jpeg),
                                    commentaire);
-}
-
-std::string Depot::ajouterVueMaquettePrise(std::string_view noteId, std::string_view partId,
-                                           std::string_view jpeg, std::string_view commentaire) {
-    return ajouterVueMaquettePrise(noteId, partId, hacherCopie(jpeg), commentaire);
 }
 
 std::string Depot::ajouterVueMaquettePrise(std::string_view noteId, std::string_view partId,

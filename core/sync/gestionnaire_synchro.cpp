@@ -144,12 +144,15 @@ bool preparerGrandDepot(const std::string& corps, std::string_view code, Requete
 RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
     RequeteSynchro r;
     try {
-        if (corps.size() >= kCorpsVolumineux) {
+        // Only a body that may be a deposit goes to simdjson first: a large
+        // "envoyer" would otherwise be read twice.
+        const bool grandDepot =
+            corps.size() >= kCorpsVolumineux && corps.find("\"deposer\"") != std::string::npos;
+        if (grandDepot && corps.capacity() < corps.size() + simdjson::SIMDJSON_PADDING) {
             // The reader reads a little past the end; the listener leaves room.
-            if (corps.capacity() < corps.size() + simdjson::SIMDJSON_PADDING)
-                corps.reserve(corps.size() + simdjson::SIMDJSON_PADDING);
+            corps.reserve(corps.size() + simdjson::SIMDJSON_PADDING);
         }
-        if (corps.size() >= kCorpsVolumineux && preparerGrandDepot(corps, code, r)) {
+        if (grandDepot && preparerGrandDepot(corps, code, r)) {
             if (r.reponse.empty() &&
                 texteDe(*champ(r.requete, "fichier"), "hash") != r.depot->hash())
                 throw RequeteInvalide("le contenu ne correspond pas au hash");

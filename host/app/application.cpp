@@ -84,16 +84,15 @@ struct Programme {
             [this](std::function<void()> tache) { moteur->travailler(std::move(tache)); });
         for (const CommandeHote& c : CommandesHote::table()) {
             hote->enregistrer(std::string(c.nom), c.voie,
-                              [this, executer = c.executer](const Json& arguments, Hote::Fin fin) {
+                              [this, executer = c.executer](Json arguments, Hote::Fin fin) {
                                   (commandes.get()->*executer)(arguments, std::move(fin));
                               });
         }
         for (const Operation& o : operationsCore()) {
-            hote->enregistrer(
-                std::string(o.nom), Voie::moteur,
-                [this, nom = std::string(o.nom)](const Json& arguments, Hote::Fin fin) {
-                    moteur->appeler(nom, arguments, std::move(fin));
-                });
+            hote->enregistrer(std::string(o.nom), Voie::moteur,
+                              [this, nom = std::string(o.nom)](Json arguments, Hote::Fin fin) {
+                                  moteur->appeler(nom, std::move(arguments), std::move(fin));
+                              });
         }
     }
 

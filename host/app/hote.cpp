@@ -58,9 +58,9 @@ void Hote::appeler(qint64 numero, const QString& operation, const QString& argum
     }
     if (arguments.is_null()) arguments = Json::object();
     const Executant& executant = entree->second.executant;
-    auto lancer = [&executant, arguments = std::move(arguments), fin]() {
+    auto lancer = [&executant, arguments = std::move(arguments), fin]() mutable {
         try {
-            executant(arguments, fin);
+            executant(std::move(arguments), fin);
         } catch (...) {
             fin(false, reponseErreur(std::current_exception()));
         }

@@ -25,7 +25,8 @@ class Hote : public QObject {
     // Completes a call; may be called from any thread, exactly once.
     // ok: the result; not ok: {"code", "message"}.
     using Fin = std::function<void(bool ok, Json valeur)>;
-    using Executant = std::function<void(const Json& arguments, Fin fin)>;
+    // The arguments are handed over, so a drawing sent as Base64 is never copied.
+    using Executant = std::function<void(Json arguments, Fin fin)>;
 
     explicit Hote(QObject* parent = nullptr);
 

@@ -48,8 +48,8 @@ MoteurHote::~MoteurHote() {
         .get();
 }
 
-void MoteurHote::appeler(const std::string& operation, const Json& arguments, Hote::Fin fin) {
-    etat_->aiguilleur->appeler(operation, arguments, std::move(fin));
+void MoteurHote::appeler(const std::string& operation, Json arguments, Hote::Fin fin) {
+    etat_->aiguilleur->appeler(operation, std::move(arguments), std::move(fin));
 }
 
 void MoteurHote::travailler(std::function<void()> tache) {

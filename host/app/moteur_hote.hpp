@@ -31,7 +31,7 @@ class MoteurHote {
 
     // A core operation by name, prepared on the worker lane when its entry
     // says so, then executed on the engine; {code, message} on failure.
-    void appeler(const std::string& operation, const Json& arguments, Hote::Fin fin);
+    void appeler(const std::string& operation, Json arguments, Hote::Fin fin);
     // Runs a task on the worker lane.
     void travailler(std::function<void()> tache);
     // Stored content by hash, for the page's fieldleaf://app/f/<hash>.

@@ -21,12 +21,8 @@ let dossier;
 
 before(async () => {
   app = await demarrer();
+  await app.choisirLangue('en');
   page = app.page;
-  await page.waitForSelector('html[data-pret]', ATTENTE);
-  await app.appeler('ecrireMeta', { cle: 'langue', valeur: 'en' });
-  await app.redemarrer();
-  page = app.page;
-  await page.waitForSelector('html[data-pret]', ATTENTE);
   dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-erreurs-'));
 });
 

@@ -233,6 +233,16 @@ class Instance {
     return this;
   }
 
+  /** Puts the interface in language `code` (restarting when it is in another one) and waits for it to be ready. */
+  async choisirLangue(code) {
+    const pret = () => this.page.waitForSelector('html[data-pret]', { timeout: ATTENTE_MS });
+    await pret();
+    if ((await this.page.$eval('html', (h) => h.lang)) === code) return;
+    await this.appeler('ecrireMeta', { cle: 'langue', valeur: code });
+    await this.redemarrer();
+    await pret();
+  }
+
   /** Ends the program and removes its data folder. */
   async arreter() {
     const fin = await this.fermer();

@@ -31,15 +31,9 @@ let dossierTemp;
 
 before(async () => {
   app = await demarrer();
-  page = app.page;
-  await page.waitForSelector('html[data-pret]', ATTENTE);
   // The texts below are the French ones, whatever the system's language.
-  if ((await page.$eval('html', (h) => h.lang)) !== 'fr') {
-    await app.appeler('ecrireMeta', { cle: 'langue', valeur: 'fr' });
-    await app.redemarrer();
-    page = app.page;
-    await page.waitForSelector('html[data-pret]', ATTENTE);
-  }
+  await app.choisirLangue('fr');
+  page = app.page;
   dossierTemp = mkdtempSync(path.join(tmpdir(), 'fieldleaf-note-'));
 });
 
