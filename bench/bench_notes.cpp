@@ -3,6 +3,8 @@
 // baseline measured in the same run; it never fails on a figure.
 //
 //   bench_notes [--notes N] [--runs R]
+//   bench_notes --notes N --remplir DIR   (only fills a store in DIR and keeps it,
+//                                          for the page benchmarks)
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -330,6 +332,7 @@ int main(int argc, char** argv) {
     int nbNotes = 10'000;
     int essais = 15;
     bool listeSeule = false;  // for profiling the list alone
+    std::string aRemplir;     // fill this folder and stop
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--notes") == 0 && i + 1 < argc)
             nbNotes = std::atoi(argv[++i]);
@@ -337,6 +340,8 @@ int main(int argc, char** argv) {
             essais = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--liste-seule") == 0)
             listeSeule = true;
+        else if (std::strcmp(argv[i], "--remplir") == 0 && i + 1 < argc)
+            aRemplir = argv[++i];
         else
             nbNotes = 0;
     }
@@ -347,8 +352,14 @@ int main(int argc, char** argv) {
 
     fieldleaf::media::initialiserVips();
     const fs::path dossier =
-        fs::temp_directory_path() / ("fieldleaf-bench-" + std::to_string(::getpid()));
-    fs::remove_all(dossier);
+        !aRemplir.empty()
+            ? fs::path(aRemplir)
+            : fs::temp_directory_path() / ("fieldleaf-bench-" + std::to_string(::getpid()));
+    if (!aRemplir.empty() && fs::exists(dossier / fieldleaf::kFichierBase)) {
+        std::fprintf(stderr, "bench_notes: %s already holds a store\n", aRemplir.c_str());
+        return 2;
+    }
+    if (aRemplir.empty()) fs::remove_all(dossier);
 
     {
         fieldleaf::Stockage stockage(dossier);
@@ -389,6 +400,7 @@ int main(int argc, char** argv) {
         const Mesure scan = scanSqlite(stockage.fichier(), essais, octets);
         std::printf("store: %d notes, %.1f MB of records, filled in %.0f ms\n", nbNotes,
                     double(octets) / 1e6, remplir.ms);
+        if (!aRemplir.empty()) return 0;
 
         // The list as the page asks for it: two words, sorted by title.
         const Json arguments = {{"onglet", "tous"},
