@@ -72,4 +72,8 @@ class Collation {
 // removed, lower case ("Éléphant" -> "elephant"; a final sigma counts as σ).
 std::string cleRecherche(std::string_view texte);
 
+// The words of a text: the pieces between runs of white space (ASCII and the
+// Unicode spaces), in order, never empty.
+std::vector<std::string> motsRecherche(std::string_view texte);
+
 }  // namespace fieldleaf::i18n

@@ -1,3 +1,5 @@
+#include <initializer_list>
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -56,6 +58,46 @@ std::string cleRecherche(std::string_view texte) {
         }
     }
     return sortie;
+}
+
+std::vector<std::string> motsRecherche(std::string_view texte) {
+    auto espace = [&](std::size_t i) -> std::size_t {
+        const auto c = static_cast<unsigned char>(texte[i]);
+        if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+        auto suite = [&](std::initializer_list<unsigned char> octets) {
+            if (i + octets.size() > texte.size()) return false;
+            std::size_t k = i;
+            for (unsigned char o : octets) {
+                if (static_cast<unsigned char>(texte[k++]) != o) return false;
+            }
+            return true;
+        };
+        if (suite({0xC2, 0x85}) || suite({0xC2, 0xA0})) return 2;
+        if (suite({0xE1, 0x9A, 0x80}) || suite({0xE3, 0x80, 0x80}) || suite({0xEF, 0xBB, 0xBF}) ||
+            suite({0xE2, 0x81, 0x9F})) {
+            return 3;
+        }
+        if (c == 0xE2 && i + 2 < texte.size() && static_cast<unsigned char>(texte[i + 1]) == 0x80) {
+            const auto d = static_cast<unsigned char>(texte[i + 2]);
+            // U+2000..U+200A, U+2028, U+2029, U+202F
+            if (d <= 0x8A || d == 0xA8 || d == 0xA9 || d == 0xAF) return 3;
+        }
+        return 0;
+    };
+    std::vector<std::string> resultat;
+    std::size_t debut = 0;
+    std::size_t i = 0;
+    while (i < texte.size()) {
+        if (std::size_t n = espace(i)) {
+            if (i > debut) resultat.emplace_back(texte.substr(debut, i - debut));
+            i += n;
+            debut = i;
+        } else {
+            ++i;
+        }
+    }
+    if (i > debut) resultat.emplace_back(texte.substr(debut, i - debut));
+    return resultat;
 }
 
 }  // namespace fieldleaf::i18n

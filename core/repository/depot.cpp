@@ -278,15 +278,15 @@ void Depot::purger() {
 }
 
 void Depot::nettoyer() {
-    const std::set<std::string> references = stockage_.fichiersReferences();
+    // The summaries decide; a record that mentions the hash anyway (one that
+    // cannot be read, say) keeps the file. Orphans are rare (a picture or a
+    // note just removed), so the records are read only when there are some.
+    const std::vector<std::string> orphelins = stockage_.fichiersOrphelins();
+    if (orphelins.empty()) return;
+    const std::set<std::string> mentionnes = stockage_.textesMentionnes(orphelins);
     Transaction transaction(stockage_);
-    for (const Json& fichier : stockage_.listerFichiers()) {
-        std::string hash = texteDe(fichier, "hash");
-        // The summaries decide; a record that mentions the hash anyway (one
-        // that cannot be read, say) keeps the file.
-        if (!references.contains(hash) && !stockage_.texteNotesContient(hash)) {
-            stockage_.effacerFichier(hash);
-        }
+    for (const std::string& hash : orphelins) {
+        if (!mentionnes.contains(hash)) stockage_.effacerFichier(hash);
     }
     transaction.valider();
 }

@@ -1,14 +1,17 @@
 #include "core/repository/vue_liste.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "core/i18n/localisation.hpp"
 #include "core/model/derives.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/liste.hpp"
+#include "core/store/stockage.hpp"
 
 namespace fieldleaf {
 namespace {
@@ -39,17 +42,27 @@ Json texteOuNull(const std::string& texte) {
     return texte.empty() ? Json(nullptr) : Json(texte);
 }
 
-Json calculer(Depot& depot, std::vector<liste::NoteListee>& notes,
-              const std::vector<Json>& dossiers, const Json& arguments) {
+TriListe triListe(std::string_view tri) {
+    static constexpr std::array<TriListe, liste::kTris.size()> kOrdre = {
+        TriListe::modifRecent, TriListe::modifAncien, TriListe::creeRecent,
+        TriListe::creeAncien,  TriListe::titreAz,     TriListe::titreZa};
+    for (std::size_t i = 0; i < liste::kTris.size(); ++i) {
+        if (liste::kTris[i] == tri) return kOrdre[i];
+    }
+    // Any other key leaves the most recently modified first.
+    return TriListe::modifRecent;
+}
+
+Json calculer(Depot& depot, const std::vector<Json>& dossiers, const Json& arguments) {
     if (!arguments.is_object() && !arguments.is_null()) {
         throw std::invalid_argument("liste : les arguments doivent être un objet");
     }
-    liste::EtatListe etat{argumentTexte(arguments, "onglet", "a_traiter"),
-                          argumentTexte(arguments, "recherche", ""),
-                          argumentTexte(arguments, "dossier", "all"),
-                          argumentTexte(arguments, "tri", "modif-recent")};
+    const std::string onglet = argumentTexte(arguments, "onglet", "a_traiter");
+    const std::string recherche = argumentTexte(arguments, "recherche", "");
+    const std::string dossierDemande = argumentTexte(arguments, "dossier", "all");
+    const std::string tri = argumentTexte(arguments, "tri", "modif-recent");
     const std::string langue = argumentTexte(arguments, "langue", "fr");
-    // The page asks for the first screens of rows first and the rest after.
+    // The page asks for the windows of rows it shows.
     const std::size_t debut = argumentNombre(arguments, "debut", 0);
     const std::size_t nombre = argumentNombre(arguments, "nombre", SIZE_MAX);
     const auto& langues = i18n::languesDisponibles();
@@ -60,27 +73,43 @@ Json calculer(Depot& depot, std::vector<liste::NoteListee>& notes,
     const i18n::Localisation textes(langue);
     const std::string textePhotos = textes.traduire("note.photos");
     const std::string texteSansTitre = textes.traduire("note.sansTitre");
-    const auto titre = [&](const liste::NoteListee& note) {
-        return titreAffiche(note.resume, textePhotos, texteSansTitre);
+    const auto titre = [&](const ResumeNote& note) {
+        return titreAffiche(note, textePhotos, texteSansTitre);
     };
 
     const liste::IndexDossiers index(dossiers);
-    const std::string filtre = liste::filtreValide(etat.dossier, dossiers);
-    etat.dossier = filtre;
+    const std::string filtre = liste::filtreValide(dossierDemande, dossiers);
 
-    const liste::ResultatListees resultat = liste::lister(notes, etat, index, titre, langue);
+    DemandeListe demande;
+    if (onglet != liste::kOngletTous) demande.statut = onglet;
+    demande.mots = i18n::motsRecherche(liste::cleRecherche(recherche));
+    if (filtre == liste::kFiltreSans) {
+        demande.filtre = FiltreListe::sans;
+        for (const Json& d : dossiers) {
+            const std::string id = texteDe(d, "id");
+            if (index.vivant(id)) demande.dossiersVivants.push_back(id);
+        }
+    } else if (filtre != liste::kFiltreTous) {
+        demande.filtre = FiltreListe::dossier;
+        demande.dossier = filtre;
+    }
+    demande.tri = triListe(tri);
+    demande.debut = debut;
+    demande.nombre = nombre;
 
-    // Rows are built in place: with thousands of them, the copies an
-    // initializer list makes would be most of the work.
     Stockage& stockage = depot.stockage();
+    if (demande.tri == TriListe::titreAz || demande.tri == TriListe::titreZa) {
+        stockage.preparerClesTitres(
+            langue, [&](const ResumeNote& note) { return liste::cleTitre(titre(note), langue); });
+    }
+    const ReponseListe reponse = stockage.listerFenetre(demande);
+
+    // Rows are built in place: the copies an initializer list makes would be
+    // most of the work.
     Json lignes = Json::array();
     auto& rangs = lignes.get_ref<Json::array_t&>();
-    const std::size_t premier = std::min(debut, resultat.notes.size());
-    const std::size_t fin = premier + std::min(nombre, resultat.notes.size() - premier);
-    rangs.reserve(fin - premier);
-    for (std::size_t i = premier; i < fin; ++i) {
-        const liste::NoteListee* listee = resultat.notes[i];
-        const ResumeNote& note = listee->resume;
+    rangs.reserve(reponse.lignes.size());
+    for (const ResumeNote& note : reponse.lignes) {
         std::optional<std::string> vignette;
         if (note.photo) vignette = stockage.urlFichier(*note.photo);
         const std::string_view dossier = index.effectif(note);
@@ -88,7 +117,7 @@ Json calculer(Depot& depot, std::vector<liste::NoteListee>& notes,
         auto& champs = ligne.get_ref<Json::object_t&>();
         champs.reserve(8);
         champs.emplace_back("id", note.id);
-        champs.emplace_back("titre", titre(*listee));
+        champs.emplace_back("titre", titre(note));
         champs.emplace_back("statut", texteOuNull(note.statut));
         champs.emplace_back("dossier", dossier.empty() ? Json(nullptr) : Json(dossier));
         champs.emplace_back("cree_le", texteOuNull(note.creeLe));
@@ -98,27 +127,44 @@ Json calculer(Depot& depot, std::vector<liste::NoteListee>& notes,
         rangs.push_back(std::move(ligne));
     }
 
+    int nbTous = 0;
+    int nbTraitees = 0;
+    for (const auto& [statut, n] : reponse.parStatut) {
+        nbTous += n;
+        if (statut == liste::kOngletTraite) nbTraitees += n;
+    }
+
     // Folder counts ignore the search and the tab.
-    const liste::ComptesDossiers comptes = liste::compterDossiers(notes, index);
+    int toutes = 0;
+    int sans = 0;
+    std::unordered_map<std::string, int> parDossier;
+    for (const CompteNotes& c : stockage.compterNotes()) {
+        toutes += c.nombre;
+        if (c.dossier && index.vivant(*c.dossier)) {
+            parDossier[*c.dossier] += c.nombre;
+        } else {
+            sans += c.nombre;
+        }
+    }
     Json listes = Json::array();
     for (const Json* dossier : liste::dossiersListes(dossiers, langue)) {
         const std::string id = texteDe(*dossier, "id");
-        const auto it = comptes.parDossier.find(id);
+        const auto it = parDossier.find(id);
         listes.push_back(Json{{"id", id},
                               {"nom", texteDe(*dossier, "nom")},
-                              {"nombre", it != comptes.parDossier.end() ? it->second : 0}});
+                              {"nombre", it != parDossier.end() ? it->second : 0}});
     }
 
     return Json{
         {"notes", std::move(lignes)},
-        {"nbLignes", resultat.notes.size()},
-        {"nbATraiter", resultat.nbATraiter},
-        {"nbTraitees", resultat.nbTraitees},
-        {"nbTous", resultat.nbTous},
+        {"nbLignes", reponse.nbLignes},
+        {"nbATraiter", nbTous - nbTraitees},
+        {"nbTraitees", nbTraitees},
+        {"nbTous", nbTous},
         {"filtre", filtre},
         {"dossiers", std::move(listes)},
-        {"nbToutes", comptes.toutes},
-        {"nbSans", comptes.sans},
+        {"nbToutes", toutes},
+        {"nbSans", sans},
     };
 }
 
@@ -135,39 +181,6 @@ VueListe::~VueListe() = default;
 
 void VueListe::rafraichir() {
     Stockage& stockage = depot_.stockage();
-    const std::uint64_t version = stockage.versionNotes();
-    if (versionNotes_ != version) {
-        std::optional<std::vector<std::string>> changees;
-        if (versionNotes_) changees = stockage.notesChangeesDepuis(*versionNotes_);
-        if (!changees) {
-            notes_.clear();
-            for (ResumeNote& resume : stockage.listerResumes()) {
-                if (!resume.supprime) notes_.push_back({std::move(resume), {}});
-            }
-        } else {
-            std::sort(changees->begin(), changees->end());
-            changees->erase(std::unique(changees->begin(), changees->end()), changees->end());
-            for (const std::string& id : *changees) {
-                auto it = std::lower_bound(notes_.begin(), notes_.end(), id,
-                                           [](const liste::NoteListee& n, const std::string& cle) {
-                                               return n.resume.id < cle;
-                                           });
-                const bool present = it != notes_.end() && it->resume.id == id;
-                std::optional<ResumeNote> lu = stockage.lireResume(id);
-                if (lu && !lu->supprime) {
-                    // A changed note starts again with no keys.
-                    if (present) {
-                        *it = {std::move(*lu), {}};
-                    } else {
-                        notes_.insert(it, {std::move(*lu), {}});
-                    }
-                } else if (present) {
-                    notes_.erase(it);
-                }
-            }
-        }
-        versionNotes_ = version;
-    }
     if (versionDossiers_ != stockage.versionDossiers()) {
         dossiers_ = depot_.dossiers();
         versionDossiers_ = stockage.versionDossiers();
@@ -176,12 +189,12 @@ void VueListe::rafraichir() {
 
 void VueListe::preparer() {
     rafraichir();
-    liste::preparerCles(notes_);
+    depot_.stockage().preparerRecherche();
 }
 
 Json VueListe::operator()(const Json& arguments) {
     rafraichir();
-    return calculer(depot_, notes_, dossiers_, arguments);
+    return calculer(depot_, dossiers_, arguments);
 }
 
 }  // namespace fieldleaf

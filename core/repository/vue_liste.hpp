@@ -28,10 +28,10 @@ class Depot;
 // an unknown language. Engine thread only.
 Json vueListe(Depot& depot, const Json& arguments);
 
-// The same view, kept between renders: it holds the summaries of the notes
-// and the folders, and after a change reads again only the notes the store
-// reports as changed (all of them after a large merge). Create it after
-// Depot::ouvrir(); engine thread only.
+// The same view, kept between renders: it asks the store's indexes for the
+// window of rows shown and the counts, so that no render reads every note, and
+// keeps the folders between changes. Create it after Depot::ouvrir(); engine
+// thread only.
 class VueListe {
   public:
     explicit VueListe(Depot& depot);
@@ -40,17 +40,15 @@ class VueListe {
     VueListe& operator=(const VueListe&) = delete;
 
     Json operator()(const Json& arguments);
-    // Reads what changed and prepares the search keys, so that the first
-    // render after start or after a merge does not pay for it.
+    // Reads the folders and the words a search looks through, so that the
+    // first renders after start do not pay for them.
     void preparer();
 
   private:
     void rafraichir();
 
     Depot& depot_;
-    std::optional<std::uint64_t> versionNotes_;
     std::optional<std::uint64_t> versionDossiers_;
-    std::vector<liste::NoteListee> notes_;  // not deleted, ascending id
     std::vector<Json> dossiers_;
 };
 

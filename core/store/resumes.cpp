@@ -1,8 +1,11 @@
-// Note summaries beside the records, and the journal of note changes.
+// Note summaries beside the records, the list's word index and file
+// references that go with them, and the journal of note changes.
 
 #include <algorithm>
 
 #include "core/store/connexion.hpp"
+#include "core/store/lignes_resumes.hpp"
+#include "core/store/mots_notes.hpp"
 #include "core/store/stockage.hpp"
 
 namespace fieldleaf {
@@ -11,9 +14,12 @@ namespace {
 // Enough for any burst of editing; a bigger merge makes views read everything.
 constexpr std::size_t kTailleJournal = 2048;
 
+// How many records between two reports of progress while rebuilding.
+constexpr std::int64_t kPasProgres = 500;
+
 constexpr const char* kColonnes =
     "id, hlc, supprime, statut, dossier_id, cree_le, modifie_le, titre, a_des_cartes, photo, "
-    "contenu, fichiers";
+    "fichiers";
 
 // File hashes are hexadecimal: one per line needs no escaping.
 std::string joindre(const std::vector<std::string>& hashes) {
@@ -37,30 +43,42 @@ std::vector<std::string> separer(const std::string& texte) {
     return hashes;
 }
 
-ResumeNote lireLigne(const sqlite::Requete& r) {
+}  // namespace
+
+ResumeNote lireResumeDeLigne(const sqlite::Requete& r, int premiere) {
     ResumeNote resume;
-    resume.id = r.texte(0);
-    resume.hlc = r.texte(1);
-    resume.supprime = r.entier(2) != 0;
-    resume.statut = r.texte(3);
-    resume.dossier = r.texteOpt(4);
-    resume.creeLe = r.texte(5);
-    resume.modifieLe = r.texte(6);
-    resume.titre = r.texteOpt(7);
-    resume.aDesCartes = r.entier(8) != 0;
-    resume.photo = r.texteOpt(9);
-    resume.contenu = r.texte(10);
-    resume.fichiers = separer(r.texte(11));
+    resume.id = r.texte(premiere + 0);
+    resume.hlc = r.texte(premiere + 1);
+    resume.supprime = r.entier(premiere + 2) != 0;
+    resume.statut = r.texte(premiere + 3);
+    resume.dossier = r.texteOpt(premiere + 4);
+    resume.creeLe = r.texte(premiere + 5);
+    resume.modifieLe = r.texte(premiere + 6);
+    resume.titre = r.texteOpt(premiere + 7);
+    resume.aDesCartes = r.entier(premiere + 8) != 0;
+    resume.photo = r.texteOpt(premiere + 9);
+    resume.fichiers = separer(r.texte(premiere + 10));
     return resume;
 }
 
-}  // namespace
+const char* colonnesResume() {
+    return kColonnes;
+}
 
-void Stockage::enregistrerResume(const ResumeNote& resume) {
+void Stockage::enregistrerResume(const ResumeNote& resume, bool lisible) {
+    // The row keeps its `num` when it exists; the title's sort key stays while
+    // what the title is made of does not change.
     auto r = connexion().requete(
-        "INSERT OR REPLACE INTO resumes_notes (id, hlc, supprime, statut, dossier_id, cree_le, "
-        "modifie_le, titre, a_des_cartes, photo, contenu, fichiers) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        "INSERT INTO resumes_notes (id, hlc, supprime, statut, dossier_id, cree_le, "
+        "modifie_le, titre, a_des_cartes, photo, lisible, cle_titre, fichiers) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULL, ?12) "
+        "ON CONFLICT (id) DO UPDATE SET hlc = excluded.hlc, supprime = excluded.supprime, "
+        "statut = excluded.statut, dossier_id = excluded.dossier_id, "
+        "cree_le = excluded.cree_le, modifie_le = excluded.modifie_le, "
+        "cle_titre = CASE WHEN titre IS excluded.titre AND a_des_cartes = excluded.a_des_cartes "
+        "THEN cle_titre END, titre = excluded.titre, a_des_cartes = excluded.a_des_cartes, "
+        "photo = excluded.photo, lisible = excluded.lisible, fichiers = excluded.fichiers "
+        "RETURNING num");
     r.lier(1, resume.id)
         .lier(2, resume.hlc)
         .lierEntier(3, resume.supprime ? 1 : 0)
@@ -71,25 +89,68 @@ void Stockage::enregistrerResume(const ResumeNote& resume) {
         .lierOpt(8, resume.titre)
         .lierEntier(9, resume.aDesCartes ? 1 : 0)
         .lierOpt(10, resume.photo)
-        .lier(11, resume.contenu)
-        .lier(12, joindre(resume.fichiers))
-        .executer();
+        .lierEntier(11, lisible ? 1 : 0)
+        .lier(12, joindre(resume.fichiers));
+    if (!r.pas()) throw ErreurStockage("résumé non enregistré : " + resume.id);
+    const std::int64_t num = r.entier(0);
+
+    connexion().requete("DELETE FROM mots_notes WHERE rowid = ?1").lierEntier(1, num).executer();
+    // A deleted note is never listed: its words need no place in the index.
+    if (!resume.supprime) {
+        const std::string mots = mots::motsDuTexte(resume.contenu);
+        if (!mots.empty()) {
+            connexion()
+                .requete("INSERT INTO mots_notes (rowid, mots) VALUES (?1, ?2)")
+                .lierEntier(1, num)
+                .lier(2, mots)
+                .executer();
+            if (vocabulaire_) vocabulaire_->ajouterTexte(mots);
+        }
+    }
+    connexion().requete("DELETE FROM fichiers_notes WHERE num = ?1").lierEntier(1, num).executer();
+    for (const std::string& hash : resume.fichiers) {
+        connexion()
+            .requete("INSERT OR IGNORE INTO fichiers_notes (hash, num) VALUES (?1, ?2)")
+            .lier(1, hash)
+            .lierEntier(2, num)
+            .executer();
+    }
 }
 
-void Stockage::refaireResumes() {
-    connexion().executer("DELETE FROM resumes_notes");
+void Stockage::effacerResume(std::string_view id) {
+    auto r = connexion().requete("DELETE FROM resumes_notes WHERE id = ?1 RETURNING num");
+    r.lier(1, id);
+    if (!r.pas()) return;
+    const std::int64_t num = r.entier(0);
+    connexion().requete("DELETE FROM mots_notes WHERE rowid = ?1").lierEntier(1, num).executer();
+    connexion().requete("DELETE FROM fichiers_notes WHERE num = ?1").lierEntier(1, num).executer();
+}
+
+void Stockage::refaireResumes(const Progres& progres) {
+    connexion().executer(
+        "DELETE FROM resumes_notes; DELETE FROM mots_notes; DELETE FROM fichiers_notes; "
+        "DELETE FROM comptes_notes;");
+    const std::int64_t total = connexion().entier("SELECT count(*) FROM notes");
+    std::int64_t faits = 0;
     auto r = connexion().requete("SELECT id, valeur FROM notes");
     while (r.pas()) {
         ResumeNote resume;
+        bool lisible = true;
         try {
             resume = resumerNote(Json::parse(r.texte(1)));
         } catch (const Json::exception&) {
             // An unreadable record still has its place: reading it reports the fault.
+            lisible = false;
         }
         resume.id = r.texte(0);
-        enregistrerResume(resume);
+        enregistrerResume(resume, lisible);
+        if (progres && ++faits % kPasProgres == 0) progres(double(faits) / double(total));
     }
+    // One segment per word: searches read one list per word instead of many.
+    connexion().executer("INSERT INTO mots_notes (mots_notes) VALUES ('optimize')");
+    if (progres) progres(1.0);
     journal_.clear();
+    vocabulaire_.reset();
     versionNotes_ += kTailleJournal + 1;  // every view reads everything again
 }
 
@@ -98,7 +159,7 @@ std::vector<ResumeNote> Stockage::listerResumes() {
         std::string("SELECT ") + kColonnes + " FROM resumes_notes ORDER BY id";
     auto r = connexion().requete(sql.c_str());
     std::vector<ResumeNote> resumes;
-    while (r.pas()) resumes.push_back(lireLigne(r));
+    while (r.pas()) resumes.push_back(lireResumeDeLigne(r, 0));
     return resumes;
 }
 
@@ -108,15 +169,22 @@ std::optional<ResumeNote> Stockage::lireResume(std::string_view id) {
     auto r = connexion().requete(sql.c_str());
     r.lier(1, id);
     if (!r.pas()) return std::nullopt;
-    return lireLigne(r);
+    return lireResumeDeLigne(r, 0);
 }
 
 std::set<std::string> Stockage::fichiersReferences() {
-    auto r = connexion().requete("SELECT fichiers FROM resumes_notes WHERE fichiers <> ''");
+    auto r = connexion().requete("SELECT DISTINCT hash FROM fichiers_notes");
     std::set<std::string> hashes;
-    while (r.pas()) {
-        for (std::string& h : separer(r.texte(0))) hashes.insert(std::move(h));
-    }
+    while (r.pas()) hashes.insert(r.texte(0));
+    return hashes;
+}
+
+std::vector<std::string> Stockage::fichiersOrphelins() {
+    auto r = connexion().requete(
+        "SELECT hash FROM fichiers f WHERE NOT EXISTS "
+        "(SELECT 1 FROM fichiers_notes n WHERE n.hash = f.hash) ORDER BY hash");
+    std::vector<std::string> hashes;
+    while (r.pas()) hashes.push_back(r.texte(0));
     return hashes;
 }
 
@@ -124,10 +192,32 @@ Stockage::Tampons Stockage::listerTamponsSupprimees() {
     return listerTampons("SELECT id, hlc FROM resumes_notes WHERE supprime = 1 ORDER BY id");
 }
 
-bool Stockage::texteNotesContient(std::string_view texte) {
-    auto r = connexion().requete("SELECT 1 FROM notes WHERE instr(valeur, ?1) > 0 LIMIT 1");
-    r.lier(1, texte);
-    return r.pas();
+std::set<std::string> Stockage::textesMentionnes(const std::vector<std::string>& textes) {
+    std::set<std::string> trouves;
+    if (textes.empty()) return trouves;
+    auto r = connexion().requete("SELECT valeur FROM notes");
+    while (r.pas() && trouves.size() < textes.size()) {
+        const std::string valeur = r.texte(0);
+        for (const std::string& texte : textes) {
+            if (!trouves.contains(texte) && valeur.find(texte) != std::string::npos) {
+                trouves.insert(texte);
+            }
+        }
+    }
+    return trouves;
+}
+
+mots::Vocabulaire& Stockage::vocabulaire() {
+    if (!vocabulaire_) {
+        auto vocabulaire = std::make_unique<mots::Vocabulaire>();
+        connexion().executer(
+            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulaire_mots "
+            "USING fts5vocab(main, mots_notes, row)");
+        auto r = connexion().requete("SELECT term FROM temp.vocabulaire_mots");
+        while (r.pas()) vocabulaire->ajouter(r.texte(0));
+        vocabulaire_ = std::move(vocabulaire);
+    }
+    return *vocabulaire_;
 }
 
 void Stockage::noterChangement(std::string_view id) {

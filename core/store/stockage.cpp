@@ -5,6 +5,7 @@
 #include "core/model/genres_fichiers.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/store/connexion.hpp"
+#include "core/store/mots_notes.hpp"
 
 namespace fieldleaf {
 namespace {
@@ -21,11 +22,75 @@ CREATE TABLE IF NOT EXISTS fichiers (
     valeur TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS meta (cle TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS dossiers (id TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
+)sql";
+
+// What the list, the phones' summary and the upkeep read instead of the
+// records: derived from them, so a new layout drops and rebuilds it all.
+// `num` is a stable small key for the word index; `cle_titre` is the sort key
+// of the display title in the language meta `langue_cles_titres` names (NULL
+// until the list needs it); `lisible` is 0 for a record that cannot be read.
+// The list's indexes cover non-deleted notes only, one per tab filter and
+// sort column, with the tie-breaks of the list's order.
+constexpr const char* kSchemaDerive = R"sql(
 CREATE TABLE IF NOT EXISTS resumes_notes (
-    id TEXT PRIMARY KEY NOT NULL, hlc TEXT NOT NULL, supprime INTEGER NOT NULL,
-    statut TEXT NOT NULL, dossier_id TEXT, cree_le TEXT NOT NULL, modifie_le TEXT NOT NULL,
-    titre TEXT, a_des_cartes INTEGER NOT NULL, photo TEXT, contenu TEXT NOT NULL,
-    fichiers TEXT NOT NULL);
+    num INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, hlc TEXT NOT NULL,
+    supprime INTEGER NOT NULL, statut TEXT NOT NULL, dossier_id TEXT, cree_le TEXT NOT NULL,
+    modifie_le TEXT NOT NULL, titre TEXT, a_des_cartes INTEGER NOT NULL, photo TEXT,
+    lisible INTEGER NOT NULL, cle_titre BLOB, fichiers TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS resumes_statut_modif
+    ON resumes_notes (statut, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_modif ON resumes_notes (modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_statut_cree
+    ON resumes_notes (statut, cree_le DESC, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_cree
+    ON resumes_notes (cree_le DESC, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_statut_titre
+    ON resumes_notes (statut, cle_titre, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_titre
+    ON resumes_notes (cle_titre, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_supprimees ON resumes_notes (id, hlc) WHERE supprime = 1;
+CREATE INDEX IF NOT EXISTS resumes_sans_cle
+    ON resumes_notes (num) WHERE cle_titre IS NULL AND supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_illisibles ON resumes_notes (num) WHERE lisible = 0;
+CREATE INDEX IF NOT EXISTS resumes_tampons ON resumes_notes (id, hlc);
+CREATE VIRTUAL TABLE IF NOT EXISTS mots_notes USING fts5 (
+    mots, tokenize = 'fieldleaf_mots', detail = none);
+CREATE TABLE IF NOT EXISTS fichiers_notes (
+    hash TEXT NOT NULL, num INTEGER NOT NULL, PRIMARY KEY (hash, num)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS fichiers_notes_num ON fichiers_notes (num);
+-- Non-deleted notes per folder (sans = 1 for none) and status, kept by triggers.
+CREATE TABLE IF NOT EXISTS comptes_notes (
+    sans INTEGER NOT NULL, dossier TEXT NOT NULL, statut TEXT NOT NULL, nombre INTEGER NOT NULL,
+    PRIMARY KEY (sans, dossier, statut)) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS comptes_ajout AFTER INSERT ON resumes_notes
+WHEN new.supprime = 0 BEGIN
+    INSERT INTO comptes_notes VALUES (new.dossier_id IS NULL, ifnull(new.dossier_id, ''),
+                                      new.statut, 1)
+    ON CONFLICT DO UPDATE SET nombre = nombre + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS comptes_retrait AFTER DELETE ON resumes_notes
+WHEN old.supprime = 0 BEGIN
+    UPDATE comptes_notes SET nombre = nombre - 1
+    WHERE sans = (old.dossier_id IS NULL) AND dossier = ifnull(old.dossier_id, '')
+      AND statut = old.statut;
+END;
+CREATE TRIGGER IF NOT EXISTS comptes_changement
+AFTER UPDATE OF supprime, dossier_id, statut ON resumes_notes BEGIN
+    UPDATE comptes_notes SET nombre = nombre - 1
+    WHERE old.supprime = 0 AND sans = (old.dossier_id IS NULL)
+      AND dossier = ifnull(old.dossier_id, '') AND statut = old.statut;
+    INSERT INTO comptes_notes SELECT new.dossier_id IS NULL, ifnull(new.dossier_id, ''),
+                                     new.statut, 1 WHERE new.supprime = 0
+    ON CONFLICT DO UPDATE SET nombre = nombre + 1;
+END;
+)sql";
+
+constexpr const char* kSupprimerDerive = R"sql(
+DROP TABLE IF EXISTS resumes_notes;
+DROP TABLE IF EXISTS mots_notes;
+DROP TABLE IF EXISTS fichiers_notes;
+DROP TABLE IF EXISTS comptes_notes;
+DELETE FROM meta WHERE cle = 'langue_cles_titres';
 )sql";
 
 std::string enTexte(const Json& valeur) {
@@ -80,7 +145,7 @@ sqlite::Connexion& Stockage::connexion() {
     return *connexion_;
 }
 
-void Stockage::ouvrir() {
+void Stockage::ouvrir(const Progres& progres) {
     if (connexion_) return;
     std::error_code erreur;
     std::filesystem::create_directories(dossier_, erreur);
@@ -97,6 +162,11 @@ void Stockage::ouvrir() {
     connexion->executer("PRAGMA foreign_keys=ON");
     connexion->executer("PRAGMA busy_timeout=5000");
 
+    // The list reads its windows through indexes: a larger cache keeps the
+    // pages it walks in memory (negative: KiB).
+    connexion->executer("PRAGMA cache_size=-16384");
+    mots::enregistrerTokeniseur(connexion->brut());
+
     std::int64_t version = connexion->entier("PRAGMA user_version");
     if (version > kVersionSchema) {
         throw ErreurStockage("base de données de version " + std::to_string(version) +
@@ -105,13 +175,15 @@ void Stockage::ouvrir() {
     connexion->executer("BEGIN IMMEDIATE");
     try {
         connexion->executer(kSchema);
-        connexion_ = std::move(connexion);
         // Summaries are derived data: made again when this version first
         // opens the file, or when they do not match the records.
+        if (version < kVersionSchema) connexion->executer(kSupprimerDerive);
+        connexion->executer(kSchemaDerive);
+        connexion_ = std::move(connexion);
         const bool horsPas = connexion_->entier("SELECT count(*) FROM notes") !=
                              connexion_->entier("SELECT count(*) FROM resumes_notes");
-        if (version < 3 || horsPas) refaireResumes();
-        connexion_->executer("PRAGMA user_version=3");
+        if (version < kVersionSchema || horsPas) refaireResumes(progres);
+        connexion_->executer(("PRAGMA user_version=" + std::to_string(kVersionSchema)).c_str());
         connexion_->executer("COMMIT");
     } catch (...) {
         if (!connexion) connexion = std::move(connexion_);
@@ -184,7 +256,7 @@ void Stockage::enregistrerNote(const Json& note) {
 void Stockage::effacerNote(std::string_view id) {
     Transaction transaction(*this);
     connexion().requete("DELETE FROM notes WHERE id = ?1").lier(1, id).executer();
-    connexion().requete("DELETE FROM resumes_notes WHERE id = ?1").lier(1, id).executer();
+    effacerResume(id);
     transaction.valider();
     noterChangement(id);
 }

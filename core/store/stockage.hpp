@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,16 +24,20 @@
 #include "core/model/record.hpp"
 #include "core/model/resume_note.hpp"
 #include "core/store/erreur_stockage.hpp"
+#include "core/store/requete_liste.hpp"
 
 namespace fieldleaf {
 
 namespace sqlite {
 class Connexion;
 }
+namespace mots {
+class Vocabulaire;
+}
 
 // File name of the database inside the data folder.
 inline constexpr std::string_view kFichierBase = "notes-store.sqlite3";
-inline constexpr int kVersionSchema = 3;
+inline constexpr int kVersionSchema = 4;
 
 // MIME type of a stored content by descriptor `type`; nullopt for other kinds.
 std::optional<std::string> mimeDeType(std::string_view type);
@@ -53,8 +58,13 @@ class Stockage {
     Stockage(const Stockage&) = delete;
     Stockage& operator=(const Stockage&) = delete;
 
+    // Share of a long piece of work done, from 0 to 1.
+    using Progres = std::function<void(double)>;
+
     // Opens, creates or upgrades the database; must come before anything else.
-    void ouvrir();
+    // Upgrading an older file rebuilds the summaries and the list's indexes
+    // from every record once; `progres` hears how far that is.
+    void ouvrir(const Progres& progres = {});
     bool estOuvert() const { return connexion_ != nullptr; }
     std::filesystem::path fichier() const;
 
@@ -74,13 +84,28 @@ class Stockage {
     void effacerNote(std::string_view id);
 
     // Summaries of the stored notes, deleted ones included, kept in step with
-    // the records: the list reads these instead of parsing every record.
+    // the records: the list reads these instead of parsing every record. The
+    // search text is not kept (`contenu` reads ""): the word index holds it.
     std::vector<ResumeNote> listerResumes();
     std::optional<ResumeNote> lireResume(std::string_view id);
+
+    // The note list's windows, counts and search, answered from the indexes
+    // (see requete_liste.hpp).
+    ReponseListe listerFenetre(const DemandeListe& demande);
+    // Non-deleted notes per `dossier_id` as stored (nullopt: none) and status.
+    std::vector<CompteNotes> compterNotes();
+    // Fills the title sort keys the list has not made yet, for `langue`; all
+    // of them again when the language changed.
+    void preparerClesTitres(std::string_view langue, const CalculCleTitre& calcul);
+    // Reads the words of the index ahead of the first search.
+    void preparerRecherche() { (void)vocabulaire(); }
     // Every file hash that some stored note refers to, deleted notes included.
     std::set<std::string> fichiersReferences();
-    // Whether some stored note's text holds `texte` anywhere.
-    bool texteNotesContient(std::string_view texte);
+    // Stored files that no note's summary refers to, ascending.
+    std::vector<std::string> fichiersOrphelins();
+    // Those of `textes` that some stored record holds anywhere, in one pass
+    // over the records.
+    std::set<std::string> textesMentionnes(const std::vector<std::string>& textes);
 
     // Every write or removal of a note through this object counts one, and
     // every write of a folder; a view kept in memory compares the counts and
@@ -133,8 +158,10 @@ class Stockage {
     std::vector<Json> listerTable(const char* sql);
     Tampons listerTampons(const char* sql);
     void enregistrerCle(const char* sql, const Json& record, std::string_view champCle);
-    void enregistrerResume(const ResumeNote& resume);
-    void refaireResumes();
+    void enregistrerResume(const ResumeNote& resume, bool lisible = true);
+    void effacerResume(std::string_view id);
+    void refaireResumes(const Progres& progres);
+    mots::Vocabulaire& vocabulaire();
     void noterChangement(std::string_view id);
 
     std::filesystem::path dossier_;
@@ -144,6 +171,8 @@ class Stockage {
     std::uint64_t versionNotes_ = 0;
     std::uint64_t versionDossiers_ = 0;
     std::deque<std::string> journal_;  // ids of the last note changes, newest last
+    // Read from the word index at the first search, then kept up by writes.
+    std::unique_ptr<mots::Vocabulaire> vocabulaire_;
 };
 
 // Groups writes into one atomic transaction (nested uses become savepoints).

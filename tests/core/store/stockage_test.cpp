@@ -330,6 +330,13 @@ TEST(StockageOuverture, NothingWorksBeforeOpening) {
     EXPECT_THROW(stockage.enregistrerNote(Json{{"id", "n"}}), ErreurStockage);
 }
 
+// The summary the store keeps: the search text lives in the word index.
+ResumeNote resumeStocke(const Json& note) {
+    ResumeNote resume = resumerNote(note);
+    resume.contenu.clear();
+    return resume;
+}
+
 // Summaries stay in step with the records through every path that writes them.
 TEST(ResumesNotes, FollowWritesRemovalsAndRollbacks) {
     test::DossierTemporaire dossier;
@@ -349,7 +356,7 @@ TEST(ResumesNotes, FollowWritesRemovalsAndRollbacks) {
         {"contenu", "Relevé"}};
     stockage.enregistrerNote(note);
     ASSERT_TRUE(stockage.lireResume("n"));
-    EXPECT_EQ(*stockage.lireResume("n"), resumerNote(note));
+    EXPECT_EQ(*stockage.lireResume("n"), resumeStocke(note));
     EXPECT_EQ(stockage.lireResume("n")->titre, "Relevé");
     EXPECT_EQ(stockage.lireResume("n")->photo, "h1");
     EXPECT_EQ(stockage.tamponNote("n"), "000000000000001:00000:dev");
@@ -367,7 +374,7 @@ TEST(ResumesNotes, FollowWritesRemovalsAndRollbacks) {
         stockage.enregistrerNote(autre);
         stockage.effacerNote("n");
     }  // rolled back
-    EXPECT_EQ(*stockage.lireResume("n"), resumerNote(note));
+    EXPECT_EQ(*stockage.lireResume("n"), resumeStocke(note));
 
     stockage.effacerNote("n");
     EXPECT_EQ(stockage.lireResume("n"), std::nullopt);
