@@ -2,7 +2,7 @@
 // shell and list tests: it is not the listing rule, only a plausible one
 // (plain substring search, modification order, title order by localeCompare).
 
-import { fauxHote, type FauxHote } from './faux-hote';
+import { fauxHote, type FauxHote, type Gestionnaire } from './faux-hote';
 
 export interface FauxNote {
   id: string;
@@ -18,6 +18,8 @@ export interface FauxCoeur extends FauxHote {
   notes: FauxNote[];
   dossiers: Array<{ id: string; nom: string; supprime?: boolean }>;
   meta: Record<string, unknown>;
+  /** The `liste` answer, for tests that put their own handler in front of it. */
+  lister: Gestionnaire;
 }
 
 export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' | 'meta'>> = {}): FauxCoeur {
@@ -33,6 +35,27 @@ export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' |
   const passe = (n: FauxNote, f: string) => f === 'all' || (f === 'none' ? effectif(n) === null : effectif(n) === f);
   let suite = 0;
 
+  const lister: Gestionnaire = ({ onglet, recherche, dossier, tri, debut, nombre }) => {
+    const filtre = dossier === 'all' || dossier === 'none' || vivants().some((d) => d.id === dossier) ? dossier : 'all';
+    const mots = String(recherche).toLowerCase().split(/\s+/).filter(Boolean);
+    const candidats = notes.filter((n) => !n.supprime && passe(n, filtre) && mots.every((m) => n.titre.toLowerCase().includes(m)));
+    const montres = candidats
+      .filter((n) => onglet === 'tous' || n.statut === onglet)
+      .sort((a, b) => (a.modifie_le < b.modifie_le ? 1 : -1))
+      .sort((a, b) => (tri === 'titre-az' ? a.titre.localeCompare(b.titre, 'fr', { numeric: true }) : 0));
+    return {
+      nbLignes: montres.length,
+      notes: montres.slice(debut ?? 0, nombre == null ? undefined : (debut ?? 0) + nombre).map((n) => ({ id: n.id, titre: n.titre, statut: n.statut, dossier: effectif(n), cree_le: n.cree_le, modifie_le: n.modifie_le, vignette: null, photo: false })),
+      nbATraiter: candidats.filter((n) => n.statut !== 'traite').length,
+      nbTraitees: candidats.filter((n) => n.statut === 'traite').length,
+      nbTous: candidats.length,
+      filtre,
+      dossiers: vivants().map((d) => ({ id: d.id, nom: d.nom, nombre: notes.filter((n) => !n.supprime && effectif(n) === d.id).length })),
+      nbToutes: notes.filter((n) => !n.supprime).length,
+      nbSans: notes.filter((n) => !n.supprime && effectif(n) === null).length,
+    };
+  };
+
   hote = fauxHote({
     version: () => '1.7.0 (PC)',
     appareil: () => 'appareil-1',
@@ -46,26 +69,7 @@ export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' |
     prochain_fichier_recu: () => null,
     titreAffiche: ({ id }) => notes.find((n) => n.id === id)?.titre || 'Sans titre',
     jeterSiVide: () => false,
-    liste: ({ onglet, recherche, dossier, tri, debut, nombre }) => {
-      const filtre = dossier === 'all' || dossier === 'none' || vivants().some((d) => d.id === dossier) ? dossier : 'all';
-      const mots = String(recherche).toLowerCase().split(/\s+/).filter(Boolean);
-      const candidats = notes.filter((n) => !n.supprime && passe(n, filtre) && mots.every((m) => n.titre.toLowerCase().includes(m)));
-      const montres = candidats
-        .filter((n) => onglet === 'tous' || n.statut === onglet)
-        .sort((a, b) => (a.modifie_le < b.modifie_le ? 1 : -1))
-        .sort((a, b) => (tri === 'titre-az' ? a.titre.localeCompare(b.titre, 'fr', { numeric: true }) : 0));
-      return {
-        nbLignes: montres.length,
-        notes: montres.slice(debut ?? 0, nombre == null ? undefined : (debut ?? 0) + nombre).map((n) => ({ id: n.id, titre: n.titre, statut: n.statut, dossier: effectif(n), cree_le: n.cree_le, modifie_le: n.modifie_le, vignette: null, photo: false })),
-        nbATraiter: candidats.filter((n) => n.statut !== 'traite').length,
-        nbTraitees: candidats.filter((n) => n.statut === 'traite').length,
-        nbTous: candidats.length,
-        filtre,
-        dossiers: vivants().map((d) => ({ id: d.id, nom: d.nom, nombre: notes.filter((n) => !n.supprime && effectif(n) === d.id).length })),
-        nbToutes: notes.filter((n) => !n.supprime).length,
-        nbSans: notes.filter((n) => !n.supprime && effectif(n) === null).length,
-      };
-    },
+    liste: (args) => lister(args),
     creer: ({ dossierId }) => {
       const n: FauxNote = { id: `n${++suite}`, titre: '', statut: 'a_traiter', dossier_id: dossierId ?? null, cree_le: maintenant(), modifie_le: maintenant() };
       notes.push(n);
@@ -104,7 +108,7 @@ export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' |
     nomsGroupes: () => (meta.nomsGroupes as string[] | null) ?? null,
     retenirNomsGroupes: ({ liste }) => void (meta.nomsGroupes = liste),
   });
-  return Object.assign(hote, { notes, dossiers, meta });
+  return Object.assign(hote, { notes, dossiers, meta, lister });
 }
 
 export function note(id: string, titre: string, extra: Partial<FauxNote> = {}): FauxNote {

@@ -9,4 +9,12 @@ export interface Ecran {
   quitter?: () => Promise<void>;
   /** Releases the listeners the screen put outside its own element. */
   liberer?: () => void;
+  /** The store changed while the screen is shown: it refreshes itself in place. */
+  rafraichir?: () => void;
+  /**
+   * A screen that has it is kept, with its scroll position, under the screens
+   * opened from it, and shown again as it was on Back; this is called then
+   * (instead of `affiche`) so that it refreshes what it shows.
+   */
+  reprendre?: () => void;
 }

@@ -1,4 +1,4 @@
-// The toolbar: search field (refreshing after a 250 ms pause), sort choice and,
+// The toolbar: search field (searching after a 250 ms pause), sort choice and,
 // in the narrow layout, the filter group.
 
 import { h } from '../dom';
@@ -12,7 +12,14 @@ export const PAUSE_RECHERCHE_MS = 250;
 
 const erreur = (e: unknown) => console.error(e);
 
-export function barreOutils(r: Rendu, rafraichir: () => Promise<void>): { element: HTMLElement; liberer: () => void } {
+export interface BarreOutils {
+  element: HTMLElement;
+  /** Redraws the filter group from the latest answer (a folder renamed or gone). */
+  actualiser(): void;
+  liberer(): void;
+}
+
+export function barreOutils(r: Rendu, chercher: () => void): BarreOutils {
   let minuterie: ReturnType<typeof setTimeout> | undefined;
   const recherche = h('input', {
     class: 'recherche',
@@ -27,7 +34,7 @@ export function barreOutils(r: Rendu, rafraichir: () => Promise<void>): { elemen
     clearTimeout(minuterie);
     minuterie = setTimeout(() => {
       r.etat.recherche = recherche.value;
-      void rafraichir().catch(erreur);
+      chercher();
     }, PAUSE_RECHERCHE_MS);
   });
 
@@ -38,41 +45,47 @@ export function barreOutils(r: Rendu, rafraichir: () => Promise<void>): { elemen
   );
   tri.value = r.etat.tri;
 
-  const filtre = r.resultat.filtre;
-  const filtre_actif = filtre !== 'all';
-  const groupeFiltre = r.bureau
-    ? null
-    : h(
-        'div',
-        { class: filtre_actif ? 'filtre-groupe on' : 'filtre-groupe' },
-        h(
-          'button',
-          { class: 'filtre-btn', type: 'button', 'aria-label': t('liste.filtre'), onclick: () => void ouvrirFeuilleFiltre(r).catch(erreur) },
-          entonnoir(),
-          h('span', null, t('liste.filtre')),
-          filtre_actif ? h('span', { class: 'badge' }, '1') : null,
-        ),
-        filtre_actif
-          ? h(
-              'button',
-              {
-                class: 'filtre-clear',
-                type: 'button',
-                'aria-label': t('liste.enleverFiltre'),
-                title: t('liste.enleverFiltre'),
-                onclick: () => void r.changerEtat({ dossier: 'all' }).catch(erreur),
-              },
-              '✕',
-            )
-          : null,
-      );
+  const groupeFiltre = () => {
+    const filtre = r.resultat.filtre;
+    const filtre_actif = filtre !== 'all';
+    return h(
+      'div',
+      { class: filtre_actif ? 'filtre-groupe on' : 'filtre-groupe' },
+      h(
+        'button',
+        { class: 'filtre-btn', type: 'button', 'aria-label': t('liste.filtre'), onclick: () => void ouvrirFeuilleFiltre(r).catch(erreur) },
+        entonnoir(),
+        h('span', null, t('liste.filtre')),
+        filtre_actif ? h('span', { class: 'badge' }, '1') : null,
+      ),
+      filtre_actif
+        ? h(
+            'button',
+            {
+              class: 'filtre-clear',
+              type: 'button',
+              'aria-label': t('liste.enleverFiltre'),
+              title: t('liste.enleverFiltre'),
+              onclick: () => void r.changerEtat({ dossier: 'all' }).catch(erreur),
+            },
+            '✕',
+          )
+        : null,
+    );
+  };
+  const filtreChoisi = () => (r.resultat.filtre !== 'all' ? h('div', { class: 'filtre-choisi' }, nomFiltre(r.resultat, r.resultat.filtre, t)) : null);
 
-  const element = h(
-    'div',
-    { class: 'toolbar' },
-    recherche,
-    h('div', { class: 'tri-ligne' }, h('span', { class: 'tri-label' }, t('liste.trierLabel')), tri, groupeFiltre),
-    !r.bureau && filtre_actif ? h('div', { class: 'filtre-choisi' }, nomFiltre(r.resultat, filtre, t)) : null,
-  );
-  return { element, liberer: () => clearTimeout(minuterie) };
+  const ligneTri = h('div', { class: 'tri-ligne' }, h('span', { class: 'tri-label' }, t('liste.trierLabel')), tri);
+  const element = h('div', { class: 'toolbar' }, recherche, ligneTri);
+  // The narrow layout's filter group and chosen folder, redrawn on each change of them.
+  let morceaux: Array<HTMLElement | null> = [];
+  const actualiser = () => {
+    if (r.bureau) return;
+    morceaux.forEach((m) => m?.remove());
+    morceaux = [groupeFiltre(), filtreChoisi()];
+    ligneTri.append(morceaux[0]!);
+    if (morceaux[1]) element.append(morceaux[1]);
+  };
+  actualiser();
+  return { element, actualiser, liberer: () => clearTimeout(minuterie) };
 }

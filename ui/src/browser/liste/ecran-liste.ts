@@ -1,11 +1,14 @@
 // The note list screen: header, layout (narrow or desktop), tabs, toolbar,
 // rows and the "+" button. Every listing rule is the core's `liste` view;
-// a search only refreshes the tabs and the rows.
+// the rows are a virtual list fed by pages of it. A search, a change in the
+// store or coming back from a note refresh the rows, counts and folders in
+// place; a tab, folder or sort change builds the screen anew.
 
 import { h } from '../dom';
 import { t } from '../../common/i18n';
 import { cleAstuce, messageVide } from '../../common/liste-textes';
-import type { DemandeListe, Onglet, ResultatListe } from '../../common/types';
+import { TAILLE_PAGE } from '../../common/fenetre-liste';
+import type { Onglet, ResultatListe } from '../../common/types';
 import type { Ecran } from '../ecran';
 import { glisserLignes } from '../glisser-lignes';
 import { changerStatut, exporter, feuilleRanger, supprimerNote } from './actions-note';
@@ -14,9 +17,8 @@ import { demande, nomFiltre, type ContexteListe, type Rendu } from './contexte';
 import { barreDossiers } from './dossiers';
 import { logo, troisPoints } from './icones';
 import { ouvrirMenu } from './menu';
-import { PREMIERE_TRANCHE, remplisseurTranches } from './par-tranches';
+import { listeVirtuelle } from './liste-virtuelle';
 import { ecouterRangees, fabriqueRangees, textesRangee } from './rangee';
-import { lireLaSuite } from './suite-lignes';
 import { oublierFrappe, retenirFrappe } from '../frappe-anticipee';
 
 const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) => number }> = [
@@ -27,19 +29,40 @@ const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) =
 
 const erreur = (e: unknown) => console.error(e);
 
-
 export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
-  const demandee = demande(ctx.etat);
-  // The first screens of rows come first; the rest is asked for once they show.
-  let resultat = await ctx.depot.liste({ ...demandee, nombre: PREMIERE_TRANCHE });
+  // The query of the rows shown; a search replaces it in place.
+  let demandee = demande(ctx.etat);
+  let resultat = await ctx.depot.liste({ ...demandee, debut: 0, nombre: TAILLE_PAGE });
   // A filter naming a deleted folder falls back to "all" and is saved so; a
   // filter chosen while this render waited for the core is left alone.
-  if (resultat.filtre !== demandee.dossier && ctx.etat.dossier === demandee.dossier) {
+  const filtreDisparu = (r: ResultatListe, dossier: string) => r.filtre !== dossier && ctx.etat.dossier === dossier;
+  if (filtreDisparu(resultat, demandee.dossier)) {
     await ctx.changerEtat({ dossier: resultat.filtre }, false);
+    demandee = demande(ctx.etat);
   }
 
-  const liste = h('div', { class: 'list' });
-  const tranches = remplisseurTranches(liste);
+  const fabrique = fabriqueRangees({ tri: ctx.etat.tri, onglet: ctx.etat.onglet, glissable: ctx.bureau }, textesRangee(ctx.etat.tri));
+  const rangs = listeVirtuelle({
+    lire: (debut, nombre) => {
+      const d = demandee;
+      return ctx.depot.liste({ ...d, debut, nombre }).then((r) => {
+        // The folder shown went away meanwhile (deleted here or on a phone): all notes, from the top.
+        if (filtreDisparu(r, d.dossier)) void ctx.changerEtat({ dossier: r.filtre }).catch(erreur);
+        return r;
+      });
+    },
+    fabriquer: fabrique,
+    vide: () => {
+      const { cle, suffixe } = messageVide({ recherche: demandee.recherche, onglet: ctx.etat.onglet, nbTous: resultat.nbTous, filtre: resultat.filtre });
+      return h('p', { class: 'empty-list' }, t(cle) + suffixe);
+    },
+    recu: (nouveau) => {
+      resultat = nouveau;
+      actualiser();
+    },
+    couvert: () => entete.getBoundingClientRect().bottom,
+  });
+  const liste = rangs.element;
   const glisse = glisserLignes(liste, {
     statut: (id) => {
       const l = r.ligne(id);
@@ -54,11 +77,11 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
     get resultat() {
       return resultat;
     },
-    ligne: (id) => resultat.notes.find((n) => n.id === id),
+    ligne: (id) => rangs.ligne(id),
     fermerLignes: () => glisse.fermer(),
   };
 
-  // Every row action first closes the open rows and ignores ids not in this render.
+  // Every row action first closes the open rows and ignores ids not in the pages held.
   const agir = (faire: (l: NonNullable<ReturnType<Rendu['ligne']>>) => unknown) => (id: string) => {
     glisse.fermer();
     const l = r.ligne(id);
@@ -75,7 +98,7 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
   const arreterRangees = ecouterRangees(liste, actions);
 
   const onglets = h('div', { class: 'vues', role: 'tablist' });
-  const remplir = () => {
+  const remplirOnglets = () =>
     onglets.replaceChildren(
       ...ONGLETS.map(({ onglet, cle, nombre }) => {
         const on = ctx.etat.onglet === onglet;
@@ -94,46 +117,36 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
         );
       }),
     );
-    const options = { tri: ctx.etat.tri, onglet: ctx.etat.onglet, glissable: ctx.bureau };
-    if (resultat.notes.length === 0) {
-      const { cle, suffixe } = messageVide({ recherche: ctx.etat.recherche, onglet: ctx.etat.onglet, nbTous: resultat.nbTous, filtre: resultat.filtre });
-      tranches.remplacer(h('p', { class: 'empty-list' }, t(cle) + suffixe));
-    } else {
-      fabrique = fabriqueRangees(options, textesRangee(ctx.etat.tri));
-      tranches.remplir(resultat.notes, fabrique);
+  remplirOnglets();
+
+  // Counts, folders and the filter's name follow every answer; they are
+  // rebuilt only when they changed, not for each page that comes while scrolling.
+  const signatureOnglets = () => ONGLETS.map((o) => o.nombre(resultat)).join(' ');
+  const signatureDossiers = () => JSON.stringify([resultat.filtre, resultat.nbToutes, resultat.nbSans, resultat.dossiers]);
+  let ongletsMontres = signatureOnglets();
+  let dossiersMontres = signatureDossiers();
+  const actualiser = () => {
+    if (signatureOnglets() !== ongletsMontres) {
+      ongletsMontres = signatureOnglets();
+      remplirOnglets();
+    }
+    if (signatureDossiers() !== dossiersMontres) {
+      dossiersMontres = signatureDossiers();
+      if (cote) {
+        const nouveau = barreDossiers(r);
+        cote.replaceWith(nouveau);
+        cote = nouveau;
+      }
+      if (titre) titre.textContent = nomFiltre(resultat, resultat.filtre, t);
+      outils.actualiser();
     }
   };
-  let fabrique: ReturnType<typeof fabriqueRangees> | null = null;
 
-  // A later search answer must not be overwritten by an earlier one that came back late.
-  let demandeNo = 0;
-  // The other rows, in parts, while this answer is still the one shown.
-  const completer = (d: DemandeListe, deja: ResultatListe, no: number) => {
-    void lireLaSuite(
-      (debut, nombre) => ctx.depot.liste({ ...d, debut, nombre }).then((r) => r.notes),
-      deja.notes.length,
-      deja.nbLignes,
-      (lignes) => {
-        if (no !== demandeNo || !fabrique || resultat.notes.length === 0) return false;
-        resultat = { ...resultat, notes: resultat.notes.concat(lignes) };
-        tranches.completer(lignes, fabrique);
-        return true;
-      },
-    ).catch(erreur);
+  const chercher = () => {
+    demandee = demande(ctx.etat);
+    rangs.nouvelleRequete();
   };
-  const rafraichir = async () => {
-    const no = ++demandeNo;
-    const d = demande(ctx.etat);
-    const nouveau = await ctx.depot.liste({ ...d, nombre: PREMIERE_TRANCHE });
-    if (no !== demandeNo) return;
-    resultat = nouveau;
-    remplir();
-    completer(d, nouveau, no);
-  };
-  remplir();
-  completer(demandee, resultat, demandeNo);
-
-  const outils = barreOutils(r, rafraichir);
+  const outils = barreOutils(r, chercher);
   const astuce =
     !ctx.bureau && ctx.etat.astuce
       ? h(
@@ -155,14 +168,18 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
         )
       : null;
 
+  let cote = ctx.bureau ? barreDossiers(r) : null;
+  const titre = ctx.bureau ? h('h2', { class: 'folder-heading' }, nomFiltre(resultat, resultat.filtre, t)) : null;
   const disposition = ctx.bureau
-    ? h(
-        'div',
-        { class: 'bureau' },
-        barreDossiers(r),
-        h('main', { class: 'colonne' }, h('h2', { class: 'folder-heading' }, nomFiltre(resultat, resultat.filtre, t)), onglets, outils.element, liste),
-      )
+    ? h('div', { class: 'bureau' }, cote, h('main', { class: 'colonne' }, titre, onglets, outils.element, liste))
     : h('main', { class: 'etroit' }, onglets, astuce, outils.element, liste);
+
+  const entete = h(
+    'header',
+    { class: 'top' },
+    h('h1', { class: 'marque', 'aria-label': t('app.nom') }, logo()),
+    h('button', { class: 'icon-btn menu-btn', type: 'button', 'aria-label': t('liste.menu'), title: t('liste.menu'), onclick: () => ouvrirMenu(r) }, troisPoints()),
+  );
 
   const fab = h(
     'button',
@@ -195,12 +212,8 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
         if (!liste.contains(e.target as Node)) glisse.fermer();
       },
     },
-    h(
-      'header',
-      { class: 'top' },
+    entete,
       h('h1', { class: 'marque', 'aria-label': t('app.nom') }, logo()),
-      h('button', { class: 'icon-btn menu-btn', type: 'button', 'aria-label': t('liste.menu'), title: t('liste.menu'), onclick: () => ouvrirMenu(r) }, troisPoints()),
-    ),
     disposition,
     fab,
   );
@@ -210,9 +223,15 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
   const champAvant = actif instanceof HTMLInputElement && actif.classList.contains('recherche') ? actif : null;
   const caret = champAvant ? [champAvant.selectionStart, champAvant.selectionEnd] : null;
 
+  // The first window is drawn once the element is in the page.
+  rangs.poser(resultat);
+
   return {
     element,
     affiche: () => {
+      // A new tab, folder or sort starts at the top.
+      window.scrollTo(0, 0);
+      rangs.afficher();
       const champ = element.querySelector<HTMLInputElement>('input.recherche');
       if (!champAvant || !champ) return;
       champ.value = champAvant.value;
@@ -221,10 +240,11 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       // Text typed within the pause is not applied yet: start the pause again.
       if (champ.value !== ctx.etat.recherche) champ.dispatchEvent(new Event('input'));
     },
+    rafraichir: () => rangs.rafraichir(),
+    reprendre: () => rangs.reprendre(),
     liberer: () => {
-      // No more parts of rows for a screen that is gone.
-      demandeNo++;
-      tranches.arreter();
+      // No more pages for a screen that is gone.
+      rangs.liberer();
       arreterRangees();
       glisse.liberer();
       outils.liberer();

@@ -45,6 +45,14 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   const pile = new Pile();
   const chaine = new Chaine();
   let courant: Ecran | null = null;
+  let courantEstListe = false;
+  const bureau = () => plateforme.bureau && window.matchMedia(CONDITION_BUREAU).matches;
+  // The list stays built under the screens opened from it, with its scroll
+  // position, so that Back shows it at once; it is built anew when the layout
+  // or the language changed meanwhile.
+  let listeGardee: { ecran: Ecran; defilement: number; bureau: boolean; langue: string } | null = null;
+  let defilementListe = 0;
+  let enHaut = false;
 
   // A request made while another render waits to start joins it: that render
   // has not read anything yet, so it shows the latest state for both callers.
@@ -55,19 +63,39 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
       enAttente = null;
       const entree = pile.sommet();
       if (courant?.quitter) await courant.quitter();
-      const ecran = await construire(entree);
-      courant?.liberer?.();
+      let reprise: { ecran: Ecran; defilement: number } | null = null;
+      if (entree.ecran === 'liste' && listeGardee) {
+        if (listeGardee.bureau === bureau() && listeGardee.langue === langueCourante()) reprise = listeGardee;
+        else listeGardee.ecran.liberer?.();
+        listeGardee = null;
+      }
+      const ecran = reprise ? reprise.ecran : await construire(entree);
+      if (courant && courantEstListe && entree.ecran !== 'liste' && courant.reprendre) {
+        listeGardee = { ecran: courant, defilement: defilementListe, bureau: bureau(), langue: langueCourante() };
+      } else {
+        courant?.liberer?.();
+      }
       courant = ecran;
+      courantEstListe = entree.ecran === 'liste';
       racine.replaceChildren(ecran.element);
-      ecran.affiche?.();
+      if (enHaut && !reprise) window.scrollTo(0, 0);
+      enHaut = false;
+      if (reprise) {
+        window.scrollTo(0, reprise.defilement);
+        ecran.reprendre?.();
+      } else {
+        ecran.affiche?.();
+      }
     });
     enAttente = rendu;
     return rendu;
   };
 
   const naviguer = (entree: Entree, remplacer = false): Promise<void> => {
+    if (pile.sommet().ecran === 'liste') defilementListe = window.scrollY;
     pile.pousser(entree, remplacer);
-    window.scrollTo(0, 0);
+    // The screen left stays where it is until the new one replaces it.
+    enHaut = true;
     return rendre();
   };
 
@@ -121,7 +149,7 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
       depot,
       plateforme,
       etat,
-      bureau: plateforme.bureau && window.matchMedia(CONDITION_BUREAU).matches,
+      bureau: bureau(),
       note: (id) => naviguer({ ecran: 'note', id }),
       reglages: () => naviguer({ ecran: 'reglages' }),
       importer,
@@ -132,9 +160,17 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
     });
   };
 
-  // 5. Repository changes re-render the list; other screens refresh themselves.
+  // 5. Repository changes refresh the list in place (its scroll position kept);
+  // other screens refresh themselves. A render waiting to start reads afresh anyway.
   depot.surChangement(() => {
-    if (pile.sommet().ecran === 'liste') void rendre().catch((e) => console.error(e));
+    if (pile.sommet().ecran !== 'liste' || enAttente) return;
+    void chaine
+      .ajouter(() => {
+        if (pile.sommet().ecran !== 'liste') return;
+        if (courantEstListe && courant?.rafraichir) courant.rafraichir();
+        else void rendre().catch((e) => console.error(e));
+      })
+      .catch((e) => console.error(e));
   });
 
   // 6. The list switches layout at 900 px.
