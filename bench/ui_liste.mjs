@@ -46,11 +46,11 @@ try {
   console.log(`store filled with ${NOMBRE} notes in ${((Date.now() - debutRemplissage) / 1000).toFixed(1)} s`);
 
   await page.click('.top .back');
-  await page.waitForFunction((n) => document.querySelectorAll('.list .swipe').length === n, { timeout: 120_000 }, NOMBRE);
+  await page.waitForFunction((n) => Number(document.querySelector('.vues .vue.on .nb')?.textContent) === n, { timeout: 120_000 }, NOMBRE);
 
-  // Search: from the input event to the list element's rows replaced (a mutation
-  // that removes rows; slices of an earlier fill only append), painted, and
-  // every row in (the row count still for three frames).
+  // Search: from the input event to the list element's rows replaced (a
+  // mutation that removes rows), painted, and the viewport filled (no
+  // placeholder row left in view).
   const mesurer = (mot) =>
     page.evaluate(
       (mot) =>
@@ -66,12 +66,11 @@ try {
             requestAnimationFrame(() =>
               setTimeout(() => {
                 const peintes = performance.now() - debut;
-                // Every row is in when the list holds as many rows as the tab's count.
-                const attendues = () => Number(document.querySelector('.vues .vue.on .nb')?.textContent);
+                const enVue = (e) => e.getBoundingClientRect().top < innerHeight;
                 const suivre = () => {
-                  const n = liste.querySelectorAll('.swipe').length;
-                  if (n < attendues()) return requestAnimationFrame(suivre);
-                  resoudre({ remplacees, peintes, lignes, toutes: performance.now() - debut, total: n });
+                  if ([...liste.querySelectorAll('.ligne-attente')].some(enVue)) return requestAnimationFrame(suivre);
+                  const total = Number(document.querySelector('.vues .vue.on .nb')?.textContent);
+                  resoudre({ remplacees, peintes, lignes, toutes: performance.now() - debut, total });
                 };
                 requestAnimationFrame(suivre);
               }),
@@ -96,9 +95,9 @@ try {
     for (let i = 0; i < 5; i++) appels.push(await appelListe(mot));
     const total = mediane(tours.map((t) => t.remplacees));
     console.log(
-      `search "${mot}" (${tours[0].lignes} rows first, ${tours[0].total} in all): typed → rows replaced ${ms(total)} ` +
+      `search "${mot}" (${tours[0].lignes} rows in the page, ${tours[0].total} in the tab): typed → rows replaced ${ms(total)} ` +
         `(${ms(total - PAUSE_RECHERCHE_MS)} after the ${PAUSE_RECHERCHE_MS} ms typing pause; ` +
-        `painted ${ms(mediane(tours.map((t) => t.peintes)) - PAUSE_RECHERCHE_MS)}, all rows in ${ms(mediane(tours.map((t) => t.toutes)) - PAUSE_RECHERCHE_MS)}); core liste call alone ${ms(mediane(appels))}`,
+        `painted ${ms(mediane(tours.map((t) => t.peintes)) - PAUSE_RECHERCHE_MS)}, view filled ${ms(mediane(tours.map((t) => t.toutes)) - PAUSE_RECHERCHE_MS)}); core liste call alone ${ms(mediane(appels))}`,
     );
   }
 
