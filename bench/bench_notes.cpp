@@ -30,6 +30,8 @@
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_liste.hpp"
 #include "core/store/stockage.hpp"
+#include "core/sync/gestionnaire_synchro.hpp"
+#include "core/sync/veille.hpp"
 
 namespace fs = std::filesystem;
 using fieldleaf::Json;
@@ -239,6 +241,19 @@ class Generateur {
     std::discrete_distribution<std::size_t> zipf_;
 };
 
+// Resident memory of this process (VmRSS), in MiB.
+double residentMio() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return 0;
+    char ligne[256];
+    double kio = 0;
+    while (std::fgets(ligne, sizeof ligne, f) != nullptr) {
+        if (std::strncmp(ligne, "VmRSS:", 6) == 0) kio = std::atof(ligne + 6);
+    }
+    std::fclose(f);
+    return kio / 1024;
+}
+
 // CPU time of the whole process, summed over threads: on a shared machine it
 // shows the work done even while the wall clock waits for a core.
 double cpuMs() {
@@ -402,13 +417,26 @@ int main(int argc, char** argv) {
                     double(octets) / 1e6, remplir.ms);
         if (!aRemplir.empty()) return 0;
 
-        // The list as the page asks for it: two words, sorted by title.
+        // The list as the page asks for it: windows of rows of a tab, and two
+        // words sorted by title.
+        constexpr int kFenetre = 100;
         const Json arguments = {{"onglet", "tous"},
                                 {"recherche", "DISJONCTEUR  differentiel"},
                                 {"dossier", "all"},
                                 {"tri", "titre-az"},
                                 {"langue", "fr"}};
+        Json rechercheFenetre = arguments;
+        rechercheFenetre["nombre"] = kFenetre;
         const Json sansRecherche = {{"onglet", "a_traiter"}, {"tri", "modif-recent"}};
+        Json premiereFenetre = sansRecherche;
+        premiereFenetre["nombre"] = kFenetre;
+        const Json fenetreProfonde = {{"onglet", "tous"},
+                                      {"tri", "cree-ancien"},
+                                      {"debut", nbNotes / 2},
+                                      {"nombre", kFenetre}};
+        const Json autreOnglet = {
+            {"onglet", "traite"}, {"tri", "titre-az"}, {"dossier", "none"}, {"nombre", kFenetre}};
+
         // Opening at start: purge of old deletions and clean-up of unused files.
         const Mesure ouverture = medianeDe(3, [&] {
             fieldleaf::Stockage autre(dossier);
@@ -416,11 +444,38 @@ int main(int argc, char** argv) {
             depotOuvert.ouvrir();
         });
 
-        // What the program does at start: summaries read and search keys made
-        // while the window opens, then the page's first list.
+        // An older store: the summaries and indexes are rebuilt once at opening.
+        Mesure migration;
+        {
+            const fs::path ancien = dossier / "ancien";
+            fs::create_directories(ancien);
+            {
+                fieldleaf::Transaction vidage(stockage);  // nothing pending in the WAL
+                vidage.valider();
+            }
+            sqlite3* db = nullptr;
+            sqlite3_open(stockage.fichier().c_str(), &db);
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            fs::copy_file(stockage.fichier(), ancien / fieldleaf::kFichierBase);
+            sqlite3_open((ancien / fieldleaf::kFichierBase).c_str(), &db);
+            sqlite3_exec(db, "PRAGMA user_version=3", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            int rapports = 0;
+            migration = mesurer([&] {
+                fieldleaf::Stockage autre(ancien);
+                autre.ouvrir([&](double) { ++rapports; });
+            });
+            std::printf("store of schema 3 rebuilt at opening in %.0f ms (%d progress reports)\n",
+                        migration.ms, rapports);
+            fs::remove_all(ancien);
+        }
+
+        // What the program does at start: the view prepared while the window
+        // opens, then the page's first window.
         fieldleaf::VueListe prete(depot);
         const Mesure preparation = mesurer([&] { prete.preparer(); });
-        const Mesure apresPreparation = mesurer([&] { (void)prete(arguments); });
+        const Mesure apresPreparation = mesurer([&] { (void)prete(premiereFenetre); });
 
         fieldleaf::VueListe enCache(depot);
         const Mesure premier = mesurer([&] { (void)enCache(arguments); });
@@ -432,28 +487,70 @@ int main(int argc, char** argv) {
             fs::remove_all(dossier);
             return 0;
         }
+        const Mesure fenetre = medianeDe(essais, [&] { (void)enCache(premiereFenetre); });
+        const Mesure profonde = medianeDe(essais, [&] { (void)enCache(fenetreProfonde); });
+        const Mesure onglet = medianeDe(essais, [&] { (void)enCache(autreOnglet); });
+        const Mesure listeFenetre = medianeDe(essais, [&] { (void)enCache(rechercheFenetre); });
         const Mesure liste = medianeDe(essais, [&] { (void)enCache(arguments); });
         const Mesure listeTexte = medianeDe(essais, [&] { (void)enCache(arguments).dump(); });
         const Mesure listeSimple = medianeDe(essais, [&] { (void)enCache(sansRecherche); });
+        // Typing a search letter by letter: each keystroke asks for the first window.
+        std::vector<Mesure> frappes;
+        const std::string tape = "disjoncteur dif";
+        for (int r = 0; r < std::max(1, essais / 3); ++r) {
+            for (std::size_t n = 1; n <= tape.size(); ++n) {
+                Json frappe = rechercheFenetre;
+                frappe["recherche"] = tape.substr(0, n);
+                frappes.push_back(mesurer([&] { (void)enCache(frappe); }));
+            }
+        }
+        std::vector<double> parFrappe;
+        for (const Mesure& m : frappes) parFrappe.push_back(m.ms);
+        std::sort(parFrappe.begin(), parFrappe.end());
         const Mesure relue = medianeDe(std::max(3, essais / 3),
-                                       [&] { (void)fieldleaf::vueListe(depot, arguments); });
-        const Mesure notes = medianeDe(std::max(3, essais / 3), [&] { (void)depot.notes(); });
-        const Mesure toutes =
-            medianeDe(std::max(3, essais / 3), [&] { (void)depot.toutesNotes(); });
+                                       [&] { (void)fieldleaf::vueListe(depot, rechercheFenetre); });
+
+        // The phones' summary of every stamp.
+        boost::asio::io_context contexte;
+        fieldleaf::Veille veille(contexte, depot);
+        fieldleaf::GestionnaireSynchro synchro(depot, veille, "123456");
+        const std::string demandeResume =
+            Json{{"type", "resume"}, {"code", "123456"}, {"version", 2}}.dump();
+        std::size_t tailleResume = 0;
+        const Mesure resume = medianeDe(essais, [&] {
+            synchro.traiter(demandeResume, [&](std::string r) { tailleResume = r.size(); });
+        });
 
         std::printf("%-42s %11s %14s  %s\n", "operation, median of runs", "time", "",
                     "ratio to baseline");
         ligne("plain SQLite scan of the note rows", scan, scan, "", 0);
-        ligne("liste, 2 words, titre-az (first render)", premier, scan, "SQLite scan", 0);
-        ligne("Depot::ouvrir (purge, clean-up)", ouverture, scan, "SQLite scan", 0);
+        ligne("Depot::ouvrir (purge, clean-up)", ouverture, scan, "SQLite scan", 100);
         ligne("VueListe::preparer at start", preparation, scan, "SQLite scan", 0);
-        ligne("  then the first liste", apresPreparation, scan, "SQLite scan", 30);
-        ligne("liste, 2 words, titre-az", liste, scan, "SQLite scan", 30);
-        ligne("  same, as JSON text", listeTexte, scan, "SQLite scan", 30);
-        ligne("liste, no search, to-do tab", listeSimple, scan, "SQLite scan", 30);
-        ligne("liste re-reading every note (vueListe)", relue, scan, "SQLite scan", 0);
-        ligne("Depot::notes()", notes, scan, "SQLite scan", 0);
-        ligne("toutesNotes", toutes, scan, "SQLite scan", 0);
+        ligne("  then the first window, to-do tab", apresPreparation, scan, "SQLite scan", 10);
+        ligne("first window, to-do tab (100 rows)", fenetre, scan, "SQLite scan", 10);
+        ligne("window at the middle of All, cree-ancien", profonde, scan, "SQLite scan", 0);
+        ligne("other tab: done, no folder, titre-az", onglet, scan, "SQLite scan", 100);
+        ligne("liste, 2 words, titre-az (first render)", premier, scan, "SQLite scan", 0);
+        ligne("liste, 2 words, titre-az, first window", listeFenetre, scan, "SQLite scan", 30);
+        ligne("liste, 2 words, titre-az, every row", liste, scan, "SQLite scan", 0);
+        ligne("  same, as JSON text", listeTexte, scan, "SQLite scan", 0);
+        ligne("liste, no search, to-do tab, every row", listeSimple, scan, "SQLite scan", 0);
+        ligne("liste by a new view each time (vueListe)", relue, scan, "SQLite scan", 0);
+        std::printf("%-42s %8.1f ms median, %.1f ms worst of %zu keystrokes   target < 50 ms: %s\n",
+                    "search typed letter by letter", parFrappe[parFrappe.size() / 2],
+                    parFrappe.back(), parFrappe.size(),
+                    parFrappe[parFrappe.size() / 2] < 50 ? "met" : "MISSED");
+        ligne("resume for the phones", resume, scan, "SQLite scan", 150);
+        std::printf("  -> %.1f MB of answer\n", double(tailleResume) / 1e6);
+        std::printf("resident memory of the process: %.0f MiB\n", residentMio());
+
+        if (!listeSeule && nbNotes <= 20'000) {
+            const Mesure notes = medianeDe(std::max(3, essais / 3), [&] { (void)depot.notes(); });
+            const Mesure toutes =
+                medianeDe(std::max(3, essais / 3), [&] { (void)depot.toutesNotes(); });
+            ligne("Depot::notes()", notes, scan, "SQLite scan", 0);
+            ligne("toutesNotes", toutes, scan, "SQLite scan", 0);
+        }
 
         // Merging notes that arrive from a phone, 5,000 at a time, new each run.
         const int nbRecues = std::min(5'000, nbNotes);

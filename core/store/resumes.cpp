@@ -2,6 +2,7 @@
 // references that go with them, and the journal of note changes.
 
 #include <algorithm>
+#include <map>
 
 #include "core/store/connexion.hpp"
 #include "core/store/lignes_resumes.hpp"
@@ -13,6 +14,9 @@ namespace {
 
 // Enough for any burst of editing; a bigger merge makes views read everything.
 constexpr std::size_t kTailleJournal = 2048;
+
+// Notes whose words wait in memory before they go to the index.
+constexpr std::size_t kMotsParLot = 1000;
 
 // How many records between two reports of progress while rebuilding.
 constexpr std::int64_t kPasProgres = 500;
@@ -94,19 +98,10 @@ void Stockage::enregistrerResume(const ResumeNote& resume, bool lisible) {
     if (!r.pas()) throw ErreurStockage("résumé non enregistré : " + resume.id);
     const std::int64_t num = r.entier(0);
 
-    connexion().requete("DELETE FROM mots_notes WHERE rowid = ?1").lierEntier(1, num).executer();
     // A deleted note is never listed: its words need no place in the index.
-    if (!resume.supprime) {
-        const std::string mots = mots::motsDuTexte(resume.contenu);
-        if (!mots.empty()) {
-            connexion()
-                .requete("INSERT INTO mots_notes (rowid, mots) VALUES (?1, ?2)")
-                .lierEntier(1, num)
-                .lier(2, mots)
-                .executer();
-            if (vocabulaire_) vocabulaire_->ajouterTexte(mots);
-        }
-    }
+    std::string mots = resume.supprime ? std::string() : mots::motsDuTexte(resume.contenu);
+    if (vocabulaire_) vocabulaire_->ajouterTexte(mots);
+    attendreMots(num, std::move(mots));
     connexion().requete("DELETE FROM fichiers_notes WHERE num = ?1").lierEntier(1, num).executer();
     for (const std::string& hash : resume.fichiers) {
         connexion()
@@ -122,8 +117,43 @@ void Stockage::effacerResume(std::string_view id) {
     r.lier(1, id);
     if (!r.pas()) return;
     const std::int64_t num = r.entier(0);
-    connexion().requete("DELETE FROM mots_notes WHERE rowid = ?1").lierEntier(1, num).executer();
+    attendreMots(num, {});
     connexion().requete("DELETE FROM fichiers_notes WHERE num = ?1").lierEntier(1, num).executer();
+}
+
+void Stockage::attendreMots(std::int64_t num, std::string mots) {
+    motsEnAttente_.emplace_back(num, std::move(mots));
+    if (motsEnAttente_.size() >= kMotsParLot) ecrireMotsEnAttente();
+}
+
+// FTS5 writes its pending words out at every statement and savepoint: words
+// go in by batches, in two statements, so a merge of thousands of notes does
+// not write thousands of tiny index segments.
+void Stockage::ecrireMotsEnAttente() {
+    if (motsEnAttente_.empty()) return;
+    std::map<std::int64_t, const std::string*> derniers;  // the last words of each note
+    for (const auto& [num, mots] : motsEnAttente_) derniers[num] = &mots;
+    Json nums = Json::array();
+    Json ajouts = Json::object();
+    for (const auto& [num, mots] : derniers) {
+        nums.push_back(num);
+        if (!mots->empty()) ajouts[std::to_string(num)] = *mots;
+    }
+    const std::string texteNums = nums.dump();
+    connexion()
+        .requete("DELETE FROM mots_notes WHERE rowid IN (SELECT value FROM json_each(?1))")
+        .lier(1, texteNums)
+        .executer();
+    if (!ajouts.empty()) {
+        const std::string texteAjouts = ajouts.dump();
+        connexion()
+            .requete(
+                "INSERT INTO mots_notes (rowid, mots) "
+                "SELECT CAST(key AS INTEGER), value FROM json_each(?1)")
+            .lier(1, texteAjouts)
+            .executer();
+    }
+    motsEnAttente_.clear();
 }
 
 void Stockage::refaireResumes(const Progres& progres) {
@@ -146,6 +176,7 @@ void Stockage::refaireResumes(const Progres& progres) {
         enregistrerResume(resume, lisible);
         if (progres && ++faits % kPasProgres == 0) progres(double(faits) / double(total));
     }
+    ecrireMotsEnAttente();
     // One segment per word: searches read one list per word instead of many.
     connexion().executer("INSERT INTO mots_notes (mots_notes) VALUES ('optimize')");
     if (progres) progres(1.0);

@@ -1,5 +1,6 @@
 #include "core/store/stockage.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/model/genres_fichiers.hpp"
@@ -183,10 +184,12 @@ void Stockage::ouvrir(const Progres& progres) {
         const bool horsPas = connexion_->entier("SELECT count(*) FROM notes") !=
                              connexion_->entier("SELECT count(*) FROM resumes_notes");
         if (version < kVersionSchema || horsPas) refaireResumes(progres);
+        ecrireMotsEnAttente();
         connexion_->executer(("PRAGMA user_version=" + std::to_string(kVersionSchema)).c_str());
         connexion_->executer("COMMIT");
     } catch (...) {
         if (!connexion) connexion = std::move(connexion_);
+        motsEnAttente_.clear();
         try {
             connexion->executer("ROLLBACK");
         } catch (const ErreurStockage&) {
@@ -387,7 +390,10 @@ void Stockage::effacerFichier(std::string_view hash) {
     urls_.erase(std::string(hash));
 }
 
-Transaction::Transaction(Stockage& stockage) : stockage_(stockage), niveau_(stockage.profondeur_) {
+Transaction::Transaction(Stockage& stockage)
+    : stockage_(stockage),
+      niveau_(stockage.profondeur_),
+      motsEnAttente_(stockage.motsEnAttente_.size()) {
     auto& connexion = stockage_.connexion();
     if (niveau_ == 0) {
         connexion.executer("BEGIN IMMEDIATE");
@@ -414,12 +420,16 @@ Transaction::~Transaction() {
     --stockage_.profondeur_;
     // Addresses learnt inside the rolled-back work may name content that is gone.
     stockage_.urls_.clear();
+    // Words written out since went with the rollback; those still waiting go too.
+    auto& attente = stockage_.motsEnAttente_;
+    attente.resize(std::min(attente.size(), motsEnAttente_));
 }
 
 void Transaction::valider() {
     if (fini_) throw ErreurStockage("transaction déjà terminée");
     auto& connexion = stockage_.connexion();
     if (niveau_ == 0) {
+        stockage_.ecrireMotsEnAttente();
         connexion.executer("COMMIT");
     } else {
         connexion.executer(("RELEASE t" + std::to_string(niveau_)).c_str());

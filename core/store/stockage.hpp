@@ -160,6 +160,10 @@ class Stockage {
     void enregistrerCle(const char* sql, const Json& record, std::string_view champCle);
     void enregistrerResume(const ResumeNote& resume, bool lisible = true);
     void effacerResume(std::string_view id);
+    // The word index is written by batches (see resumes.cpp): a note's new
+    // words ("" for none) wait until the outermost transaction commits.
+    void attendreMots(std::int64_t num, std::string mots);
+    void ecrireMotsEnAttente();
     void refaireResumes(const Progres& progres);
     mots::Vocabulaire& vocabulaire();
     void noterChangement(std::string_view id);
@@ -173,6 +177,7 @@ class Stockage {
     std::deque<std::string> journal_;  // ids of the last note changes, newest last
     // Read from the word index at the first search, then kept up by writes.
     std::unique_ptr<mots::Vocabulaire> vocabulaire_;
+    std::vector<std::pair<std::int64_t, std::string>> motsEnAttente_;
 };
 
 // Groups writes into one atomic transaction (nested uses become savepoints).
@@ -189,6 +194,7 @@ class Transaction {
   private:
     Stockage& stockage_;
     int niveau_;
+    std::size_t motsEnAttente_;  // words waiting when it began
     bool fini_ = false;
 };
 
