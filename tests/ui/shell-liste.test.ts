@@ -55,6 +55,8 @@ describe('start-up', () => {
     expect(coeur.appels).toContainEqual({ operation: 'synchro_ecouter', args: { id: 'appareil-1' } });
     expect(lignes()).toEqual(['Visite']);
     expect(onglets()).toEqual(['liste.aTraiter 1', 'liste.traite 1', 'liste.tous 2']);
+    expect(racine.querySelectorAll('.ecran.liste > *')).toHaveLength(3);
+    expect(racine.querySelectorAll('.marque')).toHaveLength(1);
   });
 
   test('a listener that fails to start is logged and start-up goes on', async () => {

@@ -213,7 +213,6 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       },
     },
     entete,
-      h('h1', { class: 'marque', 'aria-label': t('app.nom') }, logo()),
     disposition,
     fab,
   );

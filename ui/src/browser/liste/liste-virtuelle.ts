@@ -85,6 +85,7 @@ export function listeVirtuelle(o: OptionsListeVirtuelle): ListeVirtuelle {
     if (total === 0) {
       if (!videMontre || recu) {
         element.style.height = '';
+        element.classList.add('vide');
         element.replaceChildren(o.vide());
         rangees = new Map();
         videMontre = true;
@@ -95,6 +96,7 @@ export function listeVirtuelle(o: OptionsListeVirtuelle): ListeVirtuelle {
     }
     if (videMontre) {
       element.replaceChildren();
+      element.classList.remove('vide');
       videMontre = false;
     }
     if (taille !== total) {
