@@ -22,8 +22,8 @@ struct Depot::Abonnes {
 Depot::Depot(Stockage& stockage, const HorlogeMurale& horloge)
     : stockage_(stockage), mur_(horloge), abonnes_(std::make_shared<Abonnes>()) {}
 
-void Depot::ouvrir() {
-    stockage_.ouvrir();
+void Depot::ouvrir(const Stockage::Progres& progres) {
+    stockage_.ouvrir(progres);
     Json appareil = stockage_.lireMeta("appareil", "");
     if (appareil.is_string() && !appareil.get_ref<const std::string&>().empty()) {
         appareil_ = appareil.get<std::string>();

@@ -40,8 +40,9 @@ class Depot {
     // Lifecycle and clock -----------------------------------------------------
 
     // Opens the store, loads or creates the device id, loads the clock, purges
-    // old deletions and removes unreferenced files.
-    void ouvrir();
+    // old deletions and removes unreferenced files. `progres` hears how far
+    // the rebuild of an older store is (see Stockage::ouvrir).
+    void ouvrir(const Stockage::Progres& progres = {});
     Stockage& stockage() { return stockage_; }
     const std::string& appareil() const { return appareil_; }
     // True only when this opening created the device id on a store without notes.

@@ -217,10 +217,6 @@ std::string cleRecherche(std::string_view texte) {
     return i18n::cleRecherche(texte);
 }
 
-std::string cleTitre(std::string_view titre, std::string_view langue) {
-    return collation(langue, true).cleTri(titre);
-}
-
 namespace {
 
 const std::string& cleContenu(NoteListee& note) {

@@ -122,10 +122,6 @@ ComptesDossiers compterDossiers(const std::vector<NoteListee>& notes, const Inde
 // Canonical decomposition, combining marks removed, lower case.
 std::string cleRecherche(std::string_view texte);
 
-// Sort key of a display title for the title sorts: case and accents ignored,
-// runs of digits by value.
-std::string cleTitre(std::string_view titre, std::string_view langue);
-
 // Values derived from a note for the list, worked out the first time they are
 // needed and kept with it until the note changes.
 struct ClesNote {

@@ -99,8 +99,7 @@ Json calculer(Depot& depot, const std::vector<Json>& dossiers, const Json& argum
 
     Stockage& stockage = depot.stockage();
     if (demande.tri == TriListe::titreAz || demande.tri == TriListe::titreZa) {
-        stockage.preparerClesTitres(
-            langue, [&](const ResumeNote& note) { return liste::cleTitre(titre(note), langue); });
+        stockage.preparerClesTitres(langue);
     }
     const ReponseListe reponse = stockage.listerFenetre(demande);
 

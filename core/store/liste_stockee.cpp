@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/store/cle_titre.hpp"
 #include "core/store/connexion.hpp"
 #include "core/store/lignes_resumes.hpp"
 #include "core/store/mots_notes.hpp"
@@ -128,20 +129,20 @@ std::vector<CompteNotes> Stockage::compterNotes() {
     return comptes;
 }
 
-void Stockage::preparerClesTitres(std::string_view langue, const CalculCleTitre& calcul) {
+void Stockage::preparerClesTitres(std::string_view langue) {
+    if (langue == langueCles_) return;
+    // Every key changes: the two indexes are made again afterwards rather
+    // than kept up row by row.
     Transaction transaction(*this);
-    const Json langueCles = lireMeta("langue_cles_titres", nullptr);
-    if (!langueCles.is_string() || langueCles.get<std::string>() != langue) {
-        connexion().executer(
-            "UPDATE resumes_notes SET cle_titre = NULL WHERE cle_titre IS NOT NULL");
-        ecrireMeta("langue_cles_titres", std::string(langue));
-    }
-    static const std::string sql = std::string("SELECT num, ") + colonnesResume() +
-                                   " FROM resumes_notes WHERE cle_titre IS NULL AND supprime = 0";
+    connexion().executer(
+        "DROP INDEX IF EXISTS resumes_statut_titre; DROP INDEX IF EXISTS resumes_titre");
+    static const std::string sql =
+        std::string("SELECT num, ") + colonnesResume() + " FROM resumes_notes WHERE supprime = 0";
     std::vector<std::pair<std::int64_t, std::string>> cles;
     {
         auto r = connexion().requete(sql.c_str());
-        while (r.pas()) cles.emplace_back(r.entier(0), calcul(lireResumeDeLigne(r, 1)));
+        while (r.pas())
+            cles.emplace_back(r.entier(0), cleTitreResume(lireResumeDeLigne(r, 1), langue));
     }
     for (const auto& [num, cle] : cles) {
         connexion()
@@ -150,7 +151,10 @@ void Stockage::preparerClesTitres(std::string_view langue, const CalculCleTitre&
             .lierBlob(2, cle)
             .executer();
     }
+    creerIndexDerives();
+    ecrireMeta("langue_cles_titres", std::string(langue));
     transaction.valider();
+    langueCles_ = std::string(langue);
 }
 
 ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {

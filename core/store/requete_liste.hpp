@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,8 +49,5 @@ struct CompteNotes {
     std::string statut;
     int nombre = 0;
 };
-
-// Sort key (bytes compared as they stand) of a note's display title.
-using CalculCleTitre = std::function<std::string(const ResumeNote&)>;
 
 }  // namespace fieldleaf

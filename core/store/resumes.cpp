@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/store/cle_titre.hpp"
 #include "core/store/connexion.hpp"
 #include "core/store/lignes_resumes.hpp"
 #include "core/store/mots_notes.hpp"
@@ -70,17 +71,17 @@ const char* colonnesResume() {
 }
 
 void Stockage::enregistrerResume(const ResumeNote& resume, bool lisible) {
-    // The row keeps its `num` when it exists; the title's sort key stays while
-    // what the title is made of does not change.
+    // The row keeps its `num` when it exists. A deleted note is never listed:
+    // it needs no title key and no words in the index.
     auto r = connexion().requete(
         "INSERT INTO resumes_notes (id, hlc, supprime, statut, dossier_id, cree_le, "
         "modifie_le, titre, a_des_cartes, photo, lisible, cle_titre, fichiers) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULL, ?12) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?13, ?12) "
         "ON CONFLICT (id) DO UPDATE SET hlc = excluded.hlc, supprime = excluded.supprime, "
         "statut = excluded.statut, dossier_id = excluded.dossier_id, "
         "cree_le = excluded.cree_le, modifie_le = excluded.modifie_le, "
-        "cle_titre = CASE WHEN titre IS excluded.titre AND a_des_cartes = excluded.a_des_cartes "
-        "THEN cle_titre END, titre = excluded.titre, a_des_cartes = excluded.a_des_cartes, "
+        "cle_titre = excluded.cle_titre, titre = excluded.titre, "
+        "a_des_cartes = excluded.a_des_cartes, "
         "photo = excluded.photo, lisible = excluded.lisible, fichiers = excluded.fichiers "
         "RETURNING num");
     r.lier(1, resume.id)
@@ -95,10 +96,16 @@ void Stockage::enregistrerResume(const ResumeNote& resume, bool lisible) {
         .lierOpt(10, resume.photo)
         .lierEntier(11, lisible ? 1 : 0)
         .lier(12, joindre(resume.fichiers));
+    std::string cle;
+    if (resume.supprime) {
+        r.lierNul(13);
+    } else {
+        cle = cleTitreResume(resume, langueCles_);
+        r.lierBlob(13, cle);
+    }
     if (!r.pas()) throw ErreurStockage("résumé non enregistré : " + resume.id);
     const std::int64_t num = r.entier(0);
 
-    // A deleted note is never listed: its words need no place in the index.
     std::string mots = resume.supprime ? std::string() : mots::motsDuTexte(resume.contenu);
     if (vocabulaire_) vocabulaire_->ajouterTexte(mots);
     attendreMots(num, std::move(mots));

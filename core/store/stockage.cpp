@@ -28,32 +28,15 @@ CREATE TABLE IF NOT EXISTS dossiers (id TEXT PRIMARY KEY NOT NULL, valeur TEXT N
 // What the list, the phones' summary and the upkeep read instead of the
 // records: derived from them, so a new layout drops and rebuilds it all.
 // `num` is a stable small key for the word index; `cle_titre` is the sort key
-// of the display title in the language meta `langue_cles_titres` names (NULL
-// until the list needs it); `lisible` is 0 for a record that cannot be read.
-// The list's indexes cover non-deleted notes only, one per tab filter and
-// sort column, with the tie-breaks of the list's order.
+// of the display title in the language meta `langue_cles_titres` names
+// (French when absent; NULL for deleted notes); `lisible` is 0 for a record
+// that cannot be read.
 constexpr const char* kSchemaDerive = R"sql(
 CREATE TABLE IF NOT EXISTS resumes_notes (
     num INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, hlc TEXT NOT NULL,
     supprime INTEGER NOT NULL, statut TEXT NOT NULL, dossier_id TEXT, cree_le TEXT NOT NULL,
     modifie_le TEXT NOT NULL, titre TEXT, a_des_cartes INTEGER NOT NULL, photo TEXT,
     lisible INTEGER NOT NULL, cle_titre BLOB, fichiers TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS resumes_statut_modif
-    ON resumes_notes (statut, modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_modif ON resumes_notes (modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_statut_cree
-    ON resumes_notes (statut, cree_le DESC, modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_cree
-    ON resumes_notes (cree_le DESC, modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_statut_titre
-    ON resumes_notes (statut, cle_titre, modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_titre
-    ON resumes_notes (cle_titre, modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_supprimees ON resumes_notes (id, hlc) WHERE supprime = 1;
-CREATE INDEX IF NOT EXISTS resumes_sans_cle
-    ON resumes_notes (num) WHERE cle_titre IS NULL AND supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_illisibles ON resumes_notes (num) WHERE lisible = 0;
-CREATE INDEX IF NOT EXISTS resumes_tampons ON resumes_notes (id, hlc);
 CREATE VIRTUAL TABLE IF NOT EXISTS mots_notes USING fts5 (
     mots, tokenize = 'fieldleaf_mots', detail = none);
 CREATE TABLE IF NOT EXISTS fichiers_notes (
@@ -84,6 +67,25 @@ AFTER UPDATE OF supprime, dossier_id, statut ON resumes_notes BEGIN
                                      new.statut, 1 WHERE new.supprime = 0
     ON CONFLICT DO UPDATE SET nombre = nombre + 1;
 END;
+)sql";
+
+// The list's indexes cover non-deleted notes only, one per tab filter and
+// sort column, with the tie-breaks of the list's order. Made after a rebuild
+// has filled the tables: sorting once is far quicker than row by row.
+constexpr const char* kIndexDerives = R"sql(
+CREATE INDEX IF NOT EXISTS resumes_statut_modif
+    ON resumes_notes (statut, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_modif ON resumes_notes (modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_statut_cree
+    ON resumes_notes (statut, cree_le DESC, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_cree
+    ON resumes_notes (cree_le DESC, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_statut_titre
+    ON resumes_notes (statut, cle_titre, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_titre
+    ON resumes_notes (cle_titre, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_supprimees ON resumes_notes (id, hlc) WHERE supprime = 1;
+CREATE INDEX IF NOT EXISTS resumes_tampons ON resumes_notes (id, hlc);
 )sql";
 
 constexpr const char* kSupprimerDerive = R"sql(
@@ -165,7 +167,7 @@ void Stockage::ouvrir(const Progres& progres) {
 
     // The list reads its windows through indexes: a larger cache keeps the
     // pages it walks in memory (negative: KiB).
-    connexion->executer("PRAGMA cache_size=-16384");
+    connexion->executer("PRAGMA cache_size=-65536");
     mots::enregistrerTokeniseur(connexion->brut());
 
     std::int64_t version = connexion->entier("PRAGMA user_version");
@@ -181,10 +183,17 @@ void Stockage::ouvrir(const Progres& progres) {
         if (version < kVersionSchema) connexion->executer(kSupprimerDerive);
         connexion->executer(kSchemaDerive);
         connexion_ = std::move(connexion);
+        const Json langueCles = lireMeta("langue_cles_titres", "fr");
+        langueCles_ = langueCles.is_string() ? langueCles.get<std::string>() : "fr";
         const bool horsPas = connexion_->entier("SELECT count(*) FROM notes") !=
                              connexion_->entier("SELECT count(*) FROM resumes_notes");
+        if (horsPas && version == kVersionSchema) {
+            connexion_->executer(kSupprimerDerive);
+            connexion_->executer(kSchemaDerive);
+        }
         if (version < kVersionSchema || horsPas) refaireResumes(progres);
         ecrireMotsEnAttente();
+        creerIndexDerives();
         connexion_->executer(("PRAGMA user_version=" + std::to_string(kVersionSchema)).c_str());
         connexion_->executer("COMMIT");
     } catch (...) {
@@ -196,6 +205,10 @@ void Stockage::ouvrir(const Progres& progres) {
         }
         throw;
     }
+}
+
+void Stockage::creerIndexDerives() {
+    connexion().executer(kIndexDerives);
 }
 
 Json Stockage::lireMeta(std::string_view cle, const Json& defaut) {

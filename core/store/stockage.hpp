@@ -94,9 +94,9 @@ class Stockage {
     ReponseListe listerFenetre(const DemandeListe& demande);
     // Non-deleted notes per `dossier_id` as stored (nullopt: none) and status.
     std::vector<CompteNotes> compterNotes();
-    // Fills the title sort keys the list has not made yet, for `langue`; all
-    // of them again when the language changed.
-    void preparerClesTitres(std::string_view langue, const CalculCleTitre& calcul);
+    // Title sort keys are kept for one language (French at first): makes them
+    // all again for `langue` when it is another.
+    void preparerClesTitres(std::string_view langue);
     // Reads the words of the index ahead of the first search.
     void preparerRecherche() { (void)vocabulaire(); }
     // Every file hash that some stored note refers to, deleted notes included.
@@ -164,6 +164,7 @@ class Stockage {
     // words ("" for none) wait until the outermost transaction commits.
     void attendreMots(std::int64_t num, std::string mots);
     void ecrireMotsEnAttente();
+    void creerIndexDerives();
     void refaireResumes(const Progres& progres);
     mots::Vocabulaire& vocabulaire();
     void noterChangement(std::string_view id);
@@ -178,6 +179,7 @@ class Stockage {
     // Read from the word index at the first search, then kept up by writes.
     std::unique_ptr<mots::Vocabulaire> vocabulaire_;
     std::vector<std::pair<std::int64_t, std::string>> motsEnAttente_;
+    std::string langueCles_ = "fr";  // language of the stored title keys
 };
 
 // Groups writes into one atomic transaction (nested uses become savepoints).

@@ -13,6 +13,7 @@
 #include "core/base/version.hpp"
 #include "core/pont/operations.hpp"
 #include "host/app/actifs.hpp"
+#include "host/app/avancement_ouverture.hpp"
 #include "host/app/commandes_hote.hpp"
 #include "host/app/fenetre_principale.hpp"
 #include "host/app/hote.hpp"
@@ -98,7 +99,8 @@ struct Programme {
 
     void construire(const QString& donnees, const Options& options) {
         hote = std::make_unique<Hote>();
-        moteur = std::make_unique<MoteurHote>(donnees.toStdString(), options.port);
+        moteur = std::make_unique<MoteurHote>(donnees.toStdString(), options.port,
+                                              AvancementOuverture());
 
         // Repository changes arrive on the engine thread, often in bursts:
         // one event is pending at most until the Qt thread sends it.

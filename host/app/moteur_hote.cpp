@@ -1,5 +1,8 @@
 #include "host/app/moteur_hote.hpp"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <utility>
 
 #include "core/model/horloge.hpp"
@@ -19,10 +22,18 @@ struct MoteurHote::Etat {
     std::unique_ptr<HubLan> hub;
     std::function<void()> desabonner;
 
-    Etat(const std::filesystem::path& donnees, std::optional<std::uint16_t> port)
+    Etat(const std::filesystem::path& donnees, std::optional<std::uint16_t> port,
+         const std::function<void(double)>& pendantOuverture)
         : moteur(donnees, horloge) {
         // Waited for here so that a store that cannot open stops the start.
-        moteur.executer([](Depot& depot) { depot.ouvrir(); }).get();
+        std::atomic<double> part{0};
+        auto ouverture = moteur.executer([&part](Depot& depot) {
+            depot.ouvrir([&part](double p) { part = p; });
+        });
+        while (ouverture.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            if (pendantOuverture) pendantOuverture(part);
+        }
+        ouverture.get();
         aiguilleur = std::make_unique<Aiguilleur>(moteur, Aiguilleur::filsParDefaut());
         OptionsHub options;
         if (port) options.port = *port;
@@ -33,8 +44,9 @@ struct MoteurHote::Etat {
     }
 };
 
-MoteurHote::MoteurHote(const std::filesystem::path& donnees, std::optional<std::uint16_t> port)
-    : etat_(std::make_unique<Etat>(donnees, port)) {}
+MoteurHote::MoteurHote(const std::filesystem::path& donnees, std::optional<std::uint16_t> port,
+                       std::function<void(double)> pendantOuverture)
+    : etat_(std::make_unique<Etat>(donnees, port, pendantOuverture)) {}
 
 MoteurHote::~MoteurHote() {
     // The listener first (it posts to the lanes), then the lanes, then the

@@ -22,8 +22,11 @@ namespace fieldleaf {
 class MoteurHote {
   public:
     // Opens the store in `donnees` on a new engine thread; throws what the
-    // opening throws. `port` replaces the LAN port (tests).
-    MoteurHote(const std::filesystem::path& donnees, std::optional<std::uint16_t> port);
+    // opening throws. `port` replaces the LAN port (tests). While the store
+    // opens, `pendantOuverture` is called on this thread every 50 ms with the
+    // share done of a rebuild (0 when there is none).
+    MoteurHote(const std::filesystem::path& donnees, std::optional<std::uint16_t> port,
+               std::function<void(double)> pendantOuverture = {});
     // Stops the LAN hub and the engine thread; no callback runs afterwards.
     ~MoteurHote();
     MoteurHote(const MoteurHote&) = delete;

@@ -26,7 +26,14 @@ int executerSansFenetre(const std::filesystem::path& dossierDonnees, std::uint16
         const auto [appareil, code] =
             moteur
                 .executer([](Depot& depot) {
-                    depot.ouvrir();
+                    // A store of an older version is rebuilt once: say how far.
+                    int dizaine = 0;
+                    depot.ouvrir([&dizaine](double part) {
+                        if (int(part * 10) <= dizaine) return;
+                        dizaine = int(part * 10);
+                        std::cerr << "mise à jour des notes : " << dizaine * 10 << " %"
+                                  << std::endl;
+                    });
                     return std::make_pair(depot.appareil(), codeSynchro(depot));
                 })
                 .get();
