@@ -194,6 +194,23 @@ describe('virtual list', () => {
     expect(lu('Note 5')).toEqual([0]);
   });
 
+  test('a search without result shows the message; the rows come back in a block of the whole tab', async () => {
+    const champ = document.querySelector<HTMLInputElement>('input.recherche')!;
+    const liste = document.querySelector<HTMLElement>('.list')!;
+    const chercher = async (mot: string, nb: number) => {
+      champ.value = mot;
+      champ.dispatchEvent(new Event('input'));
+      await jusqua(() => document.querySelector('.vue.on .nb')!.textContent === String(nb));
+    };
+    await chercher('introuvable', 0);
+    expect(liste.querySelector('.empty-list')!.textContent).toBe('liste.videRecherche');
+    expect(lignes()).toHaveLength(0);
+    await chercher('', N);
+    expect(liste.querySelector('.empty-list')).toBeNull();
+    expect(liste.style.height).toBe(`${N * 80 - 8}px`);
+    expect(titreA(0)).toBe(titreDe(0));
+  });
+
   test('keys move the focus through the whole tab, scrolling and loading as needed', async () => {
     const carte = (i: number) => document.querySelector<HTMLElement>(`.swipe[data-index="${i}"] .card`);
     const focusee = () => indexDe((document.activeElement as HTMLElement).closest('[data-index]')!);

@@ -22,7 +22,7 @@ export interface ContexteListe {
 /** One render's shared view: the context plus the latest result of the core's `liste`. */
 export interface Rendu extends ContexteListe {
   resultat: ResultatListe;
-  /** The note of the current render with this id, or undefined. */
+  /** The row with this id among the pages of rows held, or undefined. */
   ligne(id: string): LigneListe | undefined;
   /** Closes the open swipe rows. */
   fermerLignes(): void;

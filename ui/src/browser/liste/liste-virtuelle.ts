@@ -86,6 +86,7 @@ export function listeVirtuelle(o: OptionsListeVirtuelle): ListeVirtuelle {
       if (!videMontre || recu) {
         element.style.height = '';
         element.classList.add('vide');
+        taille = -1;
         element.replaceChildren(o.vide());
         rangees = new Map();
         videMontre = true;
