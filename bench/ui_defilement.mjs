@@ -5,7 +5,11 @@
 // core's own `liste` time for comparison. Prints figures; never part of the
 // test run.
 //
-//   xvfb-run -a -s "-screen 0 1400x1000x24" node bench/ui_defilement.mjs [N ...]
+//   xvfb-run -a -s "-screen 0 1400x1000x24" node bench/ui_defilement.mjs [--court] [N ...]
+//
+// --court times Back and each search once instead of three times (for a page
+// that takes minutes to fill its tab again after each). FIELDLEAF_PROGRAMME
+// names another build of the program (fieldleaf.mjs).
 //
 // Stores are filled by build/release/bench/bench_notes --remplir into
 // $FIELDLEAF_MAGASINS/notes-N (default /tmp/fieldleaf-magasins) and kept for
@@ -18,6 +22,8 @@ import { fileURLToPath } from 'node:url';
 import { demarrer } from '../tests/e2e/fieldleaf.mjs';
 
 const ici = path.dirname(fileURLToPath(import.meta.url));
+const COURT = process.argv.includes('--court');
+const TOURS = COURT ? 1 : 3;
 const TAILLES = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const MAGASINS = process.env.FIELDLEAF_MAGASINS ?? '/tmp/fieldleaf-magasins';
 const REMPLISSEUR = process.env.FIELDLEAF_BENCH_NOTES ?? path.resolve(ici, '../build/release/bench/bench_notes');
@@ -122,7 +128,13 @@ function passeDefilement(page, etapes) {
           precedent = ts;
           if (window.__banc.attentesEnVue()) attentes++;
           if (scrollY >= bas() - 1 || ts - t0 > maxMs) {
-            resoudre({ images, attentes, parcouru: scrollY / Math.max(1, bas()), pas });
+            // Then the time until the rows in view are all in.
+            const fin = performance.now();
+            const remplie = () => {
+              if (window.__banc.attentesEnVue()) return requestAnimationFrame(remplie);
+              resoudre({ images, attentes, parcouru: scrollY / Math.max(1, bas()), pas, remplie: performance.now() - fin });
+            };
+            remplie();
             return;
           }
           window.scrollBy(0, pas);
@@ -226,7 +238,10 @@ async function mesurer(n) {
           `page complete after ${stable.s === null ? `more than ${STABLE_MAX_MS / 1000}` : stable.s.toFixed(1)} s with ${stable.elements} elements`,
       );
       const passe = await passeDefilement(p, 600);
-      console.log(`  scroll the whole tab in 600 scrollTop steps of ${passe.pas} px (${(passe.parcouru * 100).toFixed(0)} % covered): ${resumeImages(passe)}`);
+      console.log(
+        `  scroll the whole tab in 600 scrollTop steps of ${passe.pas} px (${(passe.parcouru * 100).toFixed(0)} % covered): ${resumeImages(passe)}; ` +
+          `rows in view ${ms(passe.remplie)} after the last step`,
+      );
       const molette = await passeMolette(p, 150);
       console.log(`  150 wheel notches from the top (to y = ${Math.round(molette.y)}): ${resumeImages(molette)}`);
       console.log(`  elements after scrolling: ${await p.evaluate(() => window.__banc.elements())}`);
@@ -234,7 +249,7 @@ async function mesurer(n) {
 
     // Back from a note in the middle of the All tab.
     const retours = [];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < TOURS; i++) {
       await p.evaluate(() => window.scrollTo(0, (document.documentElement.scrollHeight - innerHeight) / 2));
       await p.waitForFunction(() => window.__banc.montre(), ATTENTE);
       const avant = await p.evaluate(() => scrollY);
@@ -253,7 +268,7 @@ async function mesurer(n) {
       retours.push({ ...r, avant, apres: await p.evaluate(() => scrollY) });
     }
     console.log(
-      `Back from a note (All tab, 3 times from its middle as far as the page goes): rows shown ${ms(mediane(retours.map((r) => r.vu)))}, ` +
+      `Back from a note (All tab, ${TOURS} times from its middle as far as the page goes): rows shown ${ms(mediane(retours.map((r) => r.vu)))}, ` +
         `painted ${ms(mediane(retours.map((r) => r.peint)))}; scroll position before → after: ` +
         retours.map((r) => `${Math.round(r.avant)} → ${Math.round(r.apres)}`).join(', '),
     );
@@ -293,7 +308,7 @@ async function mesurer(n) {
     };
     for (const mot of ['plomberie', 'maison 12', 'zzzz']) {
       const tours = [];
-      for (let i = 0; i < 3; i++) tours.push(await chercher(mot));
+      for (let i = 0; i < TOURS; i++) tours.push(await chercher(mot));
       const vu = mediane(tours.map((t) => t.vu));
       console.log(
         `search "${mot}": last keystroke → rows replaced ${ms(vu)} (${ms(vu - PAUSE_RECHERCHE_MS)} after the ${PAUSE_RECHERCHE_MS} ms typing pause), ` +
