@@ -269,6 +269,21 @@ describe('coming back to the list', () => {
     expect(lectures().slice(n).sort()).toEqual([400, 500]);
   });
 
+  test('is built anew, at the top, when the language changed meanwhile', async () => {
+    defiler(500 * 80);
+    await jusqua(() => titreA(500) !== undefined);
+    const ecran = document.querySelector('.ecran.liste');
+    await shell.naviguer({ ecran: 'reglages' });
+    const langue = document.querySelector<HTMLSelectElement>('select.langue')!;
+    langue.value = 'de';
+    langue.dispatchEvent(new Event('change'));
+    await jusqua(() => document.documentElement.lang === 'de');
+    await shell.retour();
+    await jusqua(() => titreA(0) !== undefined);
+    expect(document.querySelector('.ecran.liste')).not.toBe(ecran);
+    expect(window.scrollY).toBe(0);
+  });
+
   test('a tab switch starts at the top', async () => {
     defiler(500 * 80);
     (document.querySelector('.vue[data-onglet="tous"]') as HTMLElement).click();
