@@ -29,6 +29,7 @@
 #include "core/model/note.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_liste.hpp"
+#include "core/store/mots_notes.hpp"
 #include "core/store/stockage.hpp"
 #include "core/sync/gestionnaire_synchro.hpp"
 #include "core/sync/veille.hpp"
@@ -475,6 +476,11 @@ int main(int argc, char** argv) {
         // opens, then the page's first window.
         fieldleaf::VueListe prete(depot);
         const Mesure preparation = mesurer([&] { prete.preparer(); });
+        // Then, on the worker lane, the words a search looks through.
+        const Mesure vocabulaire = mesurer([&] {
+            stockage.debuterVocabulaire();
+            stockage.installerVocabulaire(fieldleaf::Stockage::lireVocabulaire(stockage.fichier()));
+        });
         const Mesure apresPreparation = mesurer([&] { (void)prete(premiereFenetre); });
 
         fieldleaf::VueListe enCache(depot);
@@ -526,6 +532,7 @@ int main(int argc, char** argv) {
         ligne("plain SQLite scan of the note rows", scan, scan, "", 0);
         ligne("Depot::ouvrir (purge, clean-up)", ouverture, scan, "SQLite scan", 100);
         ligne("VueListe::preparer at start", preparation, scan, "SQLite scan", 0);
+        ligne("  words for searching, on the worker lane", vocabulaire, scan, "SQLite scan", 0);
         ligne("  then the first window, to-do tab", apresPreparation, scan, "SQLite scan", 10);
         ligne("first window, to-do tab (100 rows)", fenetre, scan, "SQLite scan", 10);
         ligne("window at the middle of All, cree-ancien", profonde, scan, "SQLite scan", 0);

@@ -41,9 +41,22 @@ Aiguilleur::~Aiguilleur() {
 }
 
 void Aiguilleur::preparerVues() {
-    moteur_.poster([this](Depot&) {
+    moteur_.poster([this](Depot& depot) {
         try {
             vueListe_->preparer();
+            // The words a search looks through are read on the worker lane,
+            // so the engine answers the first list meanwhile.
+            depot.stockage().debuterVocabulaire();
+            boost::asio::post(travail_, [this, fichier = depot.stockage().fichier()] {
+                try {
+                    auto lu = Stockage::lireVocabulaire(fichier);
+                    moteur_.poster([lu](Depot& d) mutable {
+                        d.stockage().installerVocabulaire(std::move(lu));
+                    });
+                } catch (const std::exception&) {
+                    // The first search reads them itself.
+                }
+            });
         } catch (const std::exception&) {
             // The first list reads them itself and reports what fails.
         }

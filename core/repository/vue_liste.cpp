@@ -188,7 +188,6 @@ void VueListe::rafraichir() {
 
 void VueListe::preparer() {
     rafraichir();
-    depot_.stockage().preparerRecherche();
 }
 
 Json VueListe::operator()(const Json& arguments) {

@@ -40,8 +40,8 @@ class VueListe {
     VueListe& operator=(const VueListe&) = delete;
 
     Json operator()(const Json& arguments);
-    // Reads the folders and the words a search looks through, so that the
-    // first renders after start do not pay for them.
+    // Reads the folders, so that the first render after start does not pay
+    // for them.
     void preparer();
 
   private:

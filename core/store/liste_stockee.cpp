@@ -131,11 +131,10 @@ std::vector<CompteNotes> Stockage::compterNotes() {
 
 void Stockage::preparerClesTitres(std::string_view langue) {
     if (langue == langueCles_) return;
-    // Every key changes: the two indexes are made again afterwards rather
-    // than kept up row by row.
+    // Every key changes: the index is made again afterwards rather than kept
+    // up row by row.
     Transaction transaction(*this);
-    connexion().executer(
-        "DROP INDEX IF EXISTS resumes_statut_titre; DROP INDEX IF EXISTS resumes_titre");
+    connexion().executer("DROP INDEX IF EXISTS resumes_titre");
     static const std::string sql =
         std::string("SELECT num, ") + colonnesResume() + " FROM resumes_notes WHERE supprime = 0";
     std::vector<std::pair<std::int64_t, std::string>> cles;

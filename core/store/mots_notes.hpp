@@ -33,6 +33,9 @@ class Vocabulaire {
     void ajouter(std::string_view mot);
     // Every word of a motsDuTexte() text.
     void ajouterTexte(std::string_view mots);
+    void ajouterVocabulaire(const Vocabulaire& autre) {
+        mots_.insert(autre.mots_.begin(), autre.mots_.end());
+    }
     // The known words that contain `mot`, at most `limite` + 1 of them (more
     // than `limite` means the word is too common to narrow anything).
     std::vector<std::string_view> contenant(std::string_view mot, std::size_t limite) const;

@@ -107,7 +107,11 @@ void Stockage::enregistrerResume(const ResumeNote& resume, bool lisible) {
     const std::int64_t num = r.entier(0);
 
     std::string mots = resume.supprime ? std::string() : mots::motsDuTexte(resume.contenu);
-    if (vocabulaire_) vocabulaire_->ajouterTexte(mots);
+    if (vocabulaire_) {
+        vocabulaire_->ajouterTexte(mots);
+    } else if (ecritsPendantLecture_) {
+        ecritsPendantLecture_->ajouterTexte(mots);
+    }
     attendreMots(num, std::move(mots));
     connexion().requete("DELETE FROM fichiers_notes WHERE num = ?1").lierEntier(1, num).executer();
     for (const std::string& hash : resume.fichiers) {
@@ -189,6 +193,7 @@ void Stockage::refaireResumes(const Progres& progres) {
     if (progres) progres(1.0);
     journal_.clear();
     vocabulaire_.reset();
+    ecritsPendantLecture_.reset();
     versionNotes_ += kTailleJournal + 1;  // every view reads everything again
 }
 
@@ -245,17 +250,44 @@ std::set<std::string> Stockage::textesMentionnes(const std::vector<std::string>&
     return trouves;
 }
 
+namespace {
+
+std::shared_ptr<mots::Vocabulaire> lireVocabulaireDe(sqlite::Connexion& connexion) {
+    auto vocabulaire = std::make_shared<mots::Vocabulaire>();
+    connexion.executer(
+        "CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulaire_mots "
+        "USING fts5vocab(main, mots_notes, row)");
+    auto r = connexion.requete("SELECT term FROM temp.vocabulaire_mots");
+    while (r.pas()) vocabulaire->ajouter(r.texte(0));
+    return vocabulaire;
+}
+
+}  // namespace
+
 mots::Vocabulaire& Stockage::vocabulaire() {
-    if (!vocabulaire_) {
-        auto vocabulaire = std::make_unique<mots::Vocabulaire>();
-        connexion().executer(
-            "CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulaire_mots "
-            "USING fts5vocab(main, mots_notes, row)");
-        auto r = connexion().requete("SELECT term FROM temp.vocabulaire_mots");
-        while (r.pas()) vocabulaire->ajouter(r.texte(0));
-        vocabulaire_ = std::move(vocabulaire);
-    }
+    if (!vocabulaire_) installerVocabulaire(lireVocabulaireDe(connexion()));
     return *vocabulaire_;
+}
+
+void Stockage::debuterVocabulaire() {
+    if (!vocabulaire_ && !ecritsPendantLecture_) {
+        ecritsPendantLecture_ = std::make_unique<mots::Vocabulaire>();
+    }
+}
+
+std::shared_ptr<mots::Vocabulaire> Stockage::lireVocabulaire(const std::filesystem::path& fichier) {
+    sqlite::Connexion lecture(fichier);
+    mots::enregistrerTokeniseur(lecture.brut());
+    return lireVocabulaireDe(lecture);
+}
+
+void Stockage::installerVocabulaire(std::shared_ptr<mots::Vocabulaire> lu) {
+    // Words written while it was read elsewhere, or a vocabulary already read
+    // here: a superset does no harm.
+    if (vocabulaire_) return;
+    if (ecritsPendantLecture_) lu->ajouterVocabulaire(*ecritsPendantLecture_);
+    ecritsPendantLecture_.reset();
+    vocabulaire_ = std::move(lu);
 }
 
 void Stockage::noterChangement(std::string_view id) {

@@ -69,21 +69,17 @@ AFTER UPDATE OF supprime, dossier_id, statut ON resumes_notes BEGIN
 END;
 )sql";
 
-// The list's indexes cover non-deleted notes only, one per tab filter and
-// sort column, with the tie-breaks of the list's order. Made after a rebuild
+// The list's indexes cover non-deleted notes only, one per sort column, with
+// the tie-breaks of the list's order, then the tab and folder columns so that
+// a window of one tab or folder is filtered inside the index. Made after a rebuild
 // has filled the tables: sorting once is far quicker than row by row.
 constexpr const char* kIndexDerives = R"sql(
-CREATE INDEX IF NOT EXISTS resumes_statut_modif
-    ON resumes_notes (statut, modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_modif ON resumes_notes (modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_statut_cree
-    ON resumes_notes (statut, cree_le DESC, modifie_le DESC, id) WHERE supprime = 0;
+CREATE INDEX IF NOT EXISTS resumes_modif
+    ON resumes_notes (modifie_le DESC, id, statut, dossier_id) WHERE supprime = 0;
 CREATE INDEX IF NOT EXISTS resumes_cree
-    ON resumes_notes (cree_le DESC, modifie_le DESC, id) WHERE supprime = 0;
-CREATE INDEX IF NOT EXISTS resumes_statut_titre
-    ON resumes_notes (statut, cle_titre, modifie_le DESC, id) WHERE supprime = 0;
+    ON resumes_notes (cree_le DESC, modifie_le DESC, id, statut, dossier_id) WHERE supprime = 0;
 CREATE INDEX IF NOT EXISTS resumes_titre
-    ON resumes_notes (cle_titre, modifie_le DESC, id) WHERE supprime = 0;
+    ON resumes_notes (cle_titre, modifie_le DESC, id, statut, dossier_id) WHERE supprime = 0;
 CREATE INDEX IF NOT EXISTS resumes_supprimees ON resumes_notes (id, hlc) WHERE supprime = 1;
 CREATE INDEX IF NOT EXISTS resumes_tampons ON resumes_notes (id, hlc);
 )sql";

@@ -99,6 +99,13 @@ class Stockage {
     void preparerClesTitres(std::string_view langue);
     // Reads the words of the index ahead of the first search.
     void preparerRecherche() { (void)vocabulaire(); }
+    // The same in three steps, so that the reading runs on another thread
+    // through a connection of its own: from debuterVocabulaire() on, the words
+    // written are kept aside; lireVocabulaire() reads the file; the vocabulary
+    // read is then handed to installerVocabulaire() with those words added.
+    void debuterVocabulaire();
+    static std::shared_ptr<mots::Vocabulaire> lireVocabulaire(const std::filesystem::path& fichier);
+    void installerVocabulaire(std::shared_ptr<mots::Vocabulaire> lu);
     // Every file hash that some stored note refers to, deleted notes included.
     std::set<std::string> fichiersReferences();
     // Stored files that no note's summary refers to, ascending.
@@ -177,7 +184,8 @@ class Stockage {
     std::uint64_t versionDossiers_ = 0;
     std::deque<std::string> journal_;  // ids of the last note changes, newest last
     // Read from the word index at the first search, then kept up by writes.
-    std::unique_ptr<mots::Vocabulaire> vocabulaire_;
+    std::shared_ptr<mots::Vocabulaire> vocabulaire_;
+    std::unique_ptr<mots::Vocabulaire> ecritsPendantLecture_;
     std::vector<std::pair<std::int64_t, std::string>> motsEnAttente_;
     std::string langueCles_ = "fr";  // language of the stored title keys
 };

@@ -216,6 +216,24 @@ TEST_F(ListeIndexee, MemesLignesEtComptesQueLesRegles) {
     }
 }
 
+// The words a search looks through are read on another thread: what is
+// written meanwhile is found too.
+TEST_F(ListeIndexee, MotsLusAilleursEtMotsEcritsPendantCeTemps) {
+    Hasard h(3);
+    for (int i = 0; i < 50; ++i)
+        stockage_.enregistrerNote(noteAuHasard(h, "n" + std::to_string(i)));
+    stockage_.debuterVocabulaire();
+    auto lu = Stockage::lireVocabulaire(stockage_.fichier());
+    Json nouvelle = noteAuHasard(h, "nouvelle");
+    nouvelle["contenu"] = "Pénétromètre";
+    nouvelle["supprime"] = false;
+    stockage_.enregistrerNote(nouvelle);
+    stockage_.installerVocabulaire(std::move(lu));
+    const Json args = {{"onglet", "tous"}, {"recherche", "penetrom"}};
+    EXPECT_EQ(obtenu(vueListe(depot_, args)), attendu(args));
+    EXPECT_EQ(vueListe(depot_, args)["nbTous"], 1);
+}
+
 TEST_F(ListeIndexee, UnMagasinAncienEstRefaitAvecProgres) {
     Hasard h(7);
     for (int i = 0; i < 1200; ++i)
