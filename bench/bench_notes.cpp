@@ -349,6 +349,7 @@ int main(int argc, char** argv) {
     int essais = 15;
     bool listeSeule = false;  // for profiling the list alone
     std::string aRemplir;     // fill this folder and stop
+    std::string aTaper;       // type the search in the store of this folder (profiling)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--notes") == 0 && i + 1 < argc)
             nbNotes = std::atoi(argv[++i]);
@@ -358,6 +359,8 @@ int main(int argc, char** argv) {
             listeSeule = true;
         else if (std::strcmp(argv[i], "--remplir") == 0 && i + 1 < argc)
             aRemplir = argv[++i];
+        else if (std::strcmp(argv[i], "--taper") == 0 && i + 1 < argc)
+            aTaper = argv[++i];
         else
             nbNotes = 0;
     }
@@ -367,6 +370,24 @@ int main(int argc, char** argv) {
     }
 
     fieldleaf::media::initialiserVips();
+    if (!aTaper.empty()) {
+        // The search typed letter by letter, again and again, in a kept store.
+        fieldleaf::Stockage stockage{fs::path(aTaper)};
+        fieldleaf::HorlogeSysteme horloge;
+        fieldleaf::Depot depot(stockage, horloge);
+        depot.ouvrir();
+        fieldleaf::VueListe vue(depot);
+        const std::string tape = "disjoncteur dif";
+        for (int r = 0; r < essais; ++r) {
+            for (std::size_t n = 1; n <= tape.size(); ++n) {
+                const Json frappe = {{"onglet", "tous"}, {"recherche", tape.substr(0, n)},
+                                     {"tri", "titre-az"}, {"nombre", 100}};
+                const Mesure m = mesurer([&] { (void)vue(frappe); });
+                if (r == essais - 1) std::printf("%-16s %7.1f ms\n", tape.substr(0, n).c_str(), m.ms);
+            }
+        }
+        return 0;
+    }
     const fs::path dossier =
         !aRemplir.empty()
             ? fs::path(aRemplir)

@@ -64,6 +64,13 @@ std::string Requete::texte(int colonne) const {
              : std::string();
 }
 
+std::string_view Requete::vue(int colonne) const {
+    const auto* p = sqlite3_column_text(stmt_, colonne);
+    int n = sqlite3_column_bytes(stmt_, colonne);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+             : std::string_view();
+}
+
 std::optional<std::string> Requete::texteOpt(int colonne) const {
     if (sqlite3_column_type(stmt_, colonne) == SQLITE_NULL) return std::nullopt;
     return texte(colonne);

@@ -41,6 +41,8 @@ class Requete {
     void executer();
 
     std::string texte(int colonne) const;
+    // The text without a copy, valid until the next step.
+    std::string_view vue(int colonne) const;
     std::optional<std::string> texteOpt(int colonne) const;
     std::string blob(int colonne) const;
     std::int64_t entier(int colonne) const;

@@ -213,6 +213,10 @@ ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {
             correspondance += ')';
         }
 
+        if (aVerifier.empty() && parcourir(correspondance, demande, fin, reponse, nums)) {
+            return lireLignes(nums, std::move(reponse));
+        }
+
         Sql sql{std::string("SELECT r.num, r.statut, r.dossier_id, r.") + colonneTri(demande.tri) +
                     ", r.modifie_le, r.id ",
                 {}};
@@ -267,6 +271,10 @@ ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {
         for (std::size_t i = demande.debut; i < jusqua; ++i) nums.push_back(candidats[i].num);
     }
 
+    return lireLignes(nums, std::move(reponse));
+}
+
+ReponseListe Stockage::lireLignes(const std::vector<std::int64_t>& nums, ReponseListe reponse) {
     static const std::string lecture =
         std::string("SELECT ") + colonnesResume() + " FROM resumes_notes WHERE num = ?1";
     reponse.lignes.reserve(nums.size());
@@ -276,6 +284,47 @@ ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {
         if (r.pas()) reponse.lignes.push_back(lireResumeDeLigne(r, 0));
     }
     return reponse;
+}
+
+bool Stockage::parcourir(const std::string& correspondance, const DemandeListe& demande,
+                         std::size_t fin, ReponseListe& reponse, std::vector<std::int64_t>& nums) {
+    std::vector<bool> trouve;
+    std::size_t nombre = 0;
+    {
+        auto r = connexion().requete("SELECT rowid FROM mots_notes WHERE mots_notes MATCH ?1");
+        r.lier(1, correspondance);
+        while (r.pas()) {
+            const auto num = static_cast<std::size_t>(r.entier(0));
+            if (num >= trouve.size()) trouve.resize(std::max(num + 1, trouve.size() * 2));
+            trouve[num] = true;
+            ++nombre;
+        }
+    }
+    if (nombre <= trouvesPourParcours_) return false;
+
+    // The sort index holds the status and the folder: one walk in the list's
+    // order gives the counts and the window.
+    Sql sql{"SELECT r.num, r.statut FROM resumes_notes r WHERE r.supprime = 0", {}};
+    filtrer(sql, demande);
+    sql.texte += std::string(" ORDER BY ") + ordre(demande.tri);
+    auto r = connexion().requete(sql.texte.c_str());
+    sql.lier(r);
+    std::size_t rang = 0;
+    std::map<std::string, int, std::less<>> parStatut;
+    while (r.pas()) {
+        const auto num = static_cast<std::size_t>(r.entier(0));
+        if (num >= trouve.size() || !trouve[num]) continue;
+        const std::string_view statut = r.vue(1);
+        auto it = parStatut.find(statut);
+        if (it == parStatut.end()) it = parStatut.emplace(std::string(statut), 0).first;
+        ++it->second;
+        if (demande.statut && statut != *demande.statut) continue;
+        if (rang >= demande.debut && rang < fin) nums.push_back(std::int64_t(num));
+        ++rang;
+    }
+    reponse.parStatut.insert(parStatut.begin(), parStatut.end());
+    reponse.nbLignes = rang;
+    return true;
 }
 
 }  // namespace fieldleaf

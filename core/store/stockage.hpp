@@ -106,6 +106,9 @@ class Stockage {
     void debuterVocabulaire();
     static std::shared_ptr<mots::Vocabulaire> lireVocabulaire(const std::filesystem::path& fichier);
     void installerVocabulaire(std::shared_ptr<mots::Vocabulaire> lu);
+    // Found notes beyond which a search walks the sort index in order rather
+    // than looking each found note up and sorting them (tests lower it).
+    void reglerParcours(std::size_t trouves) { trouvesPourParcours_ = trouves; }
     // Every file hash that some stored note refers to, deleted notes included.
     std::set<std::string> fichiersReferences();
     // Stored files that no note's summary refers to, ascending.
@@ -172,6 +175,9 @@ class Stockage {
     void attendreMots(std::int64_t num, std::string mots);
     void ecrireMotsEnAttente();
     void creerIndexDerives();
+    ReponseListe lireLignes(const std::vector<std::int64_t>& nums, ReponseListe reponse);
+    bool parcourir(const std::string& correspondance, const DemandeListe& demande, std::size_t fin,
+                   ReponseListe& reponse, std::vector<std::int64_t>& nums);
     void refaireResumes(const Progres& progres);
     mots::Vocabulaire& vocabulaire();
     void noterChangement(std::string_view id);
@@ -188,6 +194,7 @@ class Stockage {
     std::unique_ptr<mots::Vocabulaire> ecritsPendantLecture_;
     std::vector<std::pair<std::int64_t, std::string>> motsEnAttente_;
     std::string langueCles_ = "fr";  // language of the stored title keys
+    std::size_t trouvesPourParcours_ = 3000;
 };
 
 // Groups writes into one atomic transaction (nested uses become savepoints).

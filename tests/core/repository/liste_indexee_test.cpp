@@ -211,7 +211,12 @@ TEST_F(ListeIndexee, MemesLignesEtComptesQueLesRegles) {
 
         for (int k = 0; k < 60; ++k) {
             const Json args = demandeAuHasard(h);
-            EXPECT_EQ(obtenu(vue(args)), attendu(args)) << "tour " << tour << ", " << args.dump();
+            // Found notes looked up one by one, then by walking the sort index.
+            for (std::size_t parcours : {std::size_t(100000), std::size_t(0)}) {
+                stockage_.reglerParcours(parcours);
+                EXPECT_EQ(obtenu(vue(args)), attendu(args))
+                    << "tour " << tour << ", parcours " << parcours << ", " << args.dump();
+            }
         }
     }
 }
