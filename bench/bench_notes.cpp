@@ -377,13 +377,31 @@ int main(int argc, char** argv) {
         fieldleaf::Depot depot(stockage, horloge);
         depot.ouvrir();
         fieldleaf::VueListe vue(depot);
+        if (std::getenv("BENCH_RECEVOIR") != nullptr) {
+            // Profiling a merge instead: 5,000 new notes from a phone.
+            Json lot = Json::array();
+            Generateur genTel(4242);
+            const std::string telephone = fieldleaf::nouvelId();
+            for (int i = 0; i < 5000; ++i) {
+                char hlc[80];
+                std::snprintf(hlc, sizeof hlc, "%015lld:%05d:%s",
+                              static_cast<long long>(horloge.maintenantMs()), i, telephone.c_str());
+                lot.push_back(genTel.note(telephone, hlc, nullptr, {}));
+            }
+            const Mesure m = mesurer([&] { (void)depot.recevoir(lot, Json::array()); });
+            std::printf("recevoir 5,000 notes: %.0f ms (cpu %.0f)\n", m.ms, m.cpu);
+            return 0;
+        }
         const std::string tape = "disjoncteur dif";
         for (int r = 0; r < essais; ++r) {
             for (std::size_t n = 1; n <= tape.size(); ++n) {
-                const Json frappe = {{"onglet", "tous"}, {"recherche", tape.substr(0, n)},
-                                     {"tri", "titre-az"}, {"nombre", 100}};
+                const Json frappe = {{"onglet", "tous"},
+                                     {"recherche", tape.substr(0, n)},
+                                     {"tri", "titre-az"},
+                                     {"nombre", 100}};
                 const Mesure m = mesurer([&] { (void)vue(frappe); });
-                if (r == essais - 1) std::printf("%-16s %7.1f ms\n", tape.substr(0, n).c_str(), m.ms);
+                if (r == essais - 1)
+                    std::printf("%-16s %7.1f ms\n", tape.substr(0, n).c_str(), m.ms);
             }
         }
         return 0;

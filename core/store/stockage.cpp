@@ -81,7 +81,6 @@ CREATE INDEX IF NOT EXISTS resumes_cree
 CREATE INDEX IF NOT EXISTS resumes_titre
     ON resumes_notes (cle_titre, modifie_le DESC, id, statut, dossier_id) WHERE supprime = 0;
 CREATE INDEX IF NOT EXISTS resumes_supprimees ON resumes_notes (id, hlc) WHERE supprime = 1;
-CREATE INDEX IF NOT EXISTS resumes_tampons ON resumes_notes (id, hlc);
 )sql";
 
 constexpr const char* kSupprimerDerive = R"sql(
@@ -371,7 +370,11 @@ Stockage::Tampons Stockage::listerTampons(const char* sql) {
 }
 
 Stockage::Tampons Stockage::listerTamponsNotes() {
-    return listerTampons("SELECT id, hlc FROM resumes_notes ORDER BY id");
+    // Read in the table's order and sorted here: going through the id index
+    // would look every row up again.
+    Tampons tampons = listerTampons("SELECT id, hlc FROM resumes_notes");
+    std::sort(tampons.begin(), tampons.end());
+    return tampons;
 }
 
 Stockage::Tampons Stockage::listerTamponsDossiers() {
