@@ -300,7 +300,13 @@ bool Stockage::parcourir(const std::string& correspondance, const DemandeListe& 
             ++nombre;
         }
     }
-    if (nombre <= trouvesPourParcours_) return false;
+    // A row walked costs about a tenth of a found note looked up (measured
+    // at 100,000 notes): walking pays once a twelfth of the notes are found.
+    if (trouvesPourParcours_ > 0) {
+        std::size_t notes = 0;
+        for (const CompteNotes& c : compterNotes()) notes += std::size_t(c.nombre);
+        if (nombre <= std::max(trouvesPourParcours_, notes / 12)) return false;
+    }
 
     // The sort index holds the status and the folder: one walk in the list's
     // order gives the counts and the window.

@@ -80,6 +80,8 @@ CREATE INDEX IF NOT EXISTS resumes_cree
     ON resumes_notes (cree_le DESC, modifie_le DESC, id, statut, dossier_id) WHERE supprime = 0;
 CREATE INDEX IF NOT EXISTS resumes_titre
     ON resumes_notes (cle_titre, modifie_le DESC, id, statut, dossier_id) WHERE supprime = 0;
+-- The phones' summary reads every stamp in id order from this one.
+CREATE INDEX IF NOT EXISTS resumes_tampons ON resumes_notes (id, hlc);
 CREATE INDEX IF NOT EXISTS resumes_supprimees ON resumes_notes (id, hlc) WHERE supprime = 1;
 )sql";
 
@@ -370,11 +372,7 @@ Stockage::Tampons Stockage::listerTampons(const char* sql) {
 }
 
 Stockage::Tampons Stockage::listerTamponsNotes() {
-    // Read in the table's order and sorted here: going through the id index
-    // would look every row up again.
-    Tampons tampons = listerTampons("SELECT id, hlc FROM resumes_notes");
-    std::sort(tampons.begin(), tampons.end());
-    return tampons;
+    return listerTampons("SELECT id, hlc FROM resumes_notes ORDER BY id");
 }
 
 Stockage::Tampons Stockage::listerTamponsDossiers() {

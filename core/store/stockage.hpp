@@ -107,7 +107,8 @@ class Stockage {
     static std::shared_ptr<mots::Vocabulaire> lireVocabulaire(const std::filesystem::path& fichier);
     void installerVocabulaire(std::shared_ptr<mots::Vocabulaire> lu);
     // Found notes beyond which a search walks the sort index in order rather
-    // than looking each found note up and sorting them (tests lower it).
+    // than looking each found note up and sorting them (also at least a
+    // twelfth of the notes); 0 walks always (tests).
     void reglerParcours(std::size_t trouves) { trouvesPourParcours_ = trouves; }
     // Every file hash that some stored note refers to, deleted notes included.
     std::set<std::string> fichiersReferences();

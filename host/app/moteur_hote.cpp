@@ -27,9 +27,8 @@ struct MoteurHote::Etat {
         : moteur(donnees, horloge) {
         // Waited for here so that a store that cannot open stops the start.
         std::atomic<double> part{0};
-        auto ouverture = moteur.executer([&part](Depot& depot) {
-            depot.ouvrir([&part](double p) { part = p; });
-        });
+        auto ouverture = moteur.executer(
+            [&part](Depot& depot) { depot.ouvrir([&part](double p) { part = p; }); });
         while (ouverture.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
             if (pendantOuverture) pendantOuverture(part);
         }
