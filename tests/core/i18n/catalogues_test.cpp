@@ -19,6 +19,7 @@ using Textes = std::map<std::string, std::string>;
 // Every message of the program, by group; plural pairs appear as their two entries.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
     {"app", {"nom"}},
+    {"demarrage", {"miseAJour"}},
     {"liste",
      {"aTraiter",
       "traite",
