@@ -226,10 +226,6 @@ const std::string& cleContenu(NoteListee& note) {
 
 }  // namespace
 
-void preparerCles(std::vector<NoteListee>& notes) {
-    for (NoteListee& note : notes) (void)cleContenu(note);
-}
-
 ResultatListees lister(std::vector<NoteListee>& notes, const EtatListe& etat,
                        const IndexDossiers& vivants, const TitreListee& titre,
                        std::string_view langue) {

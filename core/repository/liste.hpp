@@ -136,10 +136,6 @@ struct NoteListee {
     ClesNote cles;
 };
 
-// Computes the search keys of every note that has none yet, ahead of the
-// first search.
-void preparerCles(std::vector<NoteListee>& notes);
-
 // One render of the list: candidates are the non-deleted notes that pass the
 // folder filter and whose search key of `contenu` holds every word of the
 // search; the counts cover all candidates whatever the tab; the notes of the

@@ -97,9 +97,8 @@ class Stockage {
     // Title sort keys are kept for one language (French at first): makes them
     // all again for `langue` when it is another.
     void preparerClesTitres(std::string_view langue);
-    // Reads the words of the index ahead of the first search.
-    void preparerRecherche() { (void)vocabulaire(); }
-    // The same in three steps, so that the reading runs on another thread
+    // The words of the index are read ahead of the first search in three
+    // steps, so that the reading runs on another thread
     // through a connection of its own: from debuterVocabulaire() on, the words
     // written are kept aside; lireVocabulaire() reads the file; the vocabulary
     // read is then handed to installerVocabulaire() with those words added.
