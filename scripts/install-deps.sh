@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libsimdjson-dev libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev libsodium-dev
   libicu-dev libgumbo-dev libvips-dev libvips-tools libboost-dev libboost-system-dev
   libavahi-client-dev avahi-daemon avahi-utils dbus iproute2
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev qt6-pdf-dev
   libqt6webenginecore6-bin libgl-dev
   libbrotli-dev brotli libgtest-dev libgmock-dev googletest
   xvfb xauth fonts-dejavu-core python3 curl

@@ -25,9 +25,9 @@ constexpr std::int64_t kPixelsMax = std::int64_t{1} << 28;
 // Only the loaders of ordinary pictures: libvips would otherwise also read
 // PDF, SVG, TIFF, FITS, ImageMagick formats... through much larger code.
 bool chargeurAccepte(const char* nomType) {
-    static constexpr std::array<std::string_view, 5> kAcceptes = {
-        "jpegload_buffer", "pngload_buffer", "webpload_buffer", "heifload_buffer",
-        "gifload_buffer"};
+    static constexpr std::array<std::string_view, 6> kAcceptes = {
+        "jpegload_buffer", "pngload_buffer", "webpload_buffer",
+        "heifload_buffer", "gifload_buffer", "tiffload_buffer"};
     const char* surnom = vips_nickname_find(g_type_from_name(nomType));
     return surnom != nullptr && std::find(kAcceptes.begin(), kAcceptes.end(),
                                           std::string_view(surnom)) != kAcceptes.end();

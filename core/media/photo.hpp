@@ -19,7 +19,7 @@ struct PhotoPrise {
 inline constexpr int kCotePhotoMax = 1600;
 inline constexpr int kQualiteJpeg = 82;
 
-// Decodes JPEG, PNG, WebP, HEIC/AVIF or GIF (first frame), applies the
+// Decodes JPEG, PNG, WebP, HEIC/AVIF, TIFF (first page) or GIF (first frame), applies the
 // orientation tag, scales down so that the longest side is at most
 // kCotePhotoMax (never up), flattens transparency on white and encodes a
 // JPEG of quality kQualiteJpeg without metadata. The same bytes always give

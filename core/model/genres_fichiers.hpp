@@ -2,10 +2,15 @@
 
 // Kinds of stored files: "jpeg", "png", "pdf", "ifc" (a gzip-compressed model).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace fieldleaf {
+
+// The largest PDF a note takes (30 MiB, inclusive): bigger ones are refused
+// with their size, before anything is read.
+inline constexpr std::size_t kTaillePdfMax = 31'457'280;
 
 struct GenreFichier {
     std::string_view type;

@@ -76,14 +76,17 @@ Json listeOuNul(const Json& args, std::string_view nom) {
     return *v;
 }
 
-Octets octets(const Json& args) {
+Octets octets(const Json& args, std::size_t limite) {
     auto chemin = texteOuNul(args, "chemin");
     auto base64 = texteOuNul(args, "base64");
     if (chemin.has_value() == base64.has_value()) {
         throw Erreur(std::string(codes::kArgument),
                      "arguments « chemin » ou « base64 » : un seul des deux attendu");
     }
-    return chemin ? lireFichier(cheminUtf8(*chemin)) : depuisBase64Page(*base64);
+    if (chemin) return lireFichier(cheminUtf8(*chemin), limite);
+    Octets donnees = depuisBase64Page(*base64);
+    if (donnees.size() > limite) throw Erreur(std::string(codes::kTrop), "contenu trop volumineux");
+    return donnees;
 }
 
 }  // namespace fieldleaf::arguments

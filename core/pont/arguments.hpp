@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <limits>
+
 #include "core/base/octets.hpp"
 #include "core/model/record.hpp"
 
@@ -31,7 +33,7 @@ Json listeOuNul(const Json& args, std::string_view nom);
 
 // The bytes of a picked file (`chemin`, read by the core) or of `base64` text
 // the page made; exactly one of the two must be given. Only regular files are
-// read. Worker lane.
-Octets octets(const Json& args);
+// read, and no more than `limite` bytes (code "trop" beyond). Worker lane.
+Octets octets(const Json& args, std::size_t limite = std::numeric_limits<std::size_t>::max());
 
 }  // namespace fieldleaf::arguments

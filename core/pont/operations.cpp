@@ -8,6 +8,7 @@
 #include "core/base/erreur.hpp"
 #include "core/markup/balisage.hpp"
 #include "core/media/photo.hpp"
+#include "core/model/genres_fichiers.hpp"
 #include "core/model/parties.hpp"
 #include "core/pont/arguments.hpp"
 #include "core/repository/depot.hpp"
@@ -27,9 +28,15 @@ void preparerPhoto(Appel& c) {
     c.contenu = hacher(media::prendrePhoto(a::octets(c.arguments)).jpeg);
 }
 
-// A PDF or a compressed model, stored as it is.
+// A compressed model, stored as it is.
 void preparerFichier(Appel& c) {
     c.contenu = hacher(a::octets(c.arguments));
+}
+
+// A PDF, stored as it is. The page refuses bigger ones with their size before
+// calling; this bound holds when the file grew in between.
+void preparerPdf(Appel& c) {
+    c.contenu = hacher(a::octets(c.arguments, kTaillePdfMax));
 }
 
 // The drawn picture, when there is one, as the page's canvas gave it.
@@ -236,7 +243,7 @@ constexpr Operation kOperations[] = {
                 return s.depot.ajouterPhotoPrise(a::texte(c.arguments, "noteId"), contenu(c),
                                                  a::texteOuNul(c.arguments, "groupe"));
             }),
-    travail("ajouterPdf", preparerFichier,
+    travail("ajouterPdf", preparerPdf,
             [](Session& s, Appel& c) -> Json {
                 return s.depot.ajouterPdf(a::texte(c.arguments, "noteId"), contenu(c),
                                           a::texte(c.arguments, "nom"),

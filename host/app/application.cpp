@@ -10,9 +10,11 @@
 #include <iostream>
 #include <memory>
 
+#include "core/base/fichiers.hpp"
 #include "core/base/version.hpp"
 #include "core/pont/operations.hpp"
 #include "host/app/actifs.hpp"
+#include "host/app/apercus_pdf.hpp"
 #include "host/app/avancement_ouverture.hpp"
 #include "host/app/commandes_hote.hpp"
 #include "host/app/fenetre_principale.hpp"
@@ -65,6 +67,7 @@ struct Programme {
     Recus recus;
     std::unique_ptr<Hote> hote;
     std::unique_ptr<CommandesHote> commandes;
+    std::unique_ptr<ApercusPdf> apercus;
     std::unique_ptr<SchemaApp> schema;
     std::unique_ptr<QWebEngineProfile> profil;
     std::unique_ptr<MoteurHote> moteur;
@@ -131,9 +134,22 @@ struct Programme {
         commandes = std::make_unique<CommandesHote>(std::move(services));
         enregistrerOperations();
 
-        schema =
-            std::make_unique<SchemaApp>(actifsEmbarques(), [this](std::string hash, auto rappel) {
+        apercus = std::make_unique<ApercusPdf>(
+            cheminUtf8(QDir(donnees).filePath(QStringLiteral("apercus")).toStdString()),
+            [this](std::string hash, auto rappel) {
+                moteur->lireOctets(std::move(hash), std::move(rappel));
+            },
+            [this](std::function<void()> tache) { moteur->travailler(std::move(tache)); });
+        schema = std::make_unique<SchemaApp>(
+            actifsEmbarques(),
+            [this](std::string hash, auto rappel) {
                 moteur->lireContenu(std::move(hash), std::move(rappel));
+            },
+            [this](std::string hash, SchemaApp::RappelContenu rappel) {
+                apercus->servir(hash, [rappel](std::optional<std::string> png) {
+                    if (!png) return rappel(std::nullopt);
+                    rappel(ContenuServi{std::move(*png), "image/png"});
+                });
             });
         // The page's own storage lives in the data folder too, so that one
         // --data folder holds everything of an installation.

@@ -2,7 +2,9 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QUrl>
 #include <utility>
 
@@ -23,6 +25,7 @@ using C = CommandesHote;
 constexpr CommandeHote kCommandes[] = {
     {"ecrire_fichier", Voie::travail, &C::ecrireFichier},
     {"ouvrir_pdf", Voie::travail, &C::ouvrirPdf},
+    {"decrire_fichiers", Voie::travail, &C::decrireFichiers},
     {"prochain_fichier_recu", Voie::qt, &C::prochainFichierRecu},
     {"sauvegarde_auto_ecrire", Voie::travail, &C::sauvegardeAutoEcrire},
     {"adresses_locales", Voie::travail, &C::adressesLocales},
@@ -133,6 +136,31 @@ void CommandesHote::ouvrirPdf(const Json& arguments, Hote::Fin fin) {
             },
             Qt::QueuedConnection);
     });
+}
+
+void CommandesHote::decrireFichiers(const Json& arguments, Hote::Fin fin) {
+    auto chemins = arguments.find("chemins");
+    if (chemins == arguments.end() || !chemins->is_array())
+        throw ErreurCommande(std::string(codes::kArgument), "argument manquant : chemins");
+    // By name only, as a browser's file picker reports it: the content is the
+    // core's to judge when it reads the file.
+    const QMimeDatabase types;
+    Json resultat = Json::array();
+    for (const Json& element : *chemins) {
+        if (!element.is_string())
+            throw ErreurCommande(std::string(codes::kArgument),
+                                 "chemins : liste de textes attendue");
+        const std::string chemin = element.get<std::string>();
+        const QString qchemin = QString::fromStdString(chemin);
+        const QMimeType type = types.mimeTypeForFile(qchemin, QMimeDatabase::MatchExtension);
+        std::error_code erreur;
+        const auto taille = std::filesystem::file_size(cheminUtf8(chemin), erreur);
+        resultat.push_back({{"chemin", chemin},
+                            {"nom", QFileInfo(qchemin).fileName().toStdString()},
+                            {"taille", erreur ? Json(nullptr) : Json(taille)},
+                            {"type", type.isDefault() ? "" : type.name().toStdString()}});
+    }
+    fin(true, resultat);
 }
 
 void CommandesHote::prochainFichierRecu(const Json&, Hote::Fin fin) {

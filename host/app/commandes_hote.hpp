@@ -65,6 +65,7 @@ class CommandesHote : public QObject {
 
     void ecrireFichier(const Json& arguments, Hote::Fin fin);
     void ouvrirPdf(const Json& arguments, Hote::Fin fin);
+    void decrireFichiers(const Json& arguments, Hote::Fin fin);
     void prochainFichierRecu(const Json& arguments, Hote::Fin fin);
     void sauvegardeAutoEcrire(const Json& arguments, Hote::Fin fin);
     void adressesLocales(const Json& arguments, Hote::Fin fin);

@@ -5,6 +5,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace fieldleaf {
 
@@ -36,8 +38,11 @@ bool estHashValide(std::string_view hash) {
 }
 
 SchemaApp::SchemaApp(std::span<const ActifEmbarque> actifs, LecteurContenus lecteur,
-                     QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), actifs_(actifs), lecteur_(std::move(lecteur)) {}
+                     LecteurContenus apercus, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent),
+      actifs_(actifs),
+      lecteur_(std::move(lecteur)),
+      apercus_(std::move(apercus)) {}
 
 void SchemaApp::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
@@ -46,13 +51,16 @@ void SchemaApp::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     const std::string chemin = url.path().toStdString();
-    if (chemin.starts_with("/f/")) {
-        std::string hash = chemin.substr(3);
-        if (!estHashValide(hash)) {
+    for (const auto& [prefixe, lecteur] :
+         {std::pair<std::string_view, const LecteurContenus*>{"/f/", &lecteur_},
+          {"/apercu/", &apercus_}}) {
+        if (!chemin.starts_with(prefixe)) continue;
+        std::string hash = chemin.substr(prefixe.size());
+        if (!estHashValide(hash) || !*lecteur) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        servirContenu(job, hash);
+        servir(job, *lecteur, hash);
         return;
     }
     try {
@@ -67,11 +75,12 @@ void SchemaApp::requestStarted(QWebEngineUrlRequestJob* job) {
     }
 }
 
-void SchemaApp::servirContenu(QWebEngineUrlRequestJob* job, const std::string& hash) {
+void SchemaApp::servir(QWebEngineUrlRequestJob* job, const LecteurContenus& lecteur,
+                       const std::string& hash) {
     // The job dies when the page cancels the request; the answer is then
     // dropped. The handler itself outlives the engine that calls back.
     QPointer<QWebEngineUrlRequestJob> enCours(job);
-    lecteur_(hash, [enCours, this](std::optional<ContenuServi> contenu) {
+    lecteur(hash, [enCours, this](std::optional<ContenuServi> contenu) {
         QMetaObject::invokeMethod(
             this,
             [enCours, contenu = std::move(contenu)] {

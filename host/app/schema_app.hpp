@@ -1,7 +1,8 @@
 #pragma once
 
-// Serves the page under fieldleaf://app/: the embedded UI files, and the
-// stored contents at fieldleaf://app/f/<hash> read from the store.
+// Serves the page under fieldleaf://app/: the embedded UI files, the stored
+// contents at fieldleaf://app/f/<hash> read from the store, and the previews
+// of stored PDFs at fieldleaf://app/apercu/<hash>.
 
 #include <QWebEngineUrlSchemeHandler>
 #include <functional>
@@ -32,19 +33,21 @@ class SchemaApp : public QWebEngineUrlSchemeHandler {
   public:
     // Reads a stored content off the Qt thread and calls back from any thread
     // with the content, or none when nothing is stored under the hash.
-    using LecteurContenus = std::function<void(
-        std::string hash, std::function<void(std::optional<ContenuServi>)> rappel)>;
+    using RappelContenu = std::function<void(std::optional<ContenuServi>)>;
+    using LecteurContenus = std::function<void(std::string hash, RappelContenu rappel)>;
 
     SchemaApp(std::span<const ActifEmbarque> actifs, LecteurContenus lecteur,
-              QObject* parent = nullptr);
+              LecteurContenus apercus = nullptr, QObject* parent = nullptr);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
   private:
-    void servirContenu(QWebEngineUrlRequestJob* job, const std::string& hash);
+    void servir(QWebEngineUrlRequestJob* job, const LecteurContenus& lecteur,
+                const std::string& hash);
 
     std::span<const ActifEmbarque> actifs_;
     LecteurContenus lecteur_;
+    LecteurContenus apercus_;
 };
 
 }  // namespace fieldleaf

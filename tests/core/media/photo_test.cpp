@@ -123,6 +123,7 @@ TEST_F(Photo, FormatsEtEspacesDeCouleur) {
         {"png", enregistrer(couleur, ".png")},
         {"webp", enregistrer(couleur, ".webp")},
         {"gif", enregistrer(couleur, ".gif")},
+        {"tiff", enregistrer(couleur, ".tif")},
         {"jpeg gris", enregistrer(gris, ".jpg")},
         {"png gris", enregistrer(gris, ".png")},
         {"png 16 bits",
@@ -212,7 +213,6 @@ TEST_F(Photo, EntreesIllisiblesOuRefusees) {
         {"octets quelconques", std::string("\x13\x37 pas une image \x00\x01", 20)},
         {"début de JPEG seul", jpeg.substr(0, 12)},
         {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"},
-        {"tiff", enregistrer(degrade(16, 16), ".tif")},
         {"pdf", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"},
         {"png géant", entetePng(20000, 20000)},
     };

@@ -10,6 +10,7 @@
 #include "core/base/octets.hpp"
 #include "core/media/photo.hpp"
 #include "core/media/vips.hpp"
+#include "core/model/genres_fichiers.hpp"
 #include "core/repository/depot_fixture.hpp"
 #include "core/repository/vue_liste.hpp"
 
@@ -205,6 +206,32 @@ TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
     EXPECT_EQ(appel("urlFichier", {{"hash", hash}}), "fieldleaf://app/f/" + hash);
     EXPECT_EQ(appel("urlFichier", {{"hash", std::string(64, '0')}}), nullptr);
     EXPECT_EQ(appel("textePhoto", {{"noteId", id}, {"partId", blocs[0]["id"]}}), nullptr);
+}
+
+TEST_F(AppelsTest, APdfOfThirtyMebibytesIsTakenAndOneByteMoreIsNot) {
+    const Operation* pdf = trouverOperation("ajouterPdf");
+    ASSERT_NE(pdf, nullptr);
+    const auto chemin = dossier.chemin() / "plan.pdf";
+    std::ofstream(chemin, std::ios::binary) << "%PDF-1.4\n";
+    for (const std::uintmax_t taille :
+         {std::uintmax_t{kTaillePdfMax}, std::uintmax_t{kTaillePdfMax} + 1}) {
+        SCOPED_TRACE(taille);
+        std::filesystem::resize_file(chemin, taille);
+        Appel a = nouvelAppel("ajouterPdf",
+                              {{"noteId", "n"}, {"nom", "plan.pdf"}, {"chemin", chemin.string()}});
+        if (taille == kTaillePdfMax) {
+            pdf->preparer(a);
+            ASSERT_TRUE(a.contenu.has_value());
+            EXPECT_EQ(a.contenu->octets().size(), kTaillePdfMax);
+        } else {
+            try {
+                pdf->preparer(a);
+                ADD_FAILURE() << "accepted";
+            } catch (...) {
+                EXPECT_EQ(decrireErreur(std::current_exception()).code, "trop");
+            }
+        }
+    }
 }
 
 TEST_F(AppelsTest, FileWorkIsPreparedOffTheEngineAndOnlyStoredThere) {
