@@ -1,6 +1,7 @@
 // The PC platform adapter: what the screens ask of the host, over the bridge.
 // Picked files travel as paths and bytes as base64 text, never as arrays.
 
+import type { FichierDecrit } from './choix-pdf';
 import type { Pont } from './pont';
 
 /** A file to save: its name and either base64 bytes the page made or a stored file's hash. */
@@ -25,6 +26,8 @@ export interface Plateforme {
   photos(source?: string): Promise<string[]>;
   /** Paths of the chosen files (empty when cancelled). */
   choisirFichiers(filtre: FiltreFichiers, plusieurs: boolean): Promise<string[]>;
+  /** Name, size and type (from the name) of picked files, in the same order. */
+  decrireFichiers(chemins: string[]): Promise<FichierDecrit[]>;
   imprimer(titre?: string): Promise<void>;
   partager(fichier: FichierAPartager): Promise<void>;
   ouvrirPdf(adresse: string, nom?: string): Promise<void>;
@@ -45,6 +48,11 @@ export interface Plateforme {
 
 const PREFIXE_FICHIER = 'fieldleaf://app/f/';
 
+/** Address of the first-page preview of the PDF stored under `hash` (the host renders it). */
+export function adresseApercu(hash: string): string {
+  return `fieldleaf://app/apercu/${hash}`;
+}
+
 /** The hash behind a stored-file address, or the text itself when it is already a hash. */
 export function hashDeAdresse(adresse: string): string {
   const sans = adresse.startsWith(PREFIXE_FICHIER) ? adresse.slice(PREFIXE_FICHIER.length) : adresse;
@@ -63,6 +71,9 @@ export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
     },
     choisirFichiers(filtre, plusieurs) {
       return pont.appeler<string[]>('dialogue_fichiers', { filtre, plusieurs });
+    },
+    decrireFichiers(chemins) {
+      return pont.appeler<FichierDecrit[]>('decrire_fichiers', { chemins });
     },
     async imprimer() {
       await pont.appeler('imprimer');

@@ -1,6 +1,7 @@
 // Adding to the note: text, photos (camera series or gallery, then how to
 // arrange them), PDFs and IFC models, at the end of the note or into a group.
 
+import { verifierPdf } from '../../common/choix-pdf';
 import { codeErreur, messageErreur } from '../../common/erreurs';
 import { t } from '../../common/i18n';
 import { toast } from '../toast';
@@ -89,13 +90,19 @@ export async function ajouterPhotos(n: NoteOuverte, source: 'camera' | 'galerie'
 export async function ajouterPdfs(n: NoteOuverte, groupe: string | null): Promise<void> {
   const chemins = await n.plateforme.choisirFichiers('pdf', true);
   if (!chemins.length) return;
+  const fichiers = await n.plateforme.decrireFichiers(chemins);
   await n.vider();
   await n.deplier(groupe);
   let dernier: string | null = null;
-  for (const chemin of chemins) {
-    const nom = nomDeChemin(chemin) || 'document.pdf';
+  for (const f of fichiers) {
+    // Refusals are per file, and each message replaces the one before.
+    const verdict = verifierPdf(f);
+    if (!verdict.accepte) {
+      toast(t(verdict.cle, verdict.valeurs));
+      continue;
+    }
     try {
-      dernier = await n.depot.ajouterPdf(n.noteId, chemin, nom, groupe);
+      dernier = await n.depot.ajouterPdf(n.noteId, f.chemin, f.nom || nomDeChemin(f.chemin) || 'document.pdf', groupe);
     } catch (e) {
       // A PDF that cannot be stored ends the adding; those stored before it stay.
       console.error('PDF intake:', e);

@@ -241,7 +241,8 @@ class EcranNote implements NoteOuverte {
         : construireGroupe(item.groupe, item.membres, this.plis.has(item.groupe.id), a, actions),
     );
     // Pictures decoded first, so that the page does not jump while they load.
-    const images = elements.flatMap((el) => Array.from(el.querySelectorAll('img')));
+    // PDF previews have a box of their own and may take a first render.
+    const images = elements.flatMap((el) => Array.from(el.querySelectorAll<HTMLImageElement>('img:not(.pdf-apercu)')));
     await Promise.all(images.map((img) => img.decode().catch(() => undefined)));
     if (generation !== this.generation || this.parti) return;
 

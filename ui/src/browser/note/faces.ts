@@ -4,6 +4,7 @@
 
 import { h } from '../dom';
 import { t } from '../../common/i18n';
+import { adresseApercu } from '../../common/plateforme';
 import { texteTaille } from '../../common/taille-fichier';
 import { faceDe, parties, type Partie } from '../../common/cartes-note';
 import type { Bloc } from '../../common/types';
@@ -76,6 +77,18 @@ export function texteFils(r: ResumeFils, langue: string): string {
   return `〰️ ${t('fils.nbFils', { count: r.nombre })}, ${nombre(langue, r.metres)} m`;
 }
 
+/**
+ * The first page of a stored PDF, rendered by the host on first display, in a
+ * box of fixed height so that nothing moves when it arrives. A PDF the host
+ * cannot read simply has none.
+ */
+function apercuPdf(hash: string): HTMLElement {
+  const img = h('img', { class: 'pdf-apercu', src: adresseApercu(hash), alt: '', loading: 'lazy' });
+  img.draggable = false;
+  img.onerror = () => img.remove();
+  return img;
+}
+
 function faceFichier(p: Partie, a: Affichage, actions: ActionsCartes): HTMLElement {
   const b = p.bloc;
   const cle = String(b.cle ?? '');
@@ -96,6 +109,7 @@ function faceFichier(p: Partie, a: Affichage, actions: ActionsCartes): HTMLEleme
   const octets = cle ? a.taille(cle) : undefined;
   const ligne = [octets !== undefined ? texteTaille(octets) : '', ouvrable ? t('note.ouvrir') : ''].filter(Boolean).join(' · ');
   const contenu = [
+    adresse && apercuPdf(cle),
     h('span', { class: 'badge-fichier pdf' }, 'PDF'),
     h('span', { class: 'fichier-texte' }, h('span', { class: 'fichier-nom' }, nom || t('note.pdf')), ligne && h('span', { class: 'fichier-ligne' }, ligne)),
   ];
