@@ -1,18 +1,14 @@
 // Full-window layers (photo viewer, drawing tool) stop the page below from
 // scrolling; it scrolls again once the last of them is gone, whatever order
-// they close in.
+// they close in. The drawing tool holds the page the same way (inline style).
 
-let couches = 0;
+const COUCHES = '.lightbox, .draw';
 
-/** Stops page scrolling; the returned function releases this layer's hold (once). */
-export function bloquerDefilement(): () => void {
-  couches++;
-  document.body.classList.add('defilement-bloque');
-  let libere = false;
-  return () => {
-    if (libere) return;
-    libere = true;
-    couches--;
-    if (couches === 0) document.body.classList.remove('defilement-bloque');
-  };
+export function bloquerDefilement(): void {
+  document.body.style.overflow = 'hidden';
+}
+
+/** Call once the layer has left the page. */
+export function libererDefilement(): void {
+  if (!document.querySelector(COUCHES)) document.body.style.overflow = '';
 }

@@ -6,7 +6,7 @@
 import { ecouter, h } from '../dom';
 import { t } from '../../common/i18n';
 import { enregistrerRetour } from '../retour';
-import { bloquerDefilement } from './defilement';
+import { bloquerDefilement, libererDefilement } from './defilement';
 import { ZonePhoto } from './zoom';
 
 export interface ActionsLightbox {
@@ -73,8 +73,8 @@ export class Lightbox {
     if (this.ouverte) return;
     this.ouverte = true;
     document.body.appendChild(this.element);
+    bloquerDefilement();
     this.arrets.push(
-      bloquerDefilement(),
       enregistrerRetour(() => this.fermer()),
       ecouter(this.element, 'pointerdown', (e: PointerEvent) => {
         this.pressionDansZone = this.zone.element.contains(e.target as Node);
@@ -135,5 +135,6 @@ export class Lightbox {
     for (const arret of this.arrets.splice(0)) arret();
     this.zone.liberer();
     this.element.remove();
+    libererDefilement();
   }
 }

@@ -1,0 +1,369 @@
+// The photo viewer on the real program: opening from a thumbnail, zoom and pan
+// with the mouse and the wheel (limits, double click, a drag that must not
+// close), closing, the keys (previous and next photo, zoom), and the
+// original toggle and drawing removal of a drawn photo.
+// One program for the whole file; each test makes its own note through the
+// bridge and opens it from the list.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { demarrer } from './fieldleaf.mjs';
+
+const ici = path.dirname(fileURLToPath(import.meta.url));
+const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
+const texte = (cle) => cle.split('.').reduce((o, k) => o?.[k], FR);
+
+const ATTENTE = { timeout: 20_000 };
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+const CAPTURE = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
+let app;
+let page;
+
+before(async () => {
+  app = await demarrer();
+  await app.choisirLangue('fr');
+  page = app.page;
+});
+
+after(async () => {
+  await app?.arreter();
+});
+
+// ---- notes made through the bridge ----
+
+async function nouvelleNote(titre) {
+  const note = await app.appeler('creer', { dossierId: null });
+  await app.appeler('titre', { noteId: note.id, texte: titre });
+  return note.id;
+}
+
+/** A JPEG drawn in the page: a colour, a grid (to see where a zoom went) and a word, as base64. */
+function jpeg(couleur, mot, largeur = 800, hauteur = 600) {
+  return page.evaluate(
+    (couleur, mot, largeur, hauteur) => {
+      const c = document.createElement('canvas');
+      c.width = largeur;
+      c.height = hauteur;
+      const g = c.getContext('2d');
+      g.fillStyle = couleur;
+      g.fillRect(0, 0, largeur, hauteur);
+      g.strokeStyle = 'rgba(255,255,255,0.5)';
+      for (let x = 0; x <= largeur; x += 50) g.strokeRect(x, 0, 0, hauteur);
+      for (let y = 0; y <= hauteur; y += 50) g.strokeRect(0, y, largeur, 0);
+      g.fillStyle = '#fff';
+      g.font = `bold ${Math.round(hauteur / 4)}px sans-serif`;
+      g.fillText(mot, largeur / 10, hauteur / 2);
+      return c.toDataURL('image/jpeg', 0.85).split(',')[1];
+    },
+    couleur,
+    mot,
+    largeur,
+    hauteur,
+  );
+}
+
+async function cartePhoto(noteId, couleur, mot, { groupe = null, largeur, hauteur } = {}) {
+  return app.appeler('ajouterPhoto', { noteId, base64: await jpeg(couleur, mot, largeur, hauteur), groupe });
+}
+
+const lire = (id) => app.appeler('lire', { id });
+const partie = async (noteId, partId) => {
+  for (const carte of (await lire(noteId)).blocs) {
+    for (const p of [carte, ...(carte.suite ?? [])]) if (p.id === partId) return p;
+  }
+  return null;
+};
+
+// ---- screens ----
+
+async function ouvrir(id) {
+  if (await page.$('.ecran-note')) await retourListe();
+  await page.waitForSelector(`.swipe[data-id="${id}"] .card`, ATTENTE);
+  await page.click(`.swipe[data-id="${id}"] .card`);
+  await page.waitForSelector('.ecran-note .blocks[data-rendus]:not([data-rendus="0"])', ATTENTE);
+}
+
+async function retourListe() {
+  // A sheet or a viewer left open by a failed step would cover the button.
+  await page.evaluate(() => {
+    document.querySelectorAll('.sheet-backdrop').forEach((f) => f.remove());
+    document.querySelector('.lightbox-btn.fermer')?.click();
+  });
+  await page.click('.note-haut .back');
+  await page.waitForSelector('.ecran.liste', ATTENTE);
+}
+
+/** Clicks a part's thumbnail and waits for the viewer's picture to be laid out. */
+async function ouvrirVisionneuse(partId) {
+  await page.click(`[data-partie="${partId}"] .vignette`);
+  await attendrePhoto();
+}
+
+const attendrePhoto = () =>
+  page.waitForFunction(() => {
+    const img = document.querySelector('.lightbox .lightbox-photo');
+    return img?.complete && img.naturalWidth > 0 && parseFloat(img.style.width) > 0;
+  }, ATTENTE);
+
+/** What the viewer shows: its scale, the picture's box on screen, the area's box, the hash shown. */
+function etat() {
+  return page.evaluate(() => {
+    const boites = document.querySelectorAll('.lightbox');
+    const zone = document.querySelector('.lightbox-img');
+    const img = document.querySelector('.lightbox-photo');
+    if (!zone || !img) return { ouvertes: boites.length };
+    const r = (el) => {
+      const b = el.getBoundingClientRect();
+      return { gauche: b.left, haut: b.top, droite: b.right, bas: b.bottom, largeur: b.width, hauteur: b.height };
+    };
+    return {
+      ouvertes: boites.length,
+      echelle: Number(zone.dataset.echelle),
+      zoomee: zone.classList.contains('zoomed'),
+      transform: img.style.transform,
+      transition: img.style.transition,
+      photo: r(img),
+      zone: r(zone),
+      hash: img.src.split('/').pop(),
+      defilement: document.body.style.overflow,
+    };
+  });
+}
+
+const centre = (b) => ({ x: (b.gauche + b.droite) / 2, y: (b.haut + b.bas) / 2 });
+
+async function doubleClic(x, y) {
+  await page.mouse.click(x, y);
+  await page.mouse.click(x, y);
+  await pause(350); // the 0.2 s transition
+}
+
+async function glisser(de, vers) {
+  await page.mouse.move(de.x, de.y);
+  await page.mouse.down();
+  await page.mouse.move(vers.x, vers.y, { steps: 8 });
+  await page.mouse.up();
+}
+
+const fermee = () => page.waitForFunction(() => !document.querySelector('.lightbox'), ATTENTE);
+
+// ---- tests ----
+
+describe('viewer', () => {
+  test('opens on a thumbnail; wheel, double click and drag stay within the limits; closing rules', async () => {
+    const id = await nouvelleNote('Visite du lot C');
+    const p = await cartePhoto(id, '#3a6ea5', 'A', { largeur: 1200, hauteur: 900 });
+    await ouvrir(id);
+    const vignette = await page.$eval(`[data-partie="${p}"] .vignette`, (i) => i.src);
+    await ouvrirVisionneuse(p);
+
+    let e = await etat();
+    assert.equal(e.ouvertes, 1);
+    assert.equal(e.hash, vignette.split('/').pop());
+    assert.equal(e.echelle, 1);
+    assert.equal(e.transform, '');
+    assert.equal(e.defilement, 'hidden');
+    // Fitted and centred: one side touches the area, the other is centred in it.
+    assert.ok(Math.abs(e.photo.hauteur - e.zone.hauteur) < 1 || Math.abs(e.photo.largeur - e.zone.largeur) < 1);
+    assert.ok(Math.abs(centre(e.photo).x - centre(e.zone).x) < 1 && Math.abs(centre(e.photo).y - centre(e.zone).y) < 1);
+    assert.equal(await page.$eval('.lightbox-photo', (i) => i.draggable), false);
+    assert.equal(await page.$eval('.lightbox-photo', (i) => i.alt), texte('dessin.photo'));
+    // A photo never drawn and without text: close, share and draw only.
+    assert.deepEqual(
+      await page.$$eval('.lightbox-bar button', (bs) => bs.map((b) => [b.textContent, b.getAttribute('aria-label'), b.title])),
+      [
+        ['✕', texte('dessin.fermer'), texte('dessin.fermer')],
+        ['📤', texte('dessin.partager'), texte('dessin.partager')],
+        ['✏️', texte('dessin.dessiner'), texte('dessin.dessiner')],
+      ],
+    );
+    assert.equal(await page.$('.lightbox input[type="checkbox"]'), null);
+
+    // The wheel zooms about the pointer, never beyond 5 nor below 1.
+    const c = centre(e.zone);
+    const pointeur = { x: c.x + 120, y: c.y - 80 };
+    await page.mouse.move(pointeur.x, pointeur.y);
+    await page.mouse.wheel({ deltaY: -150 });
+    e = await etat();
+    assert.ok(e.echelle > 1.2 && e.echelle < 1.5, `scale ${e.echelle}`);
+    assert.equal(e.zoomee, true);
+    for (let i = 0; i < 20; i++) await page.mouse.wheel({ deltaY: -400 });
+    e = await etat();
+    assert.equal(e.echelle, 5);
+    assert.ok(Math.abs(e.photo.largeur - 5 * parseFloat(await page.$eval('.lightbox-photo', (i) => i.style.width))) < 1);
+    for (let i = 0; i < 20; i++) await page.mouse.wheel({ deltaY: 400 });
+    e = await etat();
+    assert.equal(e.echelle, 1);
+    assert.equal(e.transform, '');
+    assert.equal(e.zoomee, false);
+
+    // Double click: 2.5 about the point clicked, with the short transition; again: back to fitted.
+    const avant = e.photo;
+    const fraction = { x: (pointeur.x - avant.gauche) / avant.largeur, y: (pointeur.y - avant.haut) / avant.hauteur };
+    await doubleClic(pointeur.x, pointeur.y);
+    e = await etat();
+    assert.equal(e.echelle, 2.5);
+    assert.match(e.transition, /transform 0\.2s/);
+    assert.ok(Math.abs(e.photo.gauche + fraction.x * e.photo.largeur - pointeur.x) < 1.5, 'the point clicked stays under the pointer');
+    assert.ok(Math.abs(e.photo.haut + fraction.y * e.photo.hauteur - pointeur.y) < 1.5);
+    mkdirSync(CAPTURE, { recursive: true });
+    await page.screenshot({ path: path.join(CAPTURE, 'visionneuse-zoom.png') });
+
+    // Dragging far never uncovers more than the picture allows, and the click that ends it does not close.
+    await glisser(c, { x: c.x + 3000, y: c.y + 3000 });
+    e = await etat();
+    assert.equal(e.ouvertes, 1);
+    assert.ok(e.photo.gauche <= e.zone.gauche + 0.5 && e.photo.haut <= e.zone.haut + 0.5, JSON.stringify(e));
+    assert.ok(Math.abs(e.photo.gauche - e.zone.gauche) < 1 || Math.abs(e.photo.haut - e.zone.haut) < 1);
+    await glisser(c, { x: c.x - 3000, y: c.y - 3000 });
+    e = await etat();
+    assert.ok(e.photo.droite >= e.zone.droite - 0.5 && e.photo.bas >= e.zone.bas - 0.5, JSON.stringify(e));
+
+    await doubleClic(c.x, c.y);
+    e = await etat();
+    assert.equal(e.echelle, 1);
+    assert.equal(e.transform, '');
+
+    // A drag that starts on the picture and ends on the black margin does not close either.
+    const marge = { x: e.zone.gauche + 5, y: c.y };
+    assert.ok(e.photo.gauche > marge.x + 10, 'the fitted picture leaves a margin at the sides');
+    await glisser(c, marge);
+    assert.equal((await etat()).ouvertes, 1);
+
+    // A plain click on the picture keeps it open; on the margin it closes, and the page scrolls again.
+    await page.mouse.click(c.x, c.y);
+    await pause(350);
+    assert.equal((await etat()).ouvertes, 1);
+    await page.mouse.click(marge.x, marge.y);
+    await fermee();
+    assert.equal(await page.evaluate(() => document.body.style.overflow), '');
+
+    // ✕ and Escape close it too; Escape leaves the note screen where it is.
+    await ouvrirVisionneuse(p);
+    await page.click('.lightbox-btn.fermer');
+    await fermee();
+    await ouvrirVisionneuse(p);
+    await page.keyboard.press('Escape');
+    await fermee();
+    assert.ok(await page.$('.ecran-note'));
+    await retourListe();
+  });
+
+  test('← and → go through the photo parts of the note in screen order; + and − zoom about the centre', async () => {
+    const id = await nouvelleNote('Parcours');
+    const a = await cartePhoto(id, '#a5573a', '1');
+    const b = await cartePhoto(id, '#3aa557', '2');
+    await app.appeler('ajouterTexte', { noteId: id, groupe: null });
+    const groupe = await app.appeler('grouper', { noteId: id, ids: [], options: { titre: 'Salon' } });
+    const c = await cartePhoto(id, '#573aa5', '3', { groupe });
+    // a and b become one card with two parts.
+    await app.appeler('fusionner', { noteId: id, ids: [a, b] });
+    const hash = async (partId) => (await partie(id, partId)).cle;
+    const ordre = [await hash(a), await hash(b), await hash(c)];
+    await ouvrir(id);
+    await ouvrirVisionneuse(a);
+
+    const touche = async (nom, attendu) => {
+      await page.keyboard.press(nom);
+      await page.waitForFunction((h) => document.querySelector('.lightbox-photo')?.src.endsWith(h), ATTENTE, attendu);
+      await attendrePhoto();
+      assert.equal((await etat()).ouvertes, 1);
+    };
+    await touche('ArrowRight', ordre[1]);
+    await touche('ArrowRight', ordre[2]);
+    await touche('ArrowRight', ordre[2]); // the last one stays
+    await pause(200);
+    assert.equal((await etat()).hash, ordre[2]);
+    await touche('ArrowLeft', ordre[1]);
+    await touche('ArrowLeft', ordre[0]);
+
+    const depart = await etat();
+    await page.keyboard.press('+');
+    await pause(300);
+    let e = await etat();
+    assert.equal(e.echelle, 1.5);
+    assert.ok(Math.abs(centre(e.photo).x - centre(depart.photo).x) < 1 && Math.abs(centre(e.photo).y - centre(depart.photo).y) < 1);
+    await page.keyboard.press('=');
+    await page.keyboard.press('-');
+    await page.keyboard.press('-');
+    await pause(300);
+    e = await etat();
+    assert.equal(e.echelle, 1);
+    assert.equal(e.transform, '');
+    await page.keyboard.press('Escape');
+    await fermee();
+    await retourListe();
+  });
+});
+
+describe('drawn photo', () => {
+  test('the original toggle shows the photo as taken, in the viewer and on the card; removing the drawing reopens on the original', async () => {
+    const id = await nouvelleNote('Fissure');
+    const p = await cartePhoto(id, '#777777', 'F');
+    const prise = (await partie(id, p)).cle;
+    const traits = [{ c: '#e5383b', w: 9.6, p: [100, 100, 400, 300] }];
+    await app.appeler('enregistrerDessin', { noteId: id, partId: p, base64: await jpeg('#aa2222', 'D'), traits });
+    const dessinee = await partie(id, p);
+    assert.equal(dessinee.origine, prise);
+    await ouvrir(id);
+    const vignette = () => page.$eval(`[data-partie="${p}"] .vignette`, (i) => i.src.split('/').pop());
+    assert.equal(await vignette(), dessinee.cle);
+
+    await ouvrirVisionneuse(p);
+    assert.equal((await etat()).hash, dessinee.cle);
+    assert.deepEqual(
+      await page.$$eval('.lightbox-bar button', (bs) => bs.map((b) => b.textContent)),
+      ['✕', '📤', '🧽', '✏️'],
+    );
+    assert.equal(await page.$eval('.lightbox-origine', (l) => l.textContent), texte('dessin.photoOrigine'));
+    assert.equal(await page.$eval('.lightbox-origine input', (i) => i.checked), false);
+
+    // Ticked: the viewer and the card's thumbnail show the photo as taken.
+    await page.click('.lightbox-origine input');
+    await page.waitForFunction((h) => document.querySelector('.lightbox-photo').src.endsWith(h), ATTENTE, prise);
+    await page.waitForFunction((p, h) => document.querySelector(`[data-partie="${p}"] .vignette`).src.endsWith(h), ATTENTE, p, prise);
+    // Closed and opened again, the box remembers the choice.
+    await page.keyboard.press('Escape');
+    await fermee();
+    await ouvrirVisionneuse(p);
+    assert.equal((await etat()).hash, prise);
+    assert.equal(await page.$eval('.lightbox-origine input', (i) => i.checked), true);
+    await page.click('.lightbox-origine input');
+    await page.waitForFunction((h) => document.querySelector('.lightbox-photo').src.endsWith(h), ATTENTE, dessinee.cle);
+    await page.waitForFunction((p, h) => document.querySelector(`[data-partie="${p}"] .vignette`).src.endsWith(h), ATTENTE, p, dessinee.cle);
+
+    // 🧽 asks first; cancelling keeps the drawing.
+    await page.click('.lightbox-btn.supprimer-dessin');
+    await page.waitForSelector('.sheet-backdrop', ATTENTE);
+    assert.equal(await page.$eval('.sheet-backdrop .hint', (h) => h.textContent), texte('dessin.confirmerSuppression'));
+    // Escape closes the question, not the viewer beneath it.
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
+    assert.equal((await etat()).ouvertes, 1);
+    assert.equal((await partie(id, p)).origine, prise);
+
+    await page.click('.lightbox-btn.supprimer-dessin');
+    await page.waitForSelector('.sheet-backdrop .btn.danger', ATTENTE);
+    assert.equal(await page.$eval('.sheet-backdrop .btn.danger', (b) => b.textContent), texte('dessin.supprimerDessin'));
+    await page.click('.sheet-backdrop .btn.danger');
+    // Reopened on the part, now the photo as taken, with nothing drawn to toggle or remove.
+    await page.waitForFunction(
+      (h) => document.querySelector('.lightbox-photo')?.src.endsWith(h) && !document.querySelector('.lightbox-origine'),
+      ATTENTE,
+      prise,
+    );
+    assert.deepEqual(await page.$$eval('.lightbox-bar button', (bs) => bs.map((b) => b.textContent)), ['✕', '📤', '✏️']);
+    assert.equal((await etat()).ouvertes, 1);
+    const apres = await partie(id, p);
+    assert.equal(apres.cle, prise);
+    assert.equal(apres.origine, undefined);
+    assert.equal(apres.traits, undefined);
+    await page.waitForFunction((p, h) => document.querySelector(`[data-partie="${p}"] .vignette`).src.endsWith(h), ATTENTE, p, prise);
+    await page.keyboard.press('Escape');
+    await fermee();
+    await retourListe();
+  });
+});
