@@ -1,0 +1,149 @@
+// PDFs on the real program: the checks of picked files (type, 30 MiB), the
+// cards added, the first-page preview rendered by the host, and opening
+// through the host, which writes the document into the temporary "fieldleaf"
+// folder for the system's viewer. The system's file dialog cannot be driven
+// here, so the page's call to it is answered with chosen paths through the
+// real bridge; everything after it is the program's own.
+
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { demarrer } from './fieldleaf.mjs';
+
+const ici = path.dirname(fileURLToPath(import.meta.url));
+const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
+const ATTENTE = { timeout: 20_000 };
+const MAX = 31_457_280;
+const CAPTURE = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
+let app;
+let page;
+let dossier;
+
+before(async () => {
+  app = await demarrer();
+  await app.choisirLangue('fr');
+  page = app.page;
+  dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-pdf-'));
+});
+
+after(async () => {
+  await app?.arreter();
+  if (dossier) rmSync(dossier, { recursive: true, force: true });
+});
+
+/** A one-page A4 PDF with a black rectangle over its top-left quarter. */
+function pdfSimple() {
+  const contenu = '0 0 0 rg 0 421 298 421 re f';
+  const objets = [
+    '<< /Type /Catalog /Pages 2 0 R >>',
+    '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
+    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << >> >>',
+    `<< /Length ${contenu.length} >>\nstream\n${contenu}\nendstream`,
+  ];
+  let texte = '%PDF-1.4\n';
+  const positions = [];
+  objets.forEach((o, i) => {
+    positions.push(texte.length);
+    texte += `${i + 1} 0 obj\n${o}\nendobj\n`;
+  });
+  const xref = texte.length;
+  texte += `xref\n0 ${objets.length + 1}\n0000000000 65535 f \n`;
+  for (const p of positions) texte += `${String(p).padStart(10, '0')} 00000 n \n`;
+  texte += `trailer\n<< /Size ${objets.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(texte, 'latin1');
+}
+
+/** Answers the page's next file dialogs with `chemins`, through the bridge (lireMeta gives back its default). */
+async function choisirAuProchainDialogue(chemins) {
+  await page.evaluate(async (chemins) => {
+    const hote = await window.hotePret;
+    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
+    hote.appeler = (numero, operation, args) =>
+      operation === 'dialogue_fichiers'
+        ? hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: chemins }))
+        : hote.__appelerReel(numero, operation, args);
+  }, chemins);
+}
+
+async function ouvrirNote(titre) {
+  const note = await app.appeler('creer', { dossierId: null });
+  await app.appeler('titre', { noteId: note.id, texte: titre });
+  await page.waitForSelector(`.swipe[data-id="${note.id}"] .card`, ATTENTE);
+  await page.click(`.swipe[data-id="${note.id}"] .card`);
+  await page.waitForSelector('.ecran-note', ATTENTE);
+  await page.evaluate(() => {
+    window.__toasts = [];
+    new MutationObserver((changements) => {
+      for (const c of changements)
+        for (const n of c.addedNodes) if (n.classList?.contains('toast')) window.__toasts.push(n.firstChild.textContent);
+    }).observe(document.body, { childList: true });
+  });
+  return note.id;
+}
+
+test('picked files are checked by type and size; the others become PDF cards with a preview', async () => {
+  const noteId = await ouvrirNote('Devis');
+  const texte = path.join(dossier, 'notes.txt');
+  writeFileSync(texte, 'pas un PDF');
+  const rapport = path.join(dossier, 'report.PDF');
+  writeFileSync(rapport, pdfSimple());
+  // Exactly the limit, and one byte more: a real PDF head, then padding.
+  const juste = path.join(dossier, 'juste.pdf');
+  writeFileSync(juste, pdfSimple());
+  truncateSync(juste, MAX);
+  const gros = path.join(dossier, 'gros.pdf');
+  writeFileSync(gros, pdfSimple());
+  truncateSync(gros, MAX + 1);
+
+  await choisirAuProchainDialogue([texte, rapport, gros, juste]);
+  await page.click('.ajout-pdf');
+  await app.attendre(() => document.querySelectorAll('.pdf-block').length === 2);
+
+  assert.deepEqual(await page.evaluate(() => window.__toasts), [
+    FR.note.pasUnPdf.replace('{{nom}}', 'notes.txt'),
+    FR.note.pdfTropGros.replace('{{nom}}', 'gros.pdf').replace('{{taille}}', '30,0 Mo'),
+  ]);
+  const blocs = (await app.appeler('lire', { id: noteId })).blocs;
+  assert.deepEqual(
+    blocs.map((b) => [b.type, b.nom]),
+    [
+      ['pdf', 'report.PDF'],
+      ['pdf', 'juste.pdf'],
+    ],
+  );
+  const fichiers = await app.appeler('listerFichiers');
+  assert.deepEqual(fichiers.map((f) => f.taille).sort((a, b) => a - b), [pdfSimple().length, MAX]);
+
+  // The first page, rendered by the host on first display.
+  const rapportSel = `.pdf-block[data-id="${blocs[0].id}"]`;
+  await page.waitForFunction(
+    (sel) => document.querySelector(`${sel} img.pdf-apercu`)?.naturalWidth > 0,
+    ATTENTE,
+    rapportSel,
+  );
+  const apercu = await page.$eval(`${rapportSel} img.pdf-apercu`, (img) => {
+    const c = document.createElement('canvas');
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return { largeur: img.naturalWidth, hautGauche: g.getImageData(10, 10, 1, 1).data[0], basDroite: g.getImageData(img.naturalWidth - 10, img.naturalHeight - 10, 1, 1).data[0] };
+  });
+  assert.equal(apercu.largeur, 480);
+  assert.ok(apercu.hautGauche < 40, 'the black quarter of the page');
+  assert.ok(apercu.basDroite > 220, 'the white rest of the page');
+  assert.match(await page.$eval(rapportSel, (el) => el.textContent), /report\.PDF.*Ouvrir/);
+
+  mkdirSync(CAPTURE, { recursive: true });
+  await page.screenshot({ path: path.join(CAPTURE, 'note-pdf.png') });
+
+  // Opening writes the document for the system's viewer (which may be absent here).
+  const ouvert = path.join(tmpdir(), 'fieldleaf', 'report.PDF');
+  rmSync(ouvert, { force: true });
+  await page.click(`${rapportSel} button.pdf-file`);
+  for (let i = 0; i < 100 && !existsSync(ouvert); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.equal(statSync(ouvert).size, pdfSimple().length);
+});
