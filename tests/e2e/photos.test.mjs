@@ -367,3 +367,30 @@ describe('drawn photo', () => {
     await retourListe();
   });
 });
+
+describe('sharing', () => {
+  test('📤 reads the picture shown in the web view and proposes the title as a safe name with its extension', async () => {
+    const id = await nouvelleNote('Visite: 12/05');
+    const p = await cartePhoto(id, '#3a6ea5', 'S');
+    await ouvrir(id);
+    await ouvrirVisionneuse(p);
+    // The save dialog is native: the page's request for it is answered "cancelled" and recorded.
+    await page.evaluate(async () => {
+      const hote = await window.hotePret;
+      const appeler = hote.appeler.bind(hote);
+      window.__dialogues = [];
+      hote.appeler = (numero, operation, args) => {
+        if (operation !== 'dialogue_enregistrer') return appeler(numero, operation, args);
+        window.__dialogues.push(JSON.parse(args));
+        return appeler(numero, 'lire', JSON.stringify({ id: 'aucune' }));
+      };
+    });
+    await page.click('.lightbox-btn.partager');
+    await page.waitForFunction(() => window.__dialogues.length === 1, ATTENTE);
+    assert.deepEqual(await page.evaluate(() => window.__dialogues), [{ nom: 'Visite_ 12_05.jpg' }]);
+    assert.equal((await etat()).ouvertes, 1);
+    await page.keyboard.press('Escape');
+    await fermee();
+    await retourListe();
+  });
+});
