@@ -85,10 +85,22 @@ async function cliquer(texte) {
   await page.evaluate((i) => document.querySelectorAll('.draw button')[i].click(), i);
 }
 
-/** Saves and waits until the tool closed and the viewer came back (or not, when nothing was stored). */
+/** Saves and waits until the tool closed. */
 async function enregistrer() {
   await cliquer('Enregistrer');
   await page.waitForFunction(() => !document.querySelector('.draw'), ATTENTE);
+}
+
+/** After a save the viewer opens again: waits until the one open shows that picture. */
+function attendreVisionneuse(cle) {
+  return page.waitForFunction(
+    (cle) => {
+      const boites = document.querySelectorAll('.lightbox');
+      return boites.length === 1 && boites[0].querySelector(`img[src$="${cle}"]`);
+    },
+    ATTENTE,
+    cle,
+  );
 }
 
 async function trait(cadre, points) {
@@ -119,8 +131,8 @@ describe('drawing on a photo', () => {
     assert.equal(await page.$eval('.draw', (d) => d.getBoundingClientRect().width), 1100);
     await page.mouse.click(cadre.x + cadre.largeur / 2, cadre.y + cadre.hauteur / 2);
     await enregistrer();
-    await page.waitForSelector('.lightbox', ATTENTE);
     let p = await partie(ids);
+    await attendreVisionneuse(p.cle);
     assert.equal(p.origine, original);
     assert.notEqual(p.cle, original);
     assert.equal(p.traits.length, 1);
@@ -133,8 +145,8 @@ describe('drawing on a photo', () => {
     assert.equal(await page.$eval('.draw button:nth-child(1)', (b) => b.disabled), false);
     await trait(cadre, [[0.1, 0.1], [0.3, 0.2], [0.5, 0.1]]);
     await enregistrer();
-    await page.waitForSelector('.lightbox', ATTENTE);
     p = await partie(ids);
+    await attendreVisionneuse(p.cle);
     assert.equal(p.origine, original);
     assert.notEqual(p.cle, premierDessin);
     assert.equal(p.traits.length, 2);
@@ -153,7 +165,7 @@ describe('drawing on a photo', () => {
     await page.keyboard.up('Control');
     assert.equal(await page.$$eval('.draw button', (bs) => bs.find((b) => b.textContent === 'Effacer le dernier trait').disabled), true);
     await enregistrer();
-    await page.waitForSelector('.lightbox', ATTENTE);
+    await attendreVisionneuse(original);
     p = await partie(ids);
     assert.equal(p.cle, original);
     assert.equal('origine' in p, false);
