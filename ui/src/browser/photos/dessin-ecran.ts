@@ -73,7 +73,7 @@ class OutilDessin {
     this.outils = new BarreOutils((visible) => (visible ? this.regle.montrer() : this.regle.cacher()));
     this.racine = h(
       'div',
-      { class: 'draw', role: 'dialog', 'aria-modal': 'true', 'aria-label': t('dessin.dessiner') },
+      { class: 'draw', role: 'dialog', 'aria-modal': 'true', 'aria-label': t('dessin.dessiner'), tabindex: '-1' },
       h(
         'div',
         { class: 'draw-bar' },
@@ -84,6 +84,8 @@ class OutilDessin {
       this.outils.element,
     );
 
+    // A long press or a right click on the picture is not a menu.
+    this.zone.addEventListener('contextmenu', (e) => e.preventDefault());
     this.canvas.addEventListener('pointerdown', (e) => this.appui(e));
     this.canvas.addEventListener('pointermove', (e) => this.deplacement(e));
     this.canvas.addEventListener('pointerup', (e) => this.relache(e));
@@ -95,6 +97,8 @@ class OutilDessin {
 
     document.body.appendChild(this.racine);
     document.body.style.overflow = 'hidden';
+    // Keys go to the tool, not to the viewer's button that opened it.
+    this.racine.focus({ preventScroll: true });
     this.cadrage = this.mettreEnPage();
   }
 
