@@ -41,24 +41,28 @@ Aiguilleur::~Aiguilleur() {
 }
 
 void Aiguilleur::preparerVues() {
-    moteur_.poster([this](Depot& depot) {
+    moteur_.poster([this](Depot&) {
         try {
             vueListe_->preparer();
-            // The words a search looks through are read on the worker lane,
-            // so the engine answers the first list meanwhile.
-            depot.stockage().debuterVocabulaire();
-            boost::asio::post(travail_, [this, fichier = depot.stockage().fichier()] {
-                try {
-                    auto lu = Stockage::lireVocabulaire(fichier);
-                    moteur_.poster([lu](Depot& d) mutable {
-                        d.stockage().installerVocabulaire(std::move(lu));
-                    });
-                } catch (const std::exception&) {
-                    // The first search reads them itself.
-                }
-            });
         } catch (const std::exception&) {
             // The first list reads them itself and reports what fails.
+        }
+        vocabulaireApresListe_ = true;
+    });
+}
+
+void Aiguilleur::lireVocabulaireAilleurs(Depot& depot) {
+    // Read on the worker lane through a connection of its own; words written
+    // meanwhile are kept aside by the store. A search before it lands reads
+    // the words itself.
+    if (!depot.stockage().debuterVocabulaire()) return;
+    boost::asio::post(travail_, [this, fichier = depot.stockage().fichier()] {
+        try {
+            auto lu = Stockage::lireVocabulaire(fichier);
+            moteur_.poster(
+                [lu](Depot& d) mutable { d.stockage().installerVocabulaire(std::move(lu)); });
+        } catch (const std::exception&) {
+            // The first search reads them itself.
         }
     });
 }
@@ -141,6 +145,10 @@ void Aiguilleur::livrer(std::shared_ptr<Tache> tache) {
             return;
         }
         tache->fin(true, std::move(resultat));
+        if (vocabulaireApresListe_ && tache->operation->nom == "liste") {
+            vocabulaireApresListe_ = false;
+            lireVocabulaireAilleurs(depot);
+        }
     });
 }
 

@@ -54,7 +54,9 @@ class Aiguilleur {
     void travailler(std::function<void()> tache);
     boost::asio::thread_pool& travail() { return travail_; }
 
-    // Queues on the engine the reading that makes the first list quick.
+    // Queues on the engine the reading that makes the first list quick. The
+    // words searches look through are read once the first list is answered,
+    // so that their reading does not compete with the start-up.
     void preparerVues();
 
     static std::size_t filsParDefaut();
@@ -63,12 +65,14 @@ class Aiguilleur {
     struct Tache;
     using File = std::deque<std::shared_ptr<Tache>>;
 
-    void livrer(std::shared_ptr<Tache> tache);  // with verrou_ held
-    void vider(const std::string& cle);         // with verrou_ held
+    void livrer(std::shared_ptr<Tache> tache);   // with verrou_ held
+    void vider(const std::string& cle);          // with verrou_ held
+    void lireVocabulaireAilleurs(Depot& depot);  // engine thread
 
     Moteur& moteur_;
     std::span<const Operation> table_;
     std::unique_ptr<VueListe> vueListe_;  // engine thread
+    bool vocabulaireApresListe_ = false;  // engine thread
     std::mutex verrou_;
     // Per note, the ordered calls not yet handed to the engine, oldest first.
     std::unordered_map<std::string, File> files_;

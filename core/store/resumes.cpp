@@ -269,10 +269,10 @@ mots::Vocabulaire& Stockage::vocabulaire() {
     return *vocabulaire_;
 }
 
-void Stockage::debuterVocabulaire() {
-    if (!vocabulaire_ && !ecritsPendantLecture_) {
-        ecritsPendantLecture_ = std::make_unique<mots::Vocabulaire>();
-    }
+bool Stockage::debuterVocabulaire() {
+    if (vocabulaire_) return false;
+    if (!ecritsPendantLecture_) ecritsPendantLecture_ = std::make_unique<mots::Vocabulaire>();
+    return true;
 }
 
 std::shared_ptr<mots::Vocabulaire> Stockage::lireVocabulaire(const std::filesystem::path& fichier) {

@@ -102,7 +102,9 @@ class Stockage {
     // through a connection of its own: from debuterVocabulaire() on, the words
     // written are kept aside; lireVocabulaire() reads the file; the vocabulary
     // read is then handed to installerVocabulaire() with those words added.
-    void debuterVocabulaire();
+    // debuterVocabulaire() answers false when the words are already here.
+    bool debuterVocabulaire();
+    bool vocabulaireEnMemoire() const { return vocabulaire_ != nullptr; }
     static std::shared_ptr<mots::Vocabulaire> lireVocabulaire(const std::filesystem::path& fichier);
     void installerVocabulaire(std::shared_ptr<mots::Vocabulaire> lu);
     // Found notes beyond which a search walks the sort index in order rather

@@ -197,5 +197,36 @@ TEST_F(AiguilleurTest, APhotosCardNeverLandsAfterACardAddedLater) {
     EXPECT_EQ(blocs[2]["id"], reponses["texte"].valeur);
 }
 
+// At start the engine answers the first list before the words searches look
+// through are read, and that reading then happens off the engine.
+TEST_F(AiguilleurTest, TheSearchWordsAreReadOnceTheFirstListIsAnswered) {
+    const std::string id = creer();
+    moteur.executer([&](Depot& d) { d.titre(id, "Regard de visite"); }).get();
+    auto enMemoire = [&] {
+        return moteur.executer([](Depot& d) { return d.stockage().vocabulaireEnMemoire(); }).get();
+    };
+    Aiguilleur aiguilleur(moteur, 1);
+    aiguilleur.preparerVues();
+    // Whatever the start queued on the engine and on the one worker has run.
+    moteur.executer([](Depot&) {}).get();
+    std::promise<void> travailFait;
+    aiguilleur.travailler([&] { travailFait.set_value(); });
+    travailFait.get_future().wait();
+    moteur.executer([](Depot&) {}).get();
+    EXPECT_FALSE(enMemoire()) << "nothing read before the first list";
+
+    aiguilleur.appeler("liste", {{"onglet", "tous"}, {"langue", "fr"}}, reponses.fin("liste"));
+    reponses.attendre(1);
+    EXPECT_TRUE(reponses["liste"].ok);
+    const auto limite = std::chrono::steady_clock::now() + 30s;
+    while (!enMemoire() && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(enMemoire());
+    aiguilleur.appeler("liste", {{"onglet", "tous"}, {"recherche", "visi"}, {"langue", "fr"}},
+                       reponses.fin("recherche"));
+    reponses.attendre(2);
+    EXPECT_EQ(reponses["recherche"].valeur["nbTous"], 1);
+}
+
 }  // namespace
 }  // namespace fieldleaf::test
