@@ -222,14 +222,16 @@ describe('viewer', () => {
     e = await etat();
     assert.ok(e.photo.droite >= e.zone.droite - 0.5 && e.photo.bas >= e.zone.bas - 0.5, JSON.stringify(e));
 
-    await doubleClic(c.x, c.y);
+    // Back to fitted by a double click where the fitted picture leaves a margin: its click does not close.
+    const marge = { x: e.zone.gauche + 5, y: c.y };
+    await doubleClic(marge.x, marge.y);
     e = await etat();
+    assert.equal(e.ouvertes, 1);
     assert.equal(e.echelle, 1);
     assert.equal(e.transform, '');
+    assert.ok(e.photo.gauche > marge.x + 10, 'the fitted picture leaves a margin at the sides');
 
     // A drag that starts on the picture and ends on the black margin does not close either.
-    const marge = { x: e.zone.gauche + 5, y: c.y };
-    assert.ok(e.photo.gauche > marge.x + 10, 'the fitted picture leaves a margin at the sides');
     await glisser(c, marge);
     assert.equal((await etat()).ouvertes, 1);
 

@@ -91,10 +91,9 @@ export class Lightbox {
   }
 
   private clic(e: MouseEvent): void {
-    const cible = e.target as Element;
-    if (cible.closest?.(CONTROLES)) return;
-    if (this.pressionDansZone && this.zone.geste) return;
-    if (this.zone.element.contains(cible) && this.zone.surPhoto(e.clientX, e.clientY)) return;
+    if ((e.target as Element).closest?.(CONTROLES)) return;
+    // A press in the picture area ending a drag or a pinch, or released on the picture, keeps the viewer.
+    if (this.pressionDansZone && (this.zone.geste || this.zone.relacheeSurPhoto)) return;
     this.fermer();
   }
 

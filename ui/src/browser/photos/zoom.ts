@@ -14,6 +14,7 @@ export class ZonePhoto {
   readonly img: HTMLImageElement;
   private readonly zoom: ZoomPhoto;
   private readonly arrets: Array<() => void> = [];
+  private relacheSurPhoto = false;
 
   constructor(adresse: string, alt: string) {
     this.img = h('img', { class: 'lightbox-photo', src: adresse, alt });
@@ -51,7 +52,11 @@ export class ZonePhoto {
   }
 
   private relacher(e: PointerEvent, annule: boolean): void {
-    const fin = this.zoom.relacher(e.pointerId, { x: e.clientX, y: e.clientY }, { annule, instant: e.timeStamp });
+    const p = { x: e.clientX, y: e.clientY };
+    // Judged before a double tap changes the view: the click that follows belongs to the picture.
+    const surPhotoAvant = surPhoto(p, this.zoom.vue, this.zoom.geometrie);
+    const fin = this.zoom.relacher(e.pointerId, p, { annule, instant: e.timeStamp });
+    this.relacheSurPhoto = surPhotoAvant;
     if (fin === 'double') this.afficher();
   }
 
@@ -106,9 +111,9 @@ export class ZonePhoto {
     return this.zoom.geste;
   }
 
-  /** Whether a point of the window is over the picture as drawn. */
-  surPhoto(x: number, y: number): boolean {
-    return surPhoto({ x, y }, this.zoom.vue, this.zoom.geometrie);
+  /** Whether the last pointer released was over the picture as it was drawn then. */
+  get relacheeSurPhoto(): boolean {
+    return this.relacheSurPhoto;
   }
 
   liberer(): void {
