@@ -155,6 +155,24 @@ describe('drawing and saving', () => {
     expect(parseFloat(regle.style.top)).toBe(600 - 36);
   });
 
+  test('two pointers drag and turn it; when one lifts, the other drags from where it is', () => {
+    ouvrir();
+    bouton('📏 dessin.regle').click();
+    const regle = $('.ruler');
+    pointeur(regle, 'pointerdown', 300, 300, 1);
+    pointeur(regle, 'pointerdown', 500, 300, 2);
+    // The pair turns 30° about the centre and the midpoint moves 20 px down.
+    const [c, s] = [100 * Math.cos(Math.PI / 6), 100 * Math.sin(Math.PI / 6)];
+    pointeur(regle, 'pointermove', 400 - c, 320 - s, 1);
+    pointeur(regle, 'pointermove', 400 + c, 320 + s, 2);
+    expect($('.ruler-angle').textContent).toBe('30°');
+    expect(parseFloat(regle.style.top)).toBeCloseTo(320 - 36, 6);
+    pointeur(regle, 'pointerup', 400 + c, 320 + s, 2);
+    pointeur(regle, 'pointermove', 400 - c + 10, 320 - s + 30, 1);
+    expect($('.ruler-angle').textContent).toBe('30°');
+    expect(parseFloat(regle.style.top)).toBeCloseTo(350 - 36, 6);
+  });
+
   test('the knob turns the ruler, snapped to 45°', () => {
     ouvrir();
     bouton('📏 dessin.regle').click();
