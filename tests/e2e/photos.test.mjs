@@ -254,6 +254,64 @@ describe('viewer', () => {
     await retourListe();
   });
 
+  test('touch: a pinch stays within 1 … 5, two fingers pan, a double tap zooms to 2.5 and back', async () => {
+    const id = await nouvelleNote('Tactile');
+    const p = await cartePhoto(id, '#3a6ea5', 'T');
+    await ouvrir(id);
+    await ouvrirVisionneuse(p);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    const toucher = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i + 1 })) });
+    const c = centre((await etat()).zone);
+    /** Two fingers from ±50 px around the centre to ±`ecart` px, the middle moved by `decalage`. */
+    const pincer = async (ecart, decalage = 0) => {
+      await toucher('touchStart', [[c.x - 50, c.y], [c.x + 50, c.y]]);
+      for (let i = 1; i <= 8; i++) {
+        const d = 50 + ((ecart - 50) * i) / 8;
+        const m = (decalage * i) / 8;
+        await toucher('touchMove', [[c.x - d + m, c.y + m], [c.x + d + m, c.y + m]]);
+      }
+      await toucher('touchEnd', []);
+    };
+    try {
+      await pincer(400);
+      let e = await etat();
+      assert.equal(e.echelle, 5);
+      assert.equal(e.ouvertes, 1);
+      // Two fingers moved together far away: the picture still covers the area.
+      await pincer(50, 2000);
+      e = await etat();
+      assert.ok(e.photo.gauche <= e.zone.gauche + 0.5 && e.photo.haut <= e.zone.haut + 0.5, JSON.stringify(e));
+      await pincer(5);
+      await pincer(5);
+      e = await etat();
+      assert.equal(e.echelle, 1);
+      assert.equal(e.transform, '');
+
+      const tapoter = async () => {
+        await toucher('touchStart', [[c.x + 40, c.y + 30]]);
+        await toucher('touchEnd', []);
+      };
+      await tapoter();
+      await tapoter();
+      await pause(350);
+      assert.equal((await etat()).echelle, 2.5);
+      await pause(400); // past the double-tap delay: the next two taps are a new pair
+      await tapoter();
+      await tapoter();
+      await pause(350);
+      e = await etat();
+      assert.equal(e.echelle, 1);
+      assert.equal(e.ouvertes, 1);
+    } finally {
+      await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+      await cdp.detach();
+    }
+    await page.keyboard.press('Escape');
+    await fermee();
+    await retourListe();
+  });
+
   test('← and → go through the photo parts of the note in screen order; + and − zoom about the centre', async () => {
     const id = await nouvelleNote('Parcours');
     const a = await cartePhoto(id, '#a5573a', '1');
