@@ -85,6 +85,9 @@ async function cliquer(texte) {
   await page.evaluate((i) => document.querySelectorAll('.draw button')[i].click(), i);
 }
 
+const effacerDesactive = () =>
+  page.$$eval('.draw button', (bs) => bs.find((b) => b.textContent === 'Effacer le dernier trait').disabled);
+
 /** Saves and waits until the tool closed. */
 async function enregistrer() {
   await cliquer('Enregistrer');
@@ -142,7 +145,7 @@ describe('drawing on a photo', () => {
 
     // Drawing again starts from the photo as taken with the stored stroke; origine stays the original.
     cadre = await ouvrirOutil(ids);
-    assert.equal(await page.$eval('.draw button:nth-child(1)', (b) => b.disabled), false);
+    assert.equal(await effacerDesactive(), false, 'the stored stroke can be undone');
     await trait(cadre, [[0.1, 0.1], [0.3, 0.2], [0.5, 0.1]]);
     await enregistrer();
     p = await partie(ids);
@@ -163,7 +166,7 @@ describe('drawing on a photo', () => {
     await page.keyboard.down('Control');
     await page.keyboard.press('z');
     await page.keyboard.up('Control');
-    assert.equal(await page.$$eval('.draw button', (bs) => bs.find((b) => b.textContent === 'Effacer le dernier trait').disabled), true);
+    assert.equal(await effacerDesactive(), true);
     await enregistrer();
     await attendreVisionneuse(original);
     p = await partie(ids);
