@@ -115,7 +115,7 @@ async function trait(cadre, points) {
 }
 
 /** Size of a stored picture, decoded by the page. */
-const taillePicture = (hash) =>
+const tailleImage = (hash) =>
   page.evaluate(async (adresse) => {
     const img = new Image();
     img.src = adresse;
@@ -140,7 +140,7 @@ describe('drawing on a photo', () => {
     assert.notEqual(p.cle, original);
     assert.equal(p.traits.length, 1);
     assert.deepEqual(p.traits[0], { c: '#e5383b', w: 7.2, p: [LARGEUR / 2, HAUTEUR / 2] });
-    assert.deepEqual(await taillePicture(p.cle), [LARGEUR, HAUTEUR]);
+    assert.deepEqual(await tailleImage(p.cle), [LARGEUR, HAUTEUR]);
     const premierDessin = p.cle;
 
     // Drawing again starts from the photo as taken with the stored stroke; origine stays the original.
