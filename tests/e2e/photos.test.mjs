@@ -55,7 +55,9 @@ function jpeg(couleur, mot, largeur = 800, hauteur = 600) {
       for (let y = 0; y <= hauteur; y += 50) g.strokeRect(0, y, largeur, 0);
       g.fillStyle = '#fff';
       g.font = `bold ${Math.round(hauteur / 4)}px sans-serif`;
-      g.fillText(mot, largeur / 10, hauteur / 2);
+      g.textAlign = 'center';
+      g.textBaseline = 'middle';
+      g.fillText(mot, largeur / 2, hauteur / 2);
       return c.toDataURL('image/jpeg', 0.85).split(',')[1];
     },
     couleur,
@@ -353,6 +355,20 @@ describe('viewer', () => {
     e = await etat();
     assert.equal(e.echelle, 1);
     assert.equal(e.transform, '');
+
+    // A window resize returns to the fitted picture, fitted to the new area.
+    await page.keyboard.press('+');
+    const cdp = await page.createCDPSession();
+    try {
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: 700, height: 500, deviceScaleFactor: 1, mobile: false });
+      await page.waitForFunction(() => document.querySelector('.lightbox-img').clientWidth === 700, ATTENTE);
+      e = await etat();
+      assert.equal(e.echelle, 1);
+      assert.ok(Math.abs(e.photo.largeur - e.zone.largeur) < 1 || Math.abs(e.photo.hauteur - e.zone.hauteur) < 1, JSON.stringify(e));
+    } finally {
+      await cdp.send('Emulation.clearDeviceMetricsOverride');
+      await cdp.detach();
+    }
     await page.keyboard.press('Escape');
     await fermee();
     await retourListe();
