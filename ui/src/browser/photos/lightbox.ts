@@ -26,13 +26,9 @@ const CONTROLES = 'button, input, label, select, textarea, a';
 
 let courante: Lightbox | null = null;
 
-/** The viewer open in the page, if any. */
-export function lightboxOuverte(): Lightbox | null {
-  return courante;
-}
-
 function bouton(classe: string, cle: string, symbole: string, faire: () => void): HTMLButtonElement {
-  return h('button', { type: 'button', class: 'lightbox-btn ' + classe, 'aria-label': t(cle), title: t(cle), onclick: faire }, symbole);
+  const texte = t(cle);
+  return h('button', { type: 'button', class: 'lightbox-btn ' + classe, 'aria-label': texte, title: texte, onclick: faire }, symbole);
 }
 
 export class Lightbox {
@@ -45,7 +41,8 @@ export class Lightbox {
   constructor(adresse: string, private readonly actions: ActionsLightbox) {
     this.zone = new ZonePhoto(adresse, t('dessin.photo'));
     const origine = actions.origine;
-    const coche = origine && h('input', { type: 'checkbox', checked: origine.coche, onchange: () => origine.changer(coche!.checked) });
+    const coche =
+      origine && h('input', { type: 'checkbox', checked: origine.coche, onchange: () => origine.changer(coche!.checked) });
     const barre = h(
       'div',
       { class: 'lightbox-bar' },
@@ -59,9 +56,19 @@ export class Lightbox {
         actions.supprimerDessin && bouton('supprimer-dessin', 'dessin.supprimerDessin', '🧽', actions.supprimerDessin),
         bouton('dessiner', 'dessin.dessiner', '✏️', () => actions.dessiner()),
       ),
-      coche && h('div', { class: 'lightbox-ligne origine' }, h('label', { class: 'lightbox-origine' }, coche, h('span', null, t('dessin.photoOrigine')))),
+      coche &&
+        h(
+          'div',
+          { class: 'lightbox-ligne origine' },
+          h('label', { class: 'lightbox-origine' }, coche, h('span', null, t('dessin.photoOrigine'))),
+        ),
     );
-    this.element = h('div', { class: 'lightbox', role: 'dialog', 'aria-modal': 'true', 'aria-label': t('dessin.photo'), tabindex: '-1' }, barre, this.zone.element);
+    this.element = h(
+      'div',
+      { class: 'lightbox', role: 'dialog', 'aria-modal': 'true', 'aria-label': t('dessin.photo'), tabindex: '-1' },
+      barre,
+      this.zone.element,
+    );
   }
 
   get estOuverte(): boolean {

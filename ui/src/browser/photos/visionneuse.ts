@@ -61,7 +61,9 @@ class ControleurVisionneuse implements Visionneuse {
       dessiner: () => this.tache(() => this.dessiner(partId)),
       texte: offres.texte ? () => this.texte(partId) : undefined,
       supprimerDessin: offres.supprimerDessin ? () => this.tache(() => this.supprimerDessin(partId)) : undefined,
-      origine: offres.origine ? { coche: offres.origine.coche, changer: (oui) => this.tache(() => this.montrerOrigine(partie, oui)) } : undefined,
+      origine: offres.origine
+        ? { coche: offres.origine.coche, changer: (oui) => this.tache(() => this.montrerOrigine(partie, oui)) }
+        : undefined,
       voisine: (sens) => this.tache(() => this.voisine(partId, sens)),
     };
     const boite = new Lightbox(adresse, actions);
