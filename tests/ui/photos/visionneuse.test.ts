@@ -126,6 +126,23 @@ describe('opening', () => {
     expect(document.body.style.overflow).toBe('');
   });
 
+  test('the viewer goes with its note screen when another screen replaces it', async () => {
+    await preparer([photo('p')]);
+    const app = document.createElement('div');
+    const ecran = Object.assign(document.createElement('div'), { className: 'ecran ecran-note' });
+    app.appendChild(ecran);
+    document.body.appendChild(app);
+    await ouvrir('p');
+    // A render of the note inside its screen keeps it.
+    ecran.appendChild(document.createElement('div'));
+    await attendre(5);
+    expect(boite()).not.toBeNull();
+    app.replaceChildren(Object.assign(document.createElement('div'), { className: 'ecran liste' }));
+    await attendre(5);
+    expect(boite()).toBeNull();
+    expect(document.body.style.overflow).toBe('');
+  });
+
   test('a click on the bar outside its controls closes; a click on a control does not', async () => {
     await preparer([photo('p', { cle: 'dessin', origine: 'prise' })]);
     await ouvrir('p');

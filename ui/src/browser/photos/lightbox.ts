@@ -75,8 +75,8 @@ export class Lightbox {
     return this.ouverte;
   }
 
-  /** Shows the overlay, closing the viewer open before it. */
-  ouvrir(): void {
+  /** Shows the overlay, closing the viewer open before it; it closes too when `ecran` leaves the page. */
+  ouvrir(ecran: Element | null = null): void {
     if (this.ouverte) return;
     this.ouverte = true;
     document.body.appendChild(this.element);
@@ -89,6 +89,15 @@ export class Lightbox {
       ecouter(this.element, 'click', (e: MouseEvent) => this.clic(e)),
       ecouter(window, 'keydown', (e: KeyboardEvent) => this.touche(e)),
     );
+    // Another screen replaced the one below (a received file opened, the note went away).
+    const parent = ecran?.parentNode;
+    if (ecran && parent) {
+      const observateur = new MutationObserver(() => {
+        if (!ecran.isConnected) this.fermer();
+      });
+      observateur.observe(parent, { childList: true });
+      this.arrets.push(() => observateur.disconnect());
+    }
     const precedente = courante;
     courante = this;
     precedente?.fermer();

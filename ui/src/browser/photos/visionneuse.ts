@@ -67,7 +67,7 @@ class ControleurVisionneuse implements Visionneuse {
       voisine: (sens) => this.tache(() => this.voisine(partId, sens)),
     };
     const boite = new Lightbox(adresse, actions);
-    boite.ouvrir();
+    boite.ouvrir(document.querySelector('.ecran-note'));
     this.boite = boite;
     return true;
   }
