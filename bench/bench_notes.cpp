@@ -393,6 +393,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         const std::string tape = "disjoncteur dif";
+        // The words are in memory before the first keystroke, as after start.
+        (void)vue(Json{{"onglet", "tous"}, {"recherche", "qqqzzz"}});
+        // The list view keeps its last answers: only the first pass asks the store.
         for (int r = 0; r < essais; ++r) {
             for (std::size_t n = 1; n <= tape.size(); ++n) {
                 const Json frappe = {{"onglet", "tous"},
@@ -400,8 +403,7 @@ int main(int argc, char** argv) {
                                      {"tri", "titre-az"},
                                      {"nombre", 100}};
                 const Mesure m = mesurer([&] { (void)vue(frappe); });
-                if (r == essais - 1)
-                    std::printf("%-16s %7.1f ms\n", tape.substr(0, n).c_str(), m.ms);
+                if (r == 0) std::printf("%-16s %7.1f ms\n", tape.substr(0, n).c_str(), m.ms);
             }
         }
         return 0;

@@ -213,6 +213,7 @@ ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {
             correspondance += ')';
         }
 
+        if (notes_) return listerEnMemoire(correspondance, aVerifier, demande, fin);
         if (aVerifier.empty() && parcourir(correspondance, demande, fin, reponse, nums)) {
             return lireLignes(nums, std::move(reponse));
         }
@@ -271,6 +272,65 @@ ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {
         for (std::size_t i = demande.debut; i < jusqua; ++i) nums.push_back(candidats[i].num);
     }
 
+    return lireLignes(nums, std::move(reponse));
+}
+
+ReponseListe Stockage::listerEnMemoire(const std::string& correspondance,
+                                       const std::vector<std::string>& aVerifier,
+                                       const DemandeListe& demande, std::size_t fin) {
+    // The notes found: through the word index for the words it narrows, then
+    // in memory for the words too common for it.
+    std::vector<bool> trouve;
+    if (!correspondance.empty()) {
+        auto r = connexion().requete("SELECT rowid FROM mots_notes WHERE mots_notes MATCH ?1");
+        r.lier(1, correspondance);
+        while (r.pas()) {
+            const auto num = static_cast<std::size_t>(r.entier(0));
+            if (num >= trouve.size()) trouve.resize(std::max(num + 1, trouve.size() * 2));
+            trouve[num] = true;
+        }
+        if (!aVerifier.empty()) {
+            std::vector<bool> parmi = std::move(trouve);
+            trouve.clear();
+            notes_->chercher(aVerifier, &parmi, trouve);
+        }
+    } else {
+        notes_->chercher(aVerifier, nullptr, trouve);
+    }
+
+    // Counts from memory; the window from the sort index, walked only until
+    // it is full.
+    ReponseListe reponse;
+    std::map<std::string, int, std::less<>> parStatut;
+    for (std::size_t num = 0; num < trouve.size(); ++num) {
+        if (!trouve[num]) continue;
+        const NoteEnMemoire* note = notes_->note(std::int64_t(num));
+        if (!note || !passe(demande, note->dossier)) continue;
+        ++parStatut[note->statut];
+        if (!demande.statut || note->statut == *demande.statut) ++reponse.nbLignes;
+    }
+    reponse.parStatut.insert(parStatut.begin(), parStatut.end());
+    if (demande.nombre == 0 || demande.debut >= reponse.nbLignes) return reponse;
+
+    Sql sql{"SELECT r.num FROM resumes_notes r WHERE r.supprime = 0", {}};
+    if (demande.statut) {
+        sql.texte += " AND r.statut = ";
+        sql.parametre(*demande.statut);
+    }
+    filtrer(sql, demande);
+    sql.texte += std::string(" ORDER BY ") + ordre(demande.tri);
+    std::vector<std::int64_t> nums;
+    {
+        auto r = connexion().requete(sql.texte.c_str());
+        sql.lier(r);
+        std::size_t rang = 0;
+        while (rang < fin && r.pas()) {
+            const auto num = static_cast<std::size_t>(r.entier(0));
+            if (num >= trouve.size() || !trouve[num]) continue;
+            if (rang >= demande.debut) nums.push_back(std::int64_t(num));
+            ++rang;
+        }
+    }
     return lireLignes(nums, std::move(reponse));
 }
 

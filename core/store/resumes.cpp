@@ -112,6 +112,9 @@ void Stockage::enregistrerResume(const ResumeNote& resume, bool lisible) {
     } else if (ecritsPendantLecture_) {
         ecritsPendantLecture_->ajouterTexte(mots);
     }
+    if (notesSuivies()) {
+        retenirNote(num, NoteEnMemoire{!resume.supprime, mots, resume.statut, resume.dossier});
+    }
     attendreMots(num, std::move(mots));
     connexion().requete("DELETE FROM fichiers_notes WHERE num = ?1").lierEntier(1, num).executer();
     for (const std::string& hash : resume.fichiers) {
@@ -128,8 +131,24 @@ void Stockage::effacerResume(std::string_view id) {
     r.lier(1, id);
     if (!r.pas()) return;
     const std::int64_t num = r.entier(0);
+    if (notesSuivies()) retenirNote(num, NoteEnMemoire{});
     attendreMots(num, {});
     connexion().requete("DELETE FROM fichiers_notes WHERE num = ?1").lierEntier(1, num).executer();
+}
+
+void Stockage::retenirNote(std::int64_t num, NoteEnMemoire note) {
+    notesEnAttente_.emplace_back(num, std::move(note));
+    if (profondeur_ == 0) appliquerNotesEnAttente();
+}
+
+void Stockage::appliquerNotesEnAttente() {
+    for (auto& [num, note] : notesEnAttente_) {
+        if (notes_)
+            notes_->poser(num, std::move(note));
+        else if (notesEcritesPendantLecture_)
+            notesEcritesPendantLecture_->emplace_back(num, std::move(note));
+    }
+    notesEnAttente_.clear();
 }
 
 void Stockage::attendreMots(std::int64_t num, std::string mots) {
@@ -194,6 +213,9 @@ void Stockage::refaireResumes(const Progres& progres) {
     journal_.clear();
     vocabulaire_.reset();
     ecritsPendantLecture_.reset();
+    notes_.reset();
+    notesEcritesPendantLecture_.reset();
+    notesEnAttente_.clear();
     versionNotes_ += kTailleJournal + 1;  // every view reads everything again
 }
 
@@ -262,32 +284,63 @@ std::shared_ptr<mots::Vocabulaire> lireVocabulaireDe(sqlite::Connexion& connexio
     return vocabulaire;
 }
 
+// Two scans in the tables' order rather than a lookup per note.
+std::shared_ptr<NotesEnMemoire> lireNotesDe(sqlite::Connexion& connexion) {
+    auto notes = std::make_shared<NotesEnMemoire>();
+    {
+        auto r = connexion.requete(
+            "SELECT num, statut, dossier_id FROM resumes_notes WHERE supprime = 0");
+        while (r.pas())
+            notes->poser(r.entier(0), NoteEnMemoire{true, {}, r.texte(1), r.texteOpt(2)});
+    }
+    auto r = connexion.requete("SELECT rowid, mots FROM mots_notes");
+    while (r.pas()) notes->poserMots(r.entier(0), r.texte(1));
+    return notes;
+}
+
 }  // namespace
 
 mots::Vocabulaire& Stockage::vocabulaire() {
-    if (!vocabulaire_) installerVocabulaire(lireVocabulaireDe(connexion()));
+    if (!vocabulaire_) installerVocabulaire({lireVocabulaireDe(connexion()), nullptr});
     return *vocabulaire_;
 }
 
 bool Stockage::debuterVocabulaire() {
-    if (vocabulaire_) return false;
-    if (!ecritsPendantLecture_) ecritsPendantLecture_ = std::make_unique<mots::Vocabulaire>();
+    if (vocabulaire_ && notes_) return false;
+    if (!vocabulaire_ && !ecritsPendantLecture_)
+        ecritsPendantLecture_ = std::make_unique<mots::Vocabulaire>();
+    if (!notes_ && !notesEcritesPendantLecture_)
+        notesEcritesPendantLecture_ =
+            std::make_unique<std::vector<std::pair<std::int64_t, NoteEnMemoire>>>();
     return true;
 }
 
-std::shared_ptr<mots::Vocabulaire> Stockage::lireVocabulaire(const std::filesystem::path& fichier) {
+Stockage::MotsLus Stockage::lireVocabulaire(const std::filesystem::path& fichier) {
     sqlite::Connexion lecture(fichier);
     mots::enregistrerTokeniseur(lecture.brut());
-    return lireVocabulaireDe(lecture);
+    // One snapshot for both.
+    lecture.executer("BEGIN");
+    MotsLus lu{lireVocabulaireDe(lecture), lireNotesDe(lecture)};
+    lecture.executer("COMMIT");
+    return lu;
 }
 
-void Stockage::installerVocabulaire(std::shared_ptr<mots::Vocabulaire> lu) {
+void Stockage::installerVocabulaire(MotsLus lu) {
     // Words written while it was read elsewhere, or a vocabulary already read
     // here: a superset does no harm.
-    if (vocabulaire_) return;
-    if (ecritsPendantLecture_) lu->ajouterVocabulaire(*ecritsPendantLecture_);
-    ecritsPendantLecture_.reset();
-    vocabulaire_ = std::move(lu);
+    if (!vocabulaire_ && lu.vocabulaire) {
+        if (ecritsPendantLecture_) lu.vocabulaire->ajouterVocabulaire(*ecritsPendantLecture_);
+        ecritsPendantLecture_.reset();
+        vocabulaire_ = std::move(lu.vocabulaire);
+    }
+    // The notes must be exact: what was committed since the reading began is
+    // applied over what was read, in order.
+    if (!notes_ && lu.notes && notesEcritesPendantLecture_) {
+        for (auto& [num, note] : *notesEcritesPendantLecture_)
+            lu.notes->poser(num, std::move(note));
+        notesEcritesPendantLecture_.reset();
+        notes_ = std::move(lu.notes);
+    }
 }
 
 void Stockage::noterChangement(std::string_view id) {

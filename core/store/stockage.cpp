@@ -196,6 +196,7 @@ void Stockage::ouvrir(const Progres& progres) {
     } catch (...) {
         if (!connexion) connexion = std::move(connexion_);
         motsEnAttente_.clear();
+        notesEnAttente_.clear();
         try {
             connexion->executer("ROLLBACK");
         } catch (const ErreurStockage&) {
@@ -403,7 +404,8 @@ void Stockage::effacerFichier(std::string_view hash) {
 Transaction::Transaction(Stockage& stockage)
     : stockage_(stockage),
       niveau_(stockage.profondeur_),
-      motsEnAttente_(stockage.motsEnAttente_.size()) {
+      motsEnAttente_(stockage.motsEnAttente_.size()),
+      notesEnAttente_(stockage.notesEnAttente_.size()) {
     auto& connexion = stockage_.connexion();
     if (niveau_ == 0) {
         connexion.executer("BEGIN IMMEDIATE");
@@ -433,6 +435,9 @@ Transaction::~Transaction() {
     // Words written out since went with the rollback; those still waiting go too.
     auto& attente = stockage_.motsEnAttente_;
     attente.resize(std::min(attente.size(), motsEnAttente_));
+    // And the notes the memory was to learn with them.
+    auto& notes = stockage_.notesEnAttente_;
+    notes.resize(std::min(notes.size(), notesEnAttente_));
 }
 
 void Transaction::valider() {
@@ -446,6 +451,8 @@ void Transaction::valider() {
     }
     fini_ = true;
     --stockage_.profondeur_;
+    // Committed: the notes in memory learn what it wrote.
+    if (niveau_ == 0) stockage_.appliquerNotesEnAttente();
 }
 
 }  // namespace fieldleaf

@@ -24,6 +24,7 @@
 #include "core/model/record.hpp"
 #include "core/model/resume_note.hpp"
 #include "core/store/erreur_stockage.hpp"
+#include "core/store/notes_en_memoire.hpp"
 #include "core/store/requete_liste.hpp"
 
 namespace fieldleaf {
@@ -97,16 +98,22 @@ class Stockage {
     // Title sort keys are kept for one language (French at first): makes them
     // all again for `langue` when it is another.
     void preparerClesTitres(std::string_view langue);
-    // The words of the index are read ahead of the first search in three
-    // steps, so that the reading runs on another thread
-    // through a connection of its own: from debuterVocabulaire() on, the words
-    // written are kept aside; lireVocabulaire() reads the file; the vocabulary
-    // read is then handed to installerVocabulaire() with those words added.
-    // debuterVocabulaire() answers false when the words are already here.
+    // The words of the index, and each listed note's words, status and
+    // folder (NotesEnMemoire), are read ahead of the first search in three
+    // steps, so that the reading runs on another thread through a connection
+    // of its own: from debuterVocabulaire() on, what is written is kept aside;
+    // lireVocabulaire() reads the file; what was read is then handed to
+    // installerVocabulaire() with what was written meanwhile applied.
+    // debuterVocabulaire() answers false when both are already here.
+    struct MotsLus {
+        std::shared_ptr<mots::Vocabulaire> vocabulaire;
+        std::shared_ptr<NotesEnMemoire> notes;
+    };
     bool debuterVocabulaire();
     bool vocabulaireEnMemoire() const { return vocabulaire_ != nullptr; }
-    static std::shared_ptr<mots::Vocabulaire> lireVocabulaire(const std::filesystem::path& fichier);
-    void installerVocabulaire(std::shared_ptr<mots::Vocabulaire> lu);
+    bool notesEnMemoire() const { return notes_ != nullptr; }
+    static MotsLus lireVocabulaire(const std::filesystem::path& fichier);
+    void installerVocabulaire(MotsLus lu);
     // Found notes beyond which a search walks the sort index in order rather
     // than looking each found note up and sorting them (also at least a
     // twelfth of the notes); 0 walks always (tests).
@@ -176,6 +183,15 @@ class Stockage {
     // words ("" for none) wait until the outermost transaction commits.
     void attendreMots(std::int64_t num, std::string mots);
     void ecrireMotsEnAttente();
+    // The notes in memory follow what is committed: a note written waits
+    // with its transaction, then reaches them (or what is kept aside while
+    // they are read elsewhere).
+    bool notesSuivies() const { return notes_ || notesEcritesPendantLecture_; }
+    void retenirNote(std::int64_t num, NoteEnMemoire note);
+    void appliquerNotesEnAttente();
+    ReponseListe listerEnMemoire(const std::string& correspondance,
+                                 const std::vector<std::string>& aVerifier,
+                                 const DemandeListe& demande, std::size_t fin);
     void creerIndexDerives();
     ReponseListe lireLignes(const std::vector<std::int64_t>& nums, ReponseListe reponse);
     bool parcourir(const std::string& correspondance, const DemandeListe& demande, std::size_t fin,
@@ -195,6 +211,10 @@ class Stockage {
     std::shared_ptr<mots::Vocabulaire> vocabulaire_;
     std::unique_ptr<mots::Vocabulaire> ecritsPendantLecture_;
     std::vector<std::pair<std::int64_t, std::string>> motsEnAttente_;
+    std::shared_ptr<NotesEnMemoire> notes_;
+    std::unique_ptr<std::vector<std::pair<std::int64_t, NoteEnMemoire>>>
+        notesEcritesPendantLecture_;
+    std::vector<std::pair<std::int64_t, NoteEnMemoire>> notesEnAttente_;  // until commit
     std::string langueCles_ = "fr";  // language of the stored title keys
     std::size_t trouvesPourParcours_ = 3000;
 };
@@ -213,7 +233,8 @@ class Transaction {
   private:
     Stockage& stockage_;
     int niveau_;
-    std::size_t motsEnAttente_;  // words waiting when it began
+    std::size_t motsEnAttente_;   // words waiting when it began
+    std::size_t notesEnAttente_;  // notes waiting when it began
     bool fini_ = false;
 };
 

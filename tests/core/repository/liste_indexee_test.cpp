@@ -164,13 +164,17 @@ class ListeIndexee : public ::testing::Test {
         return args;
     }
 
+    void comparerAuHasard(bool enMemoire);
+
     std::filesystem::path dossierDonnees_;
     Stockage stockage_;
     HorlogeReglable horloge_;
     Depot depot_;
 };
 
-TEST_F(ListeIndexee, MemesLignesEtComptesQueLesRegles) {
+// `enMemoire`: the notes' words, statuses and folders are read during the
+// second round while it writes, as at start, and then searched in memory.
+void ListeIndexee::comparerAuHasard(bool enMemoire) {
     Hasard h(20261214);
     for (const char* d : {"d1", "d2", "d3"}) {
         stockage_.enregistrerDossier(Json{
@@ -181,7 +185,12 @@ TEST_F(ListeIndexee, MemesLignesEtComptesQueLesRegles) {
 
     fieldleaf::VueListe vue(depot_);
     int numero = 0;
+    Stockage::MotsLus lu;
     for (int tour = 0; tour < 6; ++tour) {
+        if (enMemoire && tour == 1) {
+            ASSERT_TRUE(stockage_.debuterVocabulaire());
+            lu = Stockage::lireVocabulaire(stockage_.fichier());
+        }
         // Changes between rounds: new notes, rewrites, removals, a folder
         // deleted and one revived, so counts, keys and words must follow.
         {
@@ -205,6 +214,10 @@ TEST_F(ListeIndexee, MemesLignesEtComptesQueLesRegles) {
             stockage_.enregistrerNote(noteAuHasard(h, "fantome"));
             stockage_.effacerNote("n0");
         }
+        if (enMemoire && tour == 1) {
+            stockage_.installerVocabulaire(std::move(lu));
+            ASSERT_TRUE(stockage_.notesEnMemoire());
+        }
         const char* dossier = tour % 2 ? "d2" : "dx";
         stockage_.enregistrerDossier(
             Json{{"id", dossier}, {"nom", "Repris"}, {"supprime", tour % 2 == 1}, {"hlc", "h"}});
@@ -219,6 +232,14 @@ TEST_F(ListeIndexee, MemesLignesEtComptesQueLesRegles) {
             }
         }
     }
+}
+
+TEST_F(ListeIndexee, MemesLignesEtComptesQueLesRegles) {
+    comparerAuHasard(false);
+}
+
+TEST_F(ListeIndexee, MemesLignesEtComptesEnCherchantEnMemoire) {
+    comparerAuHasard(true);
 }
 
 // The words a search looks through are read on another thread: what is
