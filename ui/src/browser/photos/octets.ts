@@ -1,6 +1,6 @@
-// Reading stored bytes by their display address. Some web views refuse fetch()
-// on the program's own scheme ("URL scheme is not supported") while
-// XMLHttpRequest loads it, so a refused fetch is retried that way.
+// Reading stored bytes by their display address. The program's web view (Qt
+// 6.4, Chromium 102) refuses fetch() on its own scheme while XMLHttpRequest
+// loads it; fetch is tried first so that a newer view and the tests use it.
 
 function parXhr(adresse: string): Promise<Uint8Array | null> {
   return new Promise((resoudre) => {
