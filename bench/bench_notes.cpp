@@ -393,8 +393,18 @@ int main(int argc, char** argv) {
             return 0;
         }
         const std::string tape = "disjoncteur dif";
-        // The words are in memory before the first keystroke, as after start.
-        (void)vue(Json{{"onglet", "tous"}, {"recherche", "qqqzzz"}});
+        // What the program reads off the engine after its first list.
+        {
+            stockage.debuterVocabulaire();
+            const Mesure m = mesurer([&] {
+                stockage.installerVocabulaire(
+                    fieldleaf::Stockage::lireVocabulaire(stockage.fichier()));
+            });
+            std::printf("search words read: %.0f ms (cpu %.0f), RSS %.0f MiB\n", m.ms, m.cpu,
+                        residentMio());
+        }
+        // As in the program, the first list came before any search.
+        (void)vue(Json{{"onglet", "tous"}, {"tri", "titre-az"}, {"nombre", 100}});
         // The list view keeps its last answers: only the first pass asks the store.
         for (int r = 0; r < essais; ++r) {
             for (std::size_t n = 1; n <= tape.size(); ++n) {

@@ -17,6 +17,7 @@ namespace {
 // Known words containing a search word beyond which the index is not asked
 // for it (the word is checked in each note's words instead).
 constexpr std::size_t kMotsParRecherche = 64;
+constexpr std::size_t kMotsParRechercheAvecMemoire = 8;
 
 // ORDER BY of each sort, ending with the list's tie-breaks.
 const char* ordre(TriListe tri) {
@@ -197,10 +198,13 @@ ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {
         std::string correspondance;
         std::vector<std::string> aVerifier;
         mots::Vocabulaire& connus = vocabulaire();
+        // With the notes in memory, looking there beats an index query that
+        // joins the lists of more than a few words.
+        const std::size_t limite = notes_ ? kMotsParRechercheAvecMemoire : kMotsParRecherche;
         for (const std::string& mot : demande.mots) {
-            const auto trouves = connus.contenant(mot, kMotsParRecherche);
+            const auto trouves = connus.contenant(mot, limite);
             if (trouves.empty()) return reponse;  // no note holds it
-            if (trouves.size() > kMotsParRecherche) {
+            if (trouves.size() > limite) {
                 aVerifier.push_back(mot);
                 continue;
             }
