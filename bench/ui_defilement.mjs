@@ -306,7 +306,7 @@ async function mesurer(n) {
       await attendreStable(p);
       return r;
     };
-    for (const mot of ['plomberie', 'maison 12', 'zzzz']) {
+    for (const mot of ['x', 'y', 'plomberie', 'maison 12', 'zzzz']) {
       const tours = [];
       for (let i = 0; i < TOURS; i++) tours.push(await chercher(mot));
       const vu = mediane(tours.map((t) => t.vu));

@@ -58,21 +58,10 @@ async function photo(largeur, hauteur, graine) {
   return Buffer.from(base64, 'base64');
 }
 
-async function choisirAuProchainDialogue(chemins) {
-  await page.evaluate(async (chemins) => {
-    const hote = await window.hotePret;
-    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
-    hote.appeler = (numero, operation, args) =>
-      operation === 'dialogue_fichiers'
-        ? hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'bench-inexistante', defaut: chemins }))
-        : hote.__appelerReel(numero, operation, args);
-  }, chemins);
-}
-
 /** One intake through the note screen: click → card's picture decoded; longest frame gap meanwhile. */
 async function prise(chemin) {
   const avant = await page.$$eval('.photo-block', (l) => l.length);
-  await choisirAuProchainDialogue([chemin]);
+  await app.choisirAuProchainDialogue([chemin]);
   await page.evaluate(() => {
     window.__ecarts = [];
     let precedent = performance.now();
@@ -106,11 +95,7 @@ async function prise(chemin) {
 
 try {
   await page.waitForSelector('html[data-pret]', ATTENTE);
-  const note = await app.appeler('creer', { dossierId: null });
-  await app.appeler('titre', { noteId: note.id, texte: 'Mesure des photos' });
-  await page.waitForSelector(`.swipe[data-id="${note.id}"] .card`, ATTENTE);
-  await page.click(`.swipe[data-id="${note.id}"] .card`);
-  await page.waitForSelector('.ecran-note', ATTENTE);
+  await app.ouvrirNouvelleNote('Mesure des photos');
 
   const series = { grande: [], reference: [] };
   for (let i = 0; i < runs; i++) {

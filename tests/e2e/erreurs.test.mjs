@@ -14,7 +14,6 @@ import { demarrer } from './fieldleaf.mjs';
 
 const ici = path.dirname(fileURLToPath(import.meta.url));
 const EN = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/en.json'), 'utf8'));
-const ATTENTE = { timeout: 20_000 };
 let app;
 let page;
 let dossier;
@@ -31,34 +30,12 @@ after(async () => {
   if (dossier) rmSync(dossier, { recursive: true, force: true });
 });
 
-/** Answers the page's next picture dialogs with `chemins`, through the bridge (lireMeta gives back its default). */
-async function choisirAuProchainDialogue(chemins) {
-  await page.evaluate(async (chemins) => {
-    const hote = await window.hotePret;
-    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
-    hote.appeler = (numero, operation, args) =>
-      operation === 'dialogue_fichiers'
-        ? hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: chemins }))
-        : hote.__appelerReel(numero, operation, args);
-  }, chemins);
-}
-
 test('photos that cannot be added say why in English; the others are still added', async () => {
   assert.equal(await page.$eval('html', (h) => h.lang), 'en');
-  const note = await app.appeler('creer', { dossierId: null });
-  await app.appeler('titre', { noteId: note.id, texte: 'Site visit' });
-  await page.waitForSelector(`.swipe[data-id="${note.id}"] .card`, ATTENTE);
-  await page.click(`.swipe[data-id="${note.id}"] .card`);
-  await page.waitForSelector('.ecran-note', ATTENTE);
+  const noteId = await app.ouvrirNouvelleNote('Site visit');
 
   // Every toast shown, in order.
-  await page.evaluate(() => {
-    window.__toasts = [];
-    new MutationObserver((changements) => {
-      for (const c of changements)
-        for (const n of c.addedNodes) if (n.classList?.contains('toast')) window.__toasts.push(n.firstChild.textContent);
-    }).observe(document.body, { childList: true });
-  });
+  await app.suivreToasts();
 
   const pasUneImage = path.join(dossier, 'notes.jpg');
   writeFileSync(pasUneImage, 'this is text, not a picture');
@@ -71,13 +48,13 @@ test('photos that cannot be added say why in English; the others are still added
     return c.toDataURL('image/png').split(',')[1];
   });
   writeFileSync(bonne, Buffer.from(png, 'base64'));
-  await choisirAuProchainDialogue([pasUneImage, bonne, path.join(dossier, 'gone.jpg')]);
+  await app.choisirAuProchainDialogue([pasUneImage, bonne, path.join(dossier, 'gone.jpg')]);
   await page.click('.ajout-galerie');
 
-  await app.attendre(() => window.__toasts.length >= 2);
-  const toasts = await page.evaluate(() => window.__toasts);
+  await app.attendre(() => (window.__toasts ?? []).length >= 2);
+  const toasts = await app.toasts();
   assert.deepEqual(toasts, [EN.note.photoIllisible, `${EN.note.photoIllisible} ${EN.erreurs.introuvable}`]);
-  const blocs = (await app.appeler('lire', { id: note.id })).blocs;
+  const blocs = (await app.appeler('lire', { id: noteId })).blocs;
   assert.equal(blocs.length, 1, 'the readable picture is added');
   assert.equal(blocs[0].type, 'photo');
 

@@ -195,6 +195,48 @@ class Instance {
     return this.page.evaluate(() => window.__reponsesE2e ?? []);
   }
 
+  /**
+   * Answers the page's next file dialogs with `chemins`, through the real
+   * bridge (`lireMeta` gives its default back): the system's dialog cannot be
+   * driven here; everything after it is the program's own.
+   */
+  async choisirAuProchainDialogue(chemins) {
+    await this.page.evaluate(async (chemins) => {
+      const hote = await window.hotePret;
+      if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
+      hote.appeler = (numero, operation, args) =>
+        operation === 'dialogue_fichiers'
+          ? hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: chemins }))
+          : hote.__appelerReel(numero, operation, args);
+    }, chemins);
+  }
+
+  /** Creates a note titled `titre` through the bridge and opens it from the list; answers its id. */
+  async ouvrirNouvelleNote(titre) {
+    const note = await this.appeler('creer', { dossierId: null });
+    await this.appeler('titre', { noteId: note.id, texte: titre });
+    const carte = `.swipe[data-id="${note.id}"] .card`;
+    await this.page.waitForSelector(carte, { timeout: ATTENTE_MS });
+    await this.page.click(carte);
+    await this.page.waitForSelector('.ecran-note', { timeout: ATTENTE_MS });
+    return note.id;
+  }
+
+  /** Records the text of every toast shown from now on (read with toasts()). */
+  async suivreToasts() {
+    await this.page.evaluate(() => {
+      window.__toasts = [];
+      new MutationObserver((changements) => {
+        for (const c of changements)
+          for (const n of c.addedNodes) if (n.classList?.contains('toast')) window.__toasts.push(n.firstChild.textContent);
+      }).observe(document.body, { childList: true });
+    });
+  }
+
+  toasts() {
+    return this.page.evaluate(() => window.__toasts ?? []);
+  }
+
   /** Waits until `condition(arg)`, evaluated in the page, is true. */
   async attendre(condition, arg) {
     await this.page.waitForFunction(condition, { timeout: ATTENTE_MS }, arg);

@@ -56,36 +56,9 @@ function pdfSimple() {
   return Buffer.from(texte, 'latin1');
 }
 
-/** Answers the page's next file dialogs with `chemins`, through the bridge (lireMeta gives back its default). */
-async function choisirAuProchainDialogue(chemins) {
-  await page.evaluate(async (chemins) => {
-    const hote = await window.hotePret;
-    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
-    hote.appeler = (numero, operation, args) =>
-      operation === 'dialogue_fichiers'
-        ? hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: chemins }))
-        : hote.__appelerReel(numero, operation, args);
-  }, chemins);
-}
-
-async function ouvrirNote(titre) {
-  const note = await app.appeler('creer', { dossierId: null });
-  await app.appeler('titre', { noteId: note.id, texte: titre });
-  await page.waitForSelector(`.swipe[data-id="${note.id}"] .card`, ATTENTE);
-  await page.click(`.swipe[data-id="${note.id}"] .card`);
-  await page.waitForSelector('.ecran-note', ATTENTE);
-  await page.evaluate(() => {
-    window.__toasts = [];
-    new MutationObserver((changements) => {
-      for (const c of changements)
-        for (const n of c.addedNodes) if (n.classList?.contains('toast')) window.__toasts.push(n.firstChild.textContent);
-    }).observe(document.body, { childList: true });
-  });
-  return note.id;
-}
-
 test('picked files are checked by type and size; the others become PDF cards with a preview', async () => {
-  const noteId = await ouvrirNote('Devis');
+  const noteId = await app.ouvrirNouvelleNote('Devis');
+  await app.suivreToasts();
   const texte = path.join(dossier, 'notes.txt');
   writeFileSync(texte, 'pas un PDF');
   const rapport = path.join(dossier, 'report.PDF');
@@ -98,11 +71,11 @@ test('picked files are checked by type and size; the others become PDF cards wit
   writeFileSync(gros, pdfSimple());
   truncateSync(gros, MAX + 1);
 
-  await choisirAuProchainDialogue([texte, rapport, gros, juste]);
+  await app.choisirAuProchainDialogue([texte, rapport, gros, juste]);
   await page.click('.ajout-pdf');
   await app.attendre(() => document.querySelectorAll('.pdf-block').length === 2);
 
-  assert.deepEqual(await page.evaluate(() => window.__toasts), [
+  assert.deepEqual(await app.toasts(), [
     FR.note.pasUnPdf.replace('{{nom}}', 'notes.txt'),
     FR.note.pdfTropGros.replace('{{nom}}', 'gros.pdf').replace('{{taille}}', '30,0 Mo'),
   ]);

@@ -12,7 +12,6 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { demarrer } from './fieldleaf.mjs';
 
-const ATTENTE = { timeout: 30_000 };
 let app;
 let page;
 let dossier;
@@ -23,12 +22,7 @@ before(async () => {
   await app.choisirLangue('fr');
   page = app.page;
   dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-prise-'));
-  const note = await app.appeler('creer', { dossierId: null });
-  noteId = note.id;
-  await app.appeler('titre', { noteId, texte: 'Prises' });
-  await page.waitForSelector(`.swipe[data-id="${noteId}"] .card`, ATTENTE);
-  await page.click(`.swipe[data-id="${noteId}"] .card`);
-  await page.waitForSelector('.ecran-note', ATTENTE);
+  noteId = await app.ouvrirNouvelleNote('Prises');
 });
 
 after(async () => {
@@ -70,23 +64,12 @@ function avecOrientation(octets, orientation) {
   return Buffer.concat([octets.subarray(0, 2), Buffer.from([0xff, 0xe1]), longueur, charge, octets.subarray(2)]);
 }
 
-async function choisirAuProchainDialogue(chemins) {
-  await page.evaluate(async (chemins) => {
-    const hote = await window.hotePret;
-    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
-    hote.appeler = (numero, operation, args) =>
-      operation === 'dialogue_fichiers'
-        ? hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: chemins }))
-        : hote.__appelerReel(numero, operation, args);
-  }, chemins);
-}
-
 /** Picks one file from the gallery button; answers the stored picture's size and its corner colours. */
 async function prendre(nom, octets) {
   const chemin = path.join(dossier, nom);
   writeFileSync(chemin, octets);
   const avant = (await app.appeler('lire', { id: noteId })).blocs.length;
-  await choisirAuProchainDialogue([chemin]);
+  await app.choisirAuProchainDialogue([chemin]);
   await page.click('.ajout-galerie');
   await app.attendre((avant) => document.querySelectorAll('.photo-block img.vignette').length > avant, avant);
   const blocs = (await app.appeler('lire', { id: noteId })).blocs;
