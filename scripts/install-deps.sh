@@ -13,6 +13,7 @@ packages=(
   libqt6webenginecore6-bin libgl-dev
   libbrotli-dev brotli libgtest-dev libgmock-dev googletest
   xvfb xauth fonts-dejavu-core python3 curl
+  fonttools python3-brotli
 )
 
 missing=()

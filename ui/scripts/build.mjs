@@ -3,6 +3,8 @@
 import { build, transform } from 'esbuild';
 import { copyFile, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -25,6 +27,73 @@ const cataloguesManquants = {
   },
 };
 
+// Colour emoji: the system may have no emoji font at all, so the page carries
+// one, cut to the pictographs the interface itself writes. Only these code
+// points reach the font (unicode-range), so it can sit first in any stack
+// without touching ordinary text.
+const FICHIER_EMOJIS = 'emojis-couleur.woff2';
+const racine = join(ui, '..');
+// The checklist marks are typed into notes by the editor.
+const MARQUES = '⬜✅';
+// Characters the font lacks, drawn with the glyph of a close one.
+const ALIAS = { 0xff0b: 0x2795 }; // ＋ as ➕
+
+async function fichiersSource(dossier) {
+  const sortie = [];
+  for (const entree of await readdir(dossier, { withFileTypes: true })) {
+    const chemin = join(dossier, entree.name);
+    if (entree.isDirectory()) sortie.push(...(await fichiersSource(chemin)));
+    else if (entree.name.endsWith('.ts')) sortie.push(chemin);
+  }
+  return sortie;
+}
+
+/** Pictographs of a text: those shown as emoji by default, or asked for with U+FE0F. */
+function pictogrammes(texte) {
+  const trouves = new Set();
+  const points = [...texte];
+  points.forEach((c, i) => {
+    const cp = c.codePointAt(0);
+    if (cp < 0x80) return;
+    if (/\p{Extended_Pictographic}|\p{Emoji_Presentation}/u.test(c) || points[i + 1] === '\uFE0F') trouves.add(cp);
+    else if (cp in ALIAS) trouves.add(cp);
+  });
+  return trouves;
+}
+
+async function policeEmojis() {
+  const catalogues = (await readdir(join(racine, 'i18n'))).filter((f) => f.endsWith('.json')).map((f) => join(racine, 'i18n', f));
+  const textes = await Promise.all([...catalogues, ...(await fichiersSource(join(ui, 'src')))].map((f) => readFile(f, 'utf8')));
+  const voulus = [...pictogrammes(MARQUES + textes.join('\n'))].sort((a, b) => a - b);
+
+  const source = require.resolve('@fontsource/noto-color-emoji/files/noto-color-emoji-emoji-400-normal.woff2');
+  const script = join(ui, 'scripts/emojis.py');
+  const liste = voulus.filter((cp) => !(cp in ALIAS)).map((cp) => cp.toString(16)).join(',');
+  const alias = Object.entries(ALIAS).map(([de, vers]) => `${Number(de).toString(16)}=${vers.toString(16)}`);
+  // Cutting reads the whole 25 MB font: keep the result for the same inputs.
+  const cle = createHash('sha256')
+    .update(liste + alias.join())
+    .update(await readFile(script))
+    .update(require('@fontsource/noto-color-emoji/package.json').version)
+    .digest('hex')
+    .slice(0, 16);
+  const cache = join(ui, 'node_modules/.cache/fieldleaf-emojis');
+  const sortie = join(cache, `${cle}.woff2`);
+  const gardesFichier = join(cache, `${cle}.txt`);
+  if (!existsSync(sortie) || !existsSync(gardesFichier)) {
+    await mkdir(cache, { recursive: true });
+    // Debian's fonttools: the npm subsetters (harfbuzz wasm) drop the COLR table.
+    const python = process.env.FIELDLEAF_PYTHON ?? '/usr/bin/python3';
+    const gardes = execFileSync(python, [script, source, sortie, liste, ...alias], { encoding: 'utf8' }).trim();
+    await writeFile(gardesFichier, gardes);
+  }
+  const gardes = (await readFile(gardesFichier, 'utf8')).split(/\s+/).filter(Boolean).map((x) => parseInt(x, 16));
+  const couverts = [...gardes, 0xfe0f, ...Object.keys(ALIAS).map(Number).filter((de) => gardes.includes(ALIAS[de]))].sort((a, b) => a - b);
+  const plage = couverts.map((cp) => `U+${cp.toString(16).toUpperCase()}`).join(',');
+  const css = `\n@font-face{font-family:'Fieldleaf Emoji';font-style:normal;font-weight:100 900;font-display:block;src:url('./${FICHIER_EMOJIS}') format('woff2');unicode-range:${plage}}\n`;
+  return { css, octets: await readFile(sortie) };
+}
+
 await rm(dist, { recursive: true, force: true });
 await mkdir(join(dist, 'assets'), { recursive: true });
 await mkdir(join(dist, 'icons'), { recursive: true });
@@ -41,13 +110,16 @@ await build({
   logLevel: 'warning',
 });
 
+const emojis = await policeEmojis();
 const feuilles = (await readdir(join(ui, 'src/styles'))).filter((f) => f.endsWith('.css')).sort();
-const css = (await Promise.all(feuilles.map((f) => readFile(join(ui, 'src/styles', f), 'utf8')))).join('\n');
+const css = (await Promise.all(feuilles.map((f) => readFile(join(ui, 'src/styles', f), 'utf8')))).join('\n') + emojis.css;
 const { code } = await transform(css, { loader: 'css', target: CIBLE, minify: true });
 await writeFile(join(dist, 'assets/index-CC-LEGUM.css'), code);
 
 const police = require.resolve('@fontsource/manrope/files/manrope-latin-700-normal.woff2');
 await copyFile(police, join(dist, 'assets/manrope-700-BZp_XxE4.woff2'));
+
+await writeFile(join(dist, `assets/${FICHIER_EMOJIS}`), emojis.octets);
 
 await copyFile(join(ui, 'static/index.html'), join(dist, 'index.html'));
 await copyFile(join(ui, 'static/manifest.webmanifest'), join(dist, 'manifest.webmanifest'));
