@@ -6,14 +6,20 @@ import { demarrer } from './browser/shell/shell';
 import { CATALOGUES } from './common/catalogues';
 import { Depot } from './common/depot';
 import { creerPlateforme } from './common/plateforme';
+import { appliquerTheme, chargerTheme } from './browser/theme';
+
+// The system's colours at once, the stored choice as soon as the host answers.
+appliquerTheme('auto');
 
 async function principal(): Promise<void> {
   const racine = document.getElementById('app');
   if (!racine) throw new Error('#app missing');
   const pont = await ouvrirCanal();
   const plateforme = await creerPlateforme(pont);
+  const depot = new Depot(pont);
+  await chargerTheme(depot).catch((e) => console.error('theme:', e));
   brancherVisionneuse();
-  await demarrer(racine, new Depot(pont), plateforme, CATALOGUES);
+  await demarrer(racine, depot, plateforme, CATALOGUES);
 }
 
 principal().catch((e) => console.error('Fieldleaf start-up failed:', e));

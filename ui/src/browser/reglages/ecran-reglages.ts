@@ -1,4 +1,4 @@
-// The settings screen: language, tutorial (once it lands), backups (once they
+// The settings screen: language, theme, tutorial (once it lands), backups (once they
 // land), the PC synchronisation card, privacy and version lines.
 
 import { h } from '../dom';
@@ -8,6 +8,7 @@ import type { Plateforme } from '../../common/plateforme';
 import type { Ecran } from '../ecran';
 import { crochets } from '../shell/crochets';
 import { carteSynchro, type Appairage } from './carte-synchro';
+import { CHOIX_THEMES, changerTheme, choixTheme, type ChoixTheme } from '../theme';
 
 export interface ContexteReglages {
   depot: Depot;
@@ -33,6 +34,14 @@ export function construireReglages(ctx: ContexteReglages): Ecran {
   );
   choix.value = ctx.choixLangue;
 
+  const TEXTES_THEME: Record<ChoixTheme, string> = { auto: 'reglages.themeAuto', clair: 'reglages.themeClair', sombre: 'reglages.themeSombre' };
+  const theme = h(
+    'select',
+    { class: 'theme', 'aria-label': t('reglages.theme'), onchange: () => void changerTheme(ctx.depot, theme.value as ChoixTheme).catch(erreur) },
+    CHOIX_THEMES.map((c) => h('option', { value: c }, t(TEXTES_THEME[c]))),
+  );
+  theme.value = choixTheme();
+
   const tutoriel = crochets.tutoriel;
   const sauvegarde = crochets.carteSauvegarde;
   const element = h(
@@ -49,6 +58,7 @@ export function construireReglages(ctx: ContexteReglages): Ecran {
       'div',
       { class: 'reglages' },
       h('label', { class: 'champ' }, h('span', null, t('reglages.langue')), choix),
+      h('label', { class: 'champ' }, h('span', null, t('reglages.theme')), theme),
       crochets.importerFichier
         ? h('button', { class: 'btn wide', type: 'button', onclick: () => void ctx.importer().catch(erreur) }, '📥 ' + t('reglages.importer'))
         : null,
