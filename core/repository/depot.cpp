@@ -208,8 +208,16 @@ bool Depot::supprimer(std::string_view id) {
 
 bool Depot::jeterSiVide(std::string_view id) {
     auto note = lire(id);
-    if (!note || !estVide(*note)) return false;
-    stockage_.effacerNote(id);
+    if (!note || boolDe(*note, "supprime") || !estVide(*note)) return false;
+    // A stamped deletion, not an erasure: a phone may have pulled the note
+    // since it was created, and a record the PC no longer holds would come
+    // back with its next pass. The tombstone is purged like any other.
+    {
+        Transaction transaction(stockage_);
+        (*note)["supprime"] = true;
+        enregistrerStampee(*note);
+        transaction.valider();
+    }
     prevenir();
     return true;
 }

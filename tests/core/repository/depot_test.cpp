@@ -263,13 +263,24 @@ TEST_F(DepotTest, OnlyEmptyNotesAreThrownAway) {
     depot.ajouterTexte(texteDe(carte, "id"), std::nullopt);
     const int avant = notifications;
 
+    horloge.avancerDe(1000);
     EXPECT_TRUE(depot.jeterSiVide(texteDe(vide, "id")));
-    EXPECT_FALSE(stockage.lireNote(texteDe(vide, "id")));
     EXPECT_EQ(notifications, avant + 1);
     EXPECT_FALSE(depot.jeterSiVide(texteDe(titree, "id")));
     EXPECT_FALSE(depot.jeterSiVide(texteDe(carte, "id")));
     EXPECT_FALSE(depot.jeterSiVide("absente"));
-    EXPECT_EQ(depot.toutesNotes().size(), 2u);
+    EXPECT_EQ(depot.notes().size(), 2u);
+
+    // A stamped deletion is left, so that a phone that pulled the empty note
+    // cannot send it back; thrown away once only.
+    auto tombe = stockage.lireNote(texteDe(vide, "id"));
+    ASSERT_TRUE(tombe);
+    EXPECT_TRUE(boolDe(*tombe, "supprime"));
+    EXPECT_GT(texteDe(*tombe, "hlc"), texteDe(vide, "hlc"));
+    EXPECT_FALSE(depot.jeterSiVide(texteDe(vide, "id")));
+    EXPECT_EQ(notifications, avant + 1);
+    EXPECT_EQ(depot.recevoir(Json::array({vide}), Json::array()), 0);
+    EXPECT_EQ(depot.notes().size(), 2u);
 }
 
 TEST_F(DepotTest, FoldedGroupsAndOwnerAreLocalSettings) {

@@ -522,7 +522,7 @@ TEST_F(VueListe, VueEnCacheSuitChaqueChangement) {
     const std::string vide = texteDe(depot_.creer(), "id");
     EXPECT_EQ(memeVue(), (Ids{a, vide}));
 
-    // Removed for good without a stamp: the removal is notified.
+    // Thrown away (a stamped deletion): the removal is notified.
     ASSERT_TRUE(depot_.jeterSiVide(vide));
     EXPECT_EQ(memeVue(), Ids{a});
 
