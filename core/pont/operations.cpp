@@ -71,8 +71,9 @@ std::string langue(const Json& args) {
 // Settings that only the repository writes: the device id and clock, the owner
 // and the stamped group names. Written from outside they would desynchronise
 // its state or escape stamping.
-const std::set<std::string, std::less<>> kReglagesReserves = {"appareil", "horloge", "proprietaire",
-                                                              "nomsGroupes", "nomsGroupes_hlc"};
+// The pairing code too: a page that could write it would let in any phone.
+const std::set<std::string, std::less<>> kReglagesReserves = {
+    "appareil", "horloge", "proprietaire", "nomsGroupes", "nomsGroupes_hlc", "code_synchro"};
 
 Json statut(Session& s, Appel& c) {
     const Json& args = c.arguments;

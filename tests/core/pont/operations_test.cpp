@@ -135,6 +135,7 @@ TEST_F(AppelsTest, BadCallsAreRefusedWithTheirReasonAndChangeNothing) {
          "gzip",
          "gzip"},
         {"ecrireMeta", {{"cle", "horloge"}, {"valeur", "x"}}, "réservé", "reserve"},
+        {"ecrireMeta", {{"cle", "code_synchro"}, {"valeur", "AAAAAA"}}, "réservé", "reserve"},
         {"vueNote", {{"id", id}, {"langue", "xx"}}, "xx"},
     };
     for (const auto& c : cas) {
