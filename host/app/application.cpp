@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QPixmap>
+#include <QSessionManager>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <atomic>
@@ -131,6 +132,9 @@ struct Programme {
         services.imprimer = [this](std::function<void()> fini) {
             fenetre->imprimer(std::move(fini));
         };
+        services.fermeturePrete = [this] {
+            if (fenetre) fenetre->pageSauvee();
+        };
         commandes = std::make_unique<CommandesHote>(std::move(services));
         enregistrerOperations();
 
@@ -240,7 +244,12 @@ int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
                      });
     programme.fenetre->charger();
     programme.fenetre->show();
-    quitterSurSignal();
+    // A signal closes the window as the user would: the page stores first.
+    quitterSurSignal([&programme] { programme.fenetre->close(); });
+    // At the session's end the window closes too, typing stored, before the
+    // session manager goes on.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [&programme](QSessionManager&) { programme.fenetre->fermerEtAttendre(); });
 
     // 7. Until the window is closed.
     return application.exec();

@@ -37,6 +37,7 @@ constexpr CommandeHote kCommandes[] = {
     {"imprimer", Voie::qt, &C::imprimer},
     {"version", Voie::qt, &C::version},
     {"langues_systeme", Voie::qt, &C::languesSysteme},
+    {"fermeture_prete", Voie::qt, &C::fermeturePrete},
 };
 
 std::string texte(const Json& arguments, const char* nom) {
@@ -243,6 +244,12 @@ void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
 
 void CommandesHote::imprimer(const Json&, Hote::Fin fin) {
     services_.imprimer([fin] { fin(true, nullptr); });
+}
+
+void CommandesHote::fermeturePrete(const Json&, Hote::Fin fin) {
+    // Answered first: the window may be gone once the service has run.
+    fin(true, nullptr);
+    if (services_.fermeturePrete) services_.fermeturePrete();
 }
 
 void CommandesHote::version(const Json&, Hote::Fin fin) {

@@ -41,6 +41,8 @@ struct ServicesCommandes {
     std::function<void(const std::string& id)> synchroEcouter;
     // Shows the print dialog and prints the page; calls `fini` when closed.
     std::function<void(std::function<void()> fini)> imprimer;
+    // The page stored what was typed after the "fermeture" event.
+    std::function<void()> fermeturePrete;
 };
 
 class CommandesHote;
@@ -77,6 +79,7 @@ class CommandesHote : public QObject {
     void imprimer(const Json& arguments, Hote::Fin fin);
     void version(const Json& arguments, Hote::Fin fin);
     void languesSysteme(const Json& arguments, Hote::Fin fin);
+    void fermeturePrete(const Json& arguments, Hote::Fin fin);
 
   private:
     // Calls `suite` on the worker lane with the bytes given inline (`base64`)

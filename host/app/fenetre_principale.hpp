@@ -3,6 +3,7 @@
 // The one top-level window, labelled "main": its whole client area is the
 // web view that runs the UI from fieldleaf://app/.
 
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
@@ -36,6 +37,34 @@ class FenetrePrincipale : public QWebEngineView {
     void ramener();
     // The system print dialog, then the page printed; `fini` when all is over.
     void imprimer(std::function<void()> fini);
+
+    // Closing (the close button, Alt+F4, Ctrl+Q, a signal, the session's end)
+    // first asks the page to store what is being typed: the "fermeture" event,
+    // answered by pageSauvee() or given up after kAttenteFermetureMs.
+    static constexpr int kAttenteFermetureMs = 3000;
+    void demanderFermeture();
+    void pageSauvee();
+    // Asks, then runs a local event loop until the window may close (the
+    // session manager's commit does not wait for an asynchronous answer).
+    void fermerEtAttendre();
+
+  signals:
+    // The page answered or the wait ran out: the window closes now.
+    void fermee();
+
+  protected:
+    void closeEvent(QCloseEvent* evenement) override;
+    // Only the page's editable fields get a menu, and only an editing one:
+    // Back, Reload or View source would leave the note with its typing.
+    void contextMenuEvent(QContextMenuEvent* evenement) override;
+
+  private:
+    void fermerPourDeBon();
+
+    Hote* hote_;
+    QTimer attenteFermeture_;
+    bool demandee_ = false;
+    bool fermable_ = false;
 };
 
 }  // namespace fieldleaf

@@ -21,15 +21,19 @@ void surSignal(int) {
 
 }  // namespace
 
-void quitterSurSignal() {
+void quitterSurSignal(std::function<void()> fermer) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, tube) != 0) return;
     auto* notificateur =
         new QSocketNotifier(tube[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notificateur, &QSocketNotifier::activated, [] {
-        char octet;
-        [[maybe_unused]] auto lu = ::read(tube[1], &octet, 1);
-        QCoreApplication::quit();
-    });
+    QObject::connect(notificateur, &QSocketNotifier::activated,
+                     [fermer = std::move(fermer), recus = 0]() mutable {
+                         char octet;
+                         [[maybe_unused]] auto lu = ::read(tube[1], &octet, 1);
+                         if (fermer && recus++ == 0)
+                             fermer();
+                         else
+                             QCoreApplication::quit();
+                     });
     struct sigaction action {};
     action.sa_handler = surSignal;
     sigemptyset(&action.sa_mask);

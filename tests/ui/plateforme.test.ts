@@ -62,6 +62,25 @@ describe('Plateforme', () => {
     expect(recus).toEqual(['/a.brivane', '/b.brivane', '/c.brivane']);
   });
 
+  test.each([
+    ['stored', () => Promise.resolve()],
+    ['failed', () => Promise.reject(new Error('stockage'))],
+  ])('on "fermeture" the host is told once the page %s what was typed', async (_cas, fin) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const hote = fauxHote({ version: () => 'v', fermeture_prete: () => null });
+    const p = await creerPlateforme(hote.pont);
+    let finir: () => void = () => {};
+    const avant = vi.fn(() => new Promise<void>((r) => (finir = r)).then(fin));
+    p.surFermeture(avant);
+    hote.emettre('fermeture');
+    await attendre(5);
+    expect(avant).toHaveBeenCalledTimes(1);
+    expect(hote.appels.map((a) => a.operation)).toEqual(['version']);
+    finir();
+    await attendre(5);
+    expect(hote.appels.map((a) => a.operation)).toEqual(['version', 'fermeture_prete']);
+  });
+
   test('the LAN listener is started with the device id; addresses come from the host', async () => {
     const hote = fauxHote({ version: () => 'v', synchro_ecouter: () => null, adresses_locales: () => ['192.168.1.20', '10.0.0.5'] });
     const p = await creerPlateforme(hote.pont);

@@ -121,6 +121,97 @@ describe('saving typed text', () => {
   });
 });
 
+describe('text not stored yet', () => {
+  const ecrire = (ed: HTMLElement, contenu: string) => {
+    ed.innerHTML = contenu;
+    ed.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
+  };
+  // The editor's save fails `fois` times, then stores as the stand-in core does.
+  const echouer = (fois: number) => {
+    coeur.gerer('texteEditeur', ({ carteId, balisage }) => {
+      if (fois-- > 0) throw new Error('stockage plein');
+      coeur.note.blocs.find((b) => b.id === carteId)!.texte = balisage;
+      return { texte: balisage, html: null };
+    });
+  };
+
+  test('a failed save shows a toast; the text stays through a render; Retry stores it', async () => {
+    await ouvrir([texte('a', 'avant'), texte('b')]);
+    // The move's flush and the render's flush after it.
+    echouer(2);
+    ecrire($('.rich[data-t="a"]'), 'relevé du compteur');
+    // A move flushes (the save fails) and renders from the stored note.
+    $('[data-id="b"] .handle').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowUp', bubbles: true }));
+    await attendre(30);
+    const toast = document.querySelector<HTMLElement>('.toast')!;
+    expect(toast.textContent).toContain('note.sauvegardeEchouee');
+    expect(coeur.note.blocs.find((b) => b.id === 'a')!.texte).toBe('avant');
+    expect($$('.blocks > .block').map((e) => e.dataset.id)).toEqual(['b', 'a']);
+    expect($('.rich[data-t="a"]').textContent).toBe('relevé du compteur');
+
+    toast.querySelector('button')!.click();
+    await attendre(30);
+    expect(coeur.note.blocs.find((b) => b.id === 'a')!.texte).toContain('relevé du compteur');
+    expect(document.querySelector('.toast')).toBeNull();
+  });
+
+  test('leaving with text that could not be stored keeps the note', async () => {
+    await ouvrir([]);
+    coeur.gerer('titre', () => {
+      throw new Error('stockage plein');
+    });
+    taper($<HTMLInputElement>('.page-title'), 'Visite');
+    await ecran.quitter!();
+    expect(operations()).toEqual(['titre']);
+    expect(document.querySelector('.toast')).not.toBeNull();
+  });
+
+  test('a render keeps the field being typed in, with its text and caret', async () => {
+    await ouvrir([texte('a', 'un'), { id: 'g', type: 'groupe', texte: 'Salon' }]);
+    const ed = $('.rich[data-t="a"]');
+    // The fold's render reads the note, then the user clicks back into the card and types.
+    $('[data-group="g"] .fold').click();
+    ed.focus();
+    ecrire(ed, 'un deux');
+    const mot = document.createTreeWalker(ed, NodeFilter.SHOW_TEXT).nextNode()!;
+    const sel = document.getSelection()!;
+    sel.collapse(mot, 3);
+    await attendre(30);
+    expect($('[data-group="g"]').classList.contains('folded')).toBe(true);
+    expect($('.rich[data-t="a"]')).toBe(ed);
+    expect(ed.textContent).toBe('un deux');
+    expect(document.activeElement).toBe(ed);
+    expect(sel.anchorNode).toBe(mot);
+    expect(sel.anchorOffset).toBe(3);
+    await attendre(460);
+    expect(coeur.note.blocs[0].texte).toContain('un deux');
+  });
+
+  test('a group title typed into keeps its text and caret through a render', async () => {
+    await ouvrir([{ id: 'g', type: 'groupe', texte: '' }, { id: 'h', type: 'groupe', texte: 'Salon' }, { ...texte('a'), groupe: 'h' }]);
+    const titre = $<HTMLInputElement>('[data-group="g"] .group-title');
+    titre.focus();
+    taper(titre, 'Cuisine');
+    titre.setSelectionRange(2, 4);
+    $('[data-group="h"] .fold').click();
+    await attendre(30);
+    expect($('[data-group="h"]').classList.contains('folded')).toBe(true);
+    expect($<HTMLInputElement>('[data-group="g"] .group-title')).toBe(titre);
+    expect([titre.value, titre.selectionStart, titre.selectionEnd]).toEqual(['Cuisine', 2, 4]);
+    expect(document.activeElement).toBe(titre);
+  });
+
+  test('keys typed once Back was pressed, before the next screen shows, are stored', async () => {
+    await ouvrir([texte('a')]);
+    const ed = $('.rich[data-t="a"]');
+    ed.focus();
+    await ecran.quitter!();
+    ecrire(ed, 'dernier mot');
+    await attendre(20);
+    expect(coeur.note.blocs[0].texte).toContain('dernier mot');
+  });
+});
+
 describe('renders', () => {
   test('two quick folds: only the last render reaches the page', async () => {
     await ouvrir([{ id: 'g', type: 'groupe', texte: 'Salon' }, { ...photo('p1'), groupe: 'g' }]);

@@ -99,3 +99,63 @@ describe('flush', () => {
     expect(fait).toEqual(['a1', 'b', 'b2', 'a2']);
   });
 });
+
+describe('failed saves', () => {
+  // A save that fails `n` times, then stores its value.
+  function capricieuse(fait: string[], valeur: string, n: number) {
+    return async () => {
+      if (n-- > 0) throw new Error('disk full');
+      fait.push(valeur);
+    };
+  }
+
+  test('a failure is reported once per run, kept under its key, and stored by the next flush', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const surEchec = vi.fn();
+    const s = new Sauvegardes(undefined, undefined, undefined, surEchec);
+    const fait: string[] = [];
+    s.enregistrer('a', capricieuse(fait, 'a', 1));
+    s.enregistrer('b', capricieuse(fait, 'b', 1));
+    await expect(s.vider()).resolves.toBe(false);
+    expect(surEchec).toHaveBeenCalledTimes(1);
+    expect(surEchec.mock.calls[0][0]).toEqual(new Error('disk full'));
+    expect([s.enAttente(), s.nonStocke('a'), s.nonStocke('b'), s.nonStocke('c')]).toEqual([true, true, true, false]);
+    await expect(s.vider()).resolves.toBe(true);
+    expect(fait).toEqual(['a', 'b']);
+    expect([s.enAttente(), s.nonStocke('a')]).toEqual([false, false]);
+  });
+
+  test('a save of its own timer that fails is reported and not followed by the after-save call', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const apres = vi.fn();
+    const surEchec = vi.fn();
+    const s = new Sauvegardes(apres, undefined, undefined, surEchec);
+    const fait: string[] = [];
+    s.enregistrer('titre', capricieuse(fait, 'V', 1));
+    await vi.advanceTimersByTimeAsync(400);
+    expect([apres.mock.calls.length, surEchec.mock.calls.length, s.nonStocke('titre')]).toEqual([0, 1, true]);
+    await s.vider();
+    expect(fait).toEqual(['V']);
+  });
+
+  test('newer typing of a failed key replaces the failed text', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const s = new Sauvegardes();
+    const fait: string[] = [];
+    s.enregistrer('titre', capricieuse(fait, 'ancien', 5));
+    await s.vider();
+    s.enregistrer('titre', async () => void fait.push('nouveau'));
+    await expect(s.vider()).resolves.toBe(true);
+    expect(fait).toEqual(['nouveau']);
+  });
+
+  test('a key counts as not stored while its save runs', async () => {
+    const s = new Sauvegardes();
+    const { action } = journal();
+    s.enregistrer('carte', action('carte'));
+    await vi.advanceTimersByTimeAsync(400);
+    expect(s.nonStocke('carte')).toBe(true);
+    await vi.advanceTimersByTimeAsync(2);
+    expect(s.nonStocke('carte')).toBe(false);
+  });
+});

@@ -33,6 +33,11 @@ export interface Plateforme {
   ouvrirPdf(adresse: string, nom?: string): Promise<void>;
   ouvrirUrl(url: string): Promise<void>;
   surFichierRecu(rappel: (fichier: FichierRecu) => void): () => void;
+  /**
+   * The window is closing: `avant` stores what is being typed; the host is
+   * told when it has finished (or failed), and then closes.
+   */
+  surFermeture(avant: () => Promise<void>): () => void;
   miseAJour(): Promise<MiseAJourDisponible | null>;
   languesSysteme(): Promise<string[]>;
   sauvegardeAuto: {
@@ -106,6 +111,14 @@ export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
       const arreter = pont.ecouter('fichiers-recus', drainer);
       drainer();
       return arreter;
+    },
+    surFermeture(avant) {
+      return pont.ecouter('fermeture', () => {
+        void Promise.resolve()
+          .then(avant)
+          .catch((e) => console.error('closing:', e))
+          .finally(() => pont.appeler('fermeture_prete').catch(() => undefined));
+      });
     },
     async miseAJour() {
       // Update checks arrive with the updates work; until then there is never an update to offer.

@@ -2,6 +2,8 @@
 // card, a group title). A flush runs every pending save at once, in the order
 // in which their keys were first registered, before any structural change,
 // so that typed text is never lost or overwritten by a later render.
+// A save that fails is kept under its key until it is stored (a retry, the
+// next flush) or replaced by newer typing, and the screen is told.
 
 export type Action = () => Promise<unknown>;
 
@@ -19,6 +21,9 @@ export const DELAI_SAUVEGARDE_MS = 400;
 
 export class Sauvegardes {
   private readonly attente = new Map<string, Action>();
+  private readonly echecs = new Map<string, Action>();
+  // Saves handed to the chain and not finished, by key.
+  private readonly enCours = new Map<string, number>();
   private readonly jetons = new Map<string, unknown>();
   // Every save, fired or flushed, runs on this one chain: strictly one after another.
   private file: Promise<void> = Promise.resolve();
@@ -28,12 +33,15 @@ export class Sauvegardes {
     private readonly apres: () => void = () => {},
     private readonly delai = DELAI_SAUVEGARDE_MS,
     private readonly minuterie: Minuterie = minuterieFenetre,
+    /** Called once per run of saves in which one failed (the first error). */
+    private readonly surEchec: (erreur: unknown) => void = () => {},
   ) {}
 
   /** Replaces the pending save of `cle` and restarts its timer. */
   enregistrer(cle: string, action: Action): void {
     // Map.set keeps the key's first place, which is the flush order.
     this.attente.set(cle, action);
+    this.echecs.delete(cle);
     const ancien = this.jetons.get(cle);
     if (ancien !== undefined) this.minuterie.annuler(ancien);
     this.jetons.set(
@@ -42,8 +50,14 @@ export class Sauvegardes {
     );
   }
 
+  /** Something typed is not stored yet: waiting, running or failed. */
   enAttente(): boolean {
-    return this.attente.size > 0;
+    return this.attente.size > 0 || this.echecs.size > 0 || this.enCours.size > 0;
+  }
+
+  /** The text of `cle` on screen is newer than the stored one. */
+  nonStocke(cle: string): boolean {
+    return this.attente.has(cle) || this.echecs.has(cle) || this.enCours.has(cle);
   }
 
   private declencher(cle: string): void {
@@ -51,28 +65,49 @@ export class Sauvegardes {
     const action = this.attente.get(cle);
     if (!action) return;
     this.attente.delete(cle);
-    this.enchainer([action]).then(this.apres, () => {});
+    this.enchainer([[cle, action]]).then((ok) => {
+      if (ok) this.apres();
+    });
   }
 
-  private enchainer(actions: Action[]): Promise<void> {
+  /** Resolves true when every action was stored. */
+  private enchainer(actions: Array<[string, Action]>): Promise<boolean> {
+    for (const [cle] of actions) this.enCours.set(cle, (this.enCours.get(cle) ?? 0) + 1);
     const suite = this.file.then(async () => {
-      for (const action of actions) {
+      let premiere: { erreur: unknown } | null = null;
+      for (const [cle, action] of actions) {
         try {
           await action();
         } catch (e) {
           console.error('save failed:', e);
+          premiere ??= { erreur: e };
+          // Newer typing of the key replaces the failed text.
+          if (!this.attente.has(cle)) this.echecs.set(cle, action);
+        } finally {
+          const n = (this.enCours.get(cle) ?? 1) - 1;
+          if (n > 0) this.enCours.set(cle, n);
+          else this.enCours.delete(cle);
         }
       }
+      if (premiere) this.surEchec(premiere.erreur);
+      return premiere === null;
     });
-    this.file = suite;
+    this.file = suite.then(
+      () => undefined,
+      () => undefined,
+    );
     return suite;
   }
 
-  /** Runs every pending save now; resolves when they and any running save have finished. */
-  vider(): Promise<void> {
+  /**
+   * Runs every pending save now, failed ones again first; resolves when they
+   * and any running save have finished, true when all were stored.
+   */
+  vider(): Promise<boolean> {
     for (const jeton of this.jetons.values()) this.minuterie.annuler(jeton);
     this.jetons.clear();
-    const actions = Array.from(this.attente.values());
+    const actions = [...this.echecs.entries(), ...this.attente.entries()];
+    this.echecs.clear();
     this.attente.clear();
     return this.enchainer(actions);
   }

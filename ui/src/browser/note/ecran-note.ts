@@ -18,6 +18,7 @@ import { attacher } from '../editeur/editeur';
 import { confirmer } from '../feuilles';
 import { crochets } from '../shell/crochets';
 import { toast } from '../toast';
+import { garderChamps } from './champs-vivants';
 import { ajouterMaquettes, ajouterPdfs, ajouterPhotos, ajouterTexte } from './ajouts';
 import { construireBarreAjout, remplirBarreSelection } from './barres';
 import type { NoteOuverte } from './contexte';
@@ -41,6 +42,9 @@ export interface ContexteNote {
 type VueAvecFils = VueNote & { fils?: Record<string, ResumeFils> };
 
 const idCss = (id: string): string => CSS.escape(id);
+
+/** Long enough to be read and acted on; a later failure shows it again. */
+const DUREE_ECHEC_MS = 30000;
 
 class EcranNote implements NoteOuverte {
   readonly depot: Depot;
@@ -76,7 +80,12 @@ class EcranNote implements NoteOuverte {
     this.noteId = ctx.id;
     this.vue = vue;
     this.plis = new Set(vue.plis ?? []);
-    this.sauvegardes = new Sauvegardes(() => void this.relireDate());
+    this.sauvegardes = new Sauvegardes(
+      () => void this.relireDate(),
+      undefined,
+      undefined,
+      () => this.signalerEchec(),
+    );
     this.media = {
       depot: this.depot,
       plateforme: this.plateforme,
@@ -90,7 +99,7 @@ class EcranNote implements NoteOuverte {
       retour: () => void ctx.retour(),
       basculerStatut: () => this.basculerStatut(),
       supprimerNote: () => void this.supprimerNote(),
-      titre: (texte) => this.sauvegardes.enregistrer('titre', () => this.depot.titre(this.noteId, texte)),
+      titre: (texte) => this.enregistrer('titre', () => this.depot.titre(this.noteId, texte)),
       affichage: (elargi) => this.page.classList.toggle('elargi', elargi),
       menu: () => this.menu(),
     });
@@ -111,7 +120,7 @@ class EcranNote implements NoteOuverte {
     // The editor reports the raw content; the core sanitises and stores it.
     this.arrets.push(
       attacher(this.element, (carteId, contenu) =>
-        this.sauvegardes.enregistrer(carteId, () => this.depot.texteEditeur(this.noteId, carteId, contenu)),
+        this.enregistrer(carteId, () => this.depot.texteEditeur(this.noteId, carteId, contenu)),
       ),
     );
     this.arrets.push(
@@ -137,8 +146,23 @@ class EcranNote implements NoteOuverte {
 
   // ---- saving and rendering ----
 
-  vider(): Promise<void> {
-    return this.sauvegardes.vider();
+  async vider(): Promise<void> {
+    await this.sauvegardes.vider();
+  }
+
+  /** Keys typed once the screen is being left are stored at once: no timer outlives it. */
+  private enregistrer(cle: string, action: () => Promise<unknown>): void {
+    this.sauvegardes.enregistrer(cle, action);
+    if (this.parti) void this.sauvegardes.vider();
+  }
+
+  /** The text stays in its field (renders keep it) until a retry or the next flush stores it. */
+  private signalerEchec(): void {
+    toast(t('note.sauvegardeEchouee'), { texte: t('note.reessayer'), faire: () => void this.reessayer() }, DUREE_ECHEC_MS);
+  }
+
+  private async reessayer(): Promise<void> {
+    if (await this.sauvegardes.vider()) await this.relireDate();
   }
 
   private rafraichirDate(): void {
@@ -247,8 +271,11 @@ class EcranNote implements NoteOuverte {
     if (generation !== this.generation || this.parti) return;
 
     const y = window.scrollY;
+    // A field being typed in, or whose text is not stored yet, stays as it is.
+    const remettre = garderChamps(this.blocks, elements, (cle) => this.sauvegardes.nonStocke(cle));
     if (elements.length) this.blocks.replaceChildren(...elements);
     else this.blocks.replaceChildren(h('p', { class: 'hint page-vide' }, t('note.pageVide')));
+    remettre();
     if (window.scrollY !== y) window.scrollTo(0, y);
     this.blocks.dataset.rendus = String(++this.rendus);
     this.majBarres();
@@ -370,7 +397,7 @@ class EcranNote implements NoteOuverte {
           maquette: () => this.tache(() => ajouterMaquettes(this, groupe.id)),
           texte: () => this.tache(() => ajouterTexte(this, groupe.id)),
         }),
-      titreGroupe: (id, texte) => this.sauvegardes.enregistrer(id, () => this.depot.texte(this.noteId, id, texte)),
+      titreGroupe: (id, texte) => this.enregistrer(id, () => this.depot.texte(this.noteId, id, texte)),
     };
   }
 
@@ -506,11 +533,13 @@ class EcranNote implements NoteOuverte {
         if (!(n.titre ?? '').trim() && n.blocs.length === 0) livrerFrappe(this.haut.titre);
         else oublierFrappe();
       },
+      // The editor stays attached until the shell frees the screen: keys
+      // typed while the next screen is built still reach the store.
       quitter: async () => {
-        this.liberer();
-        await this.vider();
+        const stocke = await this.sauvegardes.vider();
         this.parti = true;
-        if (!this.supprimee) await this.depot.jeterSiVide(this.noteId).catch(() => false);
+        // Text that could not be stored keeps the note.
+        if (!this.supprimee && stocke) await this.depot.jeterSiVide(this.noteId).catch(() => false);
       },
       liberer: () => this.liberer(),
     };

@@ -91,6 +91,14 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
     return rendu;
   };
 
+  // Closing the window leaves the screen as Back would: typing stored, an
+  // untouched new note discarded. After any render already under way.
+  plateforme.surFermeture(() =>
+    chaine.ajouter(async () => {
+      if (courant?.quitter) await courant.quitter();
+    }),
+  );
+
   const naviguer = (entree: Entree, remplacer = false): Promise<void> => {
     if (pile.sommet().ecran === 'liste') defilementListe = window.scrollY;
     pile.pousser(entree, remplacer);

@@ -1,0 +1,152 @@
+// Closing the program never loses typing: text typed just before the window
+// closes (or SIGTERM arrives) is found after a restart, an untouched new note
+// does not survive, a save that fails says so and Retry stores it, and the
+// window never leaves our page for a data: document.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { demarrer } from './fieldleaf.mjs';
+
+const ici = path.dirname(fileURLToPath(import.meta.url));
+const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
+const ATTENTE = { timeout: 20_000 };
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let app;
+let page;
+
+before(async () => {
+  app = await demarrer();
+  await app.choisirLangue('fr');
+  page = app.page;
+});
+
+after(async () => {
+  await app?.arreter();
+});
+
+async function pret() {
+  page = app.page;
+  await page.waitForSelector('html[data-pret]', ATTENTE);
+}
+
+async function nouvelleNote(titre) {
+  const note = await app.appeler('creer', { dossierId: null });
+  await app.appeler('titre', { noteId: note.id, texte: titre });
+  const carte = await app.appeler('ajouterTexte', { noteId: note.id, groupe: null });
+  return { id: note.id, carte };
+}
+
+async function ouvrir(id) {
+  await page.waitForSelector(`.swipe[data-id="${id}"] .card`, ATTENTE);
+  await page.click(`.swipe[data-id="${id}"] .card`);
+  await page.waitForSelector('.ecran-note .blocks[data-rendus]:not([data-rendus="0"])', ATTENTE);
+}
+
+/** Types into the title and the card, then leaves no time for the 400 ms timer. */
+async function taper(carte, suffixe) {
+  await page.click('.page-title');
+  await page.keyboard.press('End');
+  await page.keyboard.type(` ${suffixe}`);
+  await page.click(`.rich[data-t="${carte}"]`);
+  await page.keyboard.type(`mesure ${suffixe}`);
+}
+
+const fermetures = [
+  // The close button, Alt+F4 and Ctrl+Q all reach the window's close; so does window.close().
+  ['the window is closed', async () => {
+    await page.evaluate(() => setTimeout(() => window.close(), 0));
+    const fin = await app.fin;
+    assert.deepEqual(fin, { code: 0, signal: null });
+    await app.redemarrer();
+  }],
+  ['SIGTERM arrives', async () => {
+    const fin = await app.fermer();
+    assert.deepEqual(fin, { code: 0, signal: null });
+    await app.redemarrer();
+  }],
+];
+
+describe('closing', () => {
+  for (const [cas, fermer] of fermetures) {
+    test(`typing in the last moment is stored when ${cas}`, async () => {
+      await pret();
+      const { id, carte } = await nouvelleNote('Relevé');
+      await ouvrir(id);
+      await taper(carte, 'B12');
+      await fermer();
+      await pret();
+      const note = await app.appeler('lire', { id });
+      assert.equal(note.titre, 'Relevé B12');
+      assert.match(note.blocs.find((b) => b.id === carte).texte, /mesure B12/);
+    });
+  }
+
+  test('a new note left untouched when the window closes is discarded', async () => {
+    await pret();
+    const avant = (await app.appeler('notes')).length;
+    await page.click('.fab');
+    await page.waitForSelector('.ecran-note', ATTENTE);
+    await page.waitForFunction(() => document.activeElement?.classList.contains('page-title'), ATTENTE);
+    assert.equal((await app.appeler('notes')).length, avant + 1);
+    await fermetures[0][1]();
+    await pret();
+    assert.equal((await app.appeler('notes')).length, avant);
+  });
+});
+
+describe('a save that fails', () => {
+  test('shows a toast; the text stays in its field; Retry stores it', async () => {
+    await pret();
+    const { id, carte } = await nouvelleNote('Panne');
+    await ouvrir(id);
+    // The card's saves fail until the test lets them through.
+    await page.evaluate(async () => {
+      const hote = await window.hotePret;
+      window.__refuser = true;
+      if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
+      hote.appeler = (numero, operation, args) =>
+        window.__refuser && operation === 'texteEditeur'
+          ? hote.__appelerReel(numero, 'ecrireMeta', JSON.stringify({ cle: 'horloge', valeur: 'x' }))
+          : hote.__appelerReel(numero, operation, args);
+    });
+    await page.click(`.rich[data-t="${carte}"]`);
+    await page.keyboard.type('compteur 4512');
+    const toast = await page.waitForSelector('.toast', ATTENTE);
+    assert.equal(await toast.$eval('span', (s) => s.textContent), FR.note.sauvegardeEchouee);
+    assert.equal(await toast.$eval('button', (b) => b.textContent), FR.note.reessayer);
+    assert.equal((await app.appeler('lire', { id })).blocs.find((b) => b.id === carte).texte, '');
+
+    // Adding a card flushes (failing again) and renders the note from the store.
+    const rendus = await page.$eval('.blocks', (b) => Number(b.dataset.rendus));
+    await page.click('.add-bar .ajout-texte');
+    await page.waitForFunction((n) => Number(document.querySelector('.blocks').dataset.rendus) > n, ATTENTE, rendus);
+    assert.equal(await page.$$eval('.blocks .rich', (l) => l.length), 2);
+    assert.match(await page.$eval(`.rich[data-t="${carte}"]`, (e) => e.textContent), /compteur 4512/);
+
+    await page.evaluate(() => (window.__refuser = false));
+    await page.click('.toast button');
+    let texte = '';
+    for (let i = 0; i < 50 && !/compteur 4512/.test(texte); i++) {
+      texte = (await app.appeler('lire', { id })).blocs.find((b) => b.id === carte).texte;
+      await pause(100);
+    }
+    assert.match(texte, /compteur 4512/);
+  });
+});
+
+describe('the bridge stays with our page', () => {
+  test('a data: address is never loaded in the window', async () => {
+    await pret();
+    await page.evaluate(() => {
+      location.href = 'data:text/html,<p id="etranger">x</p>';
+    });
+    await pause(500);
+    assert.match(page.url(), /^fieldleaf:\/\/app\//);
+    assert.equal(await page.$('#etranger'), null);
+    assert.equal(await app.appeler('version').then((v) => typeof v), 'string');
+  });
+});
