@@ -92,6 +92,19 @@ void filtrer(Sql& sql, const DemandeListe& demande) {
     }
 }
 
+// The tab's rows (status and folder filtered inside the sort index), in
+// the list's order.
+Sql lignesTriees(const DemandeListe& demande) {
+    Sql sql{"SELECT r.num FROM resumes_notes r WHERE r.supprime = 0", {}};
+    if (demande.statut) {
+        sql.texte += " AND r.statut = ";
+        sql.parametre(*demande.statut);
+    }
+    filtrer(sql, demande);
+    sql.texte += std::string(" ORDER BY ") + ordre(demande.tri);
+    return sql;
+}
+
 bool passe(const DemandeListe& demande, const std::optional<std::string>& dossier) {
     switch (demande.filtre) {
         case FiltreListe::tous:
@@ -179,13 +192,8 @@ ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {
         }
         if (demande.nombre == 0 || demande.debut >= reponse.nbLignes) return reponse;
 
-        Sql sql{"SELECT r.num FROM resumes_notes r WHERE r.supprime = 0", {}};
-        if (demande.statut) {
-            sql.texte += " AND r.statut = ";
-            sql.parametre(*demande.statut);
-        }
-        filtrer(sql, demande);
-        sql.texte += std::string(" ORDER BY ") + ordre(demande.tri) + " LIMIT ";
+        Sql sql = lignesTriees(demande);
+        sql.texte += " LIMIT ";
         sql.entier(demande.nombre >= std::size_t(INT64_MAX) ? -1 : std::int64_t(demande.nombre));
         sql.texte += " OFFSET ";
         sql.entier(std::int64_t(demande.debut));
@@ -316,13 +324,7 @@ ReponseListe Stockage::listerEnMemoire(const std::string& correspondance,
     reponse.parStatut.insert(parStatut.begin(), parStatut.end());
     if (demande.nombre == 0 || demande.debut >= reponse.nbLignes) return reponse;
 
-    Sql sql{"SELECT r.num FROM resumes_notes r WHERE r.supprime = 0", {}};
-    if (demande.statut) {
-        sql.texte += " AND r.statut = ";
-        sql.parametre(*demande.statut);
-    }
-    filtrer(sql, demande);
-    sql.texte += std::string(" ORDER BY ") + ordre(demande.tri);
+    const Sql sql = lignesTriees(demande);
     std::vector<std::int64_t> nums;
     {
         auto r = connexion().requete(sql.texte.c_str());
