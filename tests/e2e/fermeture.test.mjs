@@ -139,14 +139,40 @@ describe('a save that fails', () => {
 });
 
 describe('the bridge stays with our page', () => {
-  test('a data: address is never loaded in the window', async () => {
-    await pret();
-    await page.evaluate(() => {
-      location.href = 'data:text/html,<p id="etranger">x</p>';
+  const adresses = [
+    ['data:', () => 'data:text/html,<p id="etranger">x</p>'],
+    ['blob:', () => URL.createObjectURL(new Blob(['<p id="etranger">x</p>'], { type: 'text/html' }))],
+  ];
+  for (const [schema, adresse] of adresses) {
+    test(`a ${schema} address is never loaded in the window`, async () => {
+      await pret();
+      await page.evaluate((source) => {
+        location.href = new Function(`return (${source})()`)();
+      }, adresse.toString());
+      await pause(500);
+      assert.match(page.url(), /^fieldleaf:\/\/app\//);
+      assert.equal(await page.$('#etranger'), null);
+      assert.equal(typeof (await app.appeler('version')), 'string');
     });
-    await pause(500);
-    assert.match(page.url(), /^fieldleaf:\/\/app\//);
-    assert.equal(await page.$('#etranger'), null);
-    assert.equal(await app.appeler('version').then((v) => typeof v), 'string');
+  }
+});
+
+describe('a page that does not answer', () => {
+  test('the window still closes, about 3 s after it was asked', async () => {
+    await pret();
+    await page.evaluate(async () => {
+      const hote = await window.hotePret;
+      const reel = hote.appeler.bind(hote);
+      hote.appeler = (numero, operation, args) => {
+        if (operation !== 'fermeture_prete') reel(numero, operation, args);
+      };
+    });
+    const debut = Date.now();
+    const fin = await app.fermer();
+    const duree = Date.now() - debut;
+    assert.deepEqual(fin, { code: 0, signal: null });
+    assert.ok(duree >= 2500 && duree < 8000, `${duree} ms`);
+    await app.redemarrer();
+    await pret();
   });
 });
