@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/base/json_externe.hpp"
 #include "core/model/genres_fichiers.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/store/connexion.hpp"
@@ -102,10 +103,13 @@ std::string enTexte(const Json& valeur) {
     }
 }
 
+// Records came from phones, files and backups: read as outside JSON, so that
+// one stored before nesting was bounded is refused rather than overflowing
+// the stack of whatever walks it next.
 Json lireTexte(const std::string& texte) {
     try {
-        return Json::parse(texte);
-    } catch (const Json::exception& e) {
+        return lireJsonExterne(texte);
+    } catch (const Erreur& e) {
         throw ErreurStockage(std::string("enregistrement corrompu : ") + e.what());
     }
 }
@@ -273,6 +277,13 @@ void Stockage::effacerNote(std::string_view id) {
     effacerResume(id);
     transaction.valider();
     noterChangement(id);
+}
+
+std::optional<Json> Stockage::lireDossier(std::string_view id) {
+    auto r = connexion().requete("SELECT valeur FROM dossiers WHERE id = ?1");
+    r.lier(1, id);
+    if (!r.pas()) return std::nullopt;
+    return lireTexte(r.texte(0));
 }
 
 std::vector<Json> Stockage::listerDossiers() {

@@ -136,6 +136,7 @@ class Stockage {
     std::optional<std::vector<std::string>> notesChangeesDepuis(std::uint64_t version) const;
 
     std::vector<Json> listerDossiers();
+    std::optional<Json> lireDossier(std::string_view id);
     void enregistrerDossier(const Json& dossier);
 
     // (id, `hlc`) of every stored note or folder, deleted ones included, in

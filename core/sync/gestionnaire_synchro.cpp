@@ -6,9 +6,11 @@
 
 #include <simdjson.h>
 
+#include "core/base/json_externe.hpp"
 #include "core/base/octets.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/repository/depot.hpp"
+#include "core/store/erreur_stockage.hpp"
 #include "core/store/stockage.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "core/sync/veille.hpp"
@@ -43,15 +45,23 @@ const Json& liste(const Json& requete, std::string_view cle) {
 }
 
 // A note or folder as records carry them: an object with a text id and stamp.
-void verifierRecords(const Json& records) {
+bool recordLisible(const Json& r) {
+    const Json* id = champ(r, "id");
+    const Json* hlc = champ(r, "hlc");
+    return id && id->is_string() && !id->get_ref<const std::string&>().empty() && hlc &&
+           hlc->is_string();
+}
+
+// The records that can be merged. A broken one is left out rather than
+// refusing the list: the phone sends the same list at every pass, so one bad
+// record would otherwise keep all its others from this PC for ever.
+const Json& recordsLisibles(const Json& records, Json& copie) {
+    if (std::all_of(records.begin(), records.end(), recordLisible)) return records;
+    copie = Json::array();
     for (const Json& r : records) {
-        const Json* id = champ(r, "id");
-        const Json* hlc = champ(r, "hlc");
-        if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() || !hlc ||
-            !hlc->is_string()) {
-            throw RequeteInvalide("enregistrement illisible");
-        }
+        if (recordLisible(r)) copie.push_back(r);
     }
+    return copie;
 }
 
 std::set<std::string, std::less<>> ensembleIds(const Json& ids) {
@@ -89,54 +99,129 @@ GestionnaireSynchro::GestionnaireSynchro(Depot& depot, Veille& veille, std::stri
 
 namespace {
 
-// Bodies from this size on are read by simdjson first: a deposit is one
-// Base64 text of up to 100 MB, which nlohmann's parser takes seconds to copy
-// character by character into a tree. simdjson (its SIMD kernels chosen at run
-// time) validates the whole body in a fraction of that, reading it in place.
-constexpr std::size_t kCorpsVolumineux = 1 << 20;
-
-bool codeAccepte(const std::optional<std::string_view>& donne, std::string_view code) {
+bool codeAccepte(const std::optional<std::string>& donne, std::string_view code) {
     return !code.empty() && donne && codeEgal(*donne, code);
 }
 
-// A large deposit. Returns false when the body is not a deposit (it is then
-// read the ordinary way); throws on a body that is not valid JSON or a
-// deposit that does not hold together. `corps` must have SIMDJSON_PADDING
-// bytes of capacity beyond its size.
-bool preparerGrandDepot(const std::string& corps, std::string_view code, RequeteSynchro& r) {
-    simdjson::dom::parser lecteur;
-    simdjson::dom::element document;
-    if (lecteur.parse(corps.data(), corps.size(), false).get(document))
+// A short top-level value read on its own; anything longer cannot be a
+// pairing code, a version or a request type.
+std::optional<Json> valeurCourte(std::optional<std::string_view> brut) {
+    if (!brut || brut->size() > 256) return std::nullopt;
+    return lireJsonExterne(std::string(*brut));
+}
+
+// The top level of a body, read in place without building it: the raw text of
+// the last occurrence of each key that matters (the phone writes `code` and
+// `version` last, so that theirs win), nested values only skipped.
+struct Enveloppe {
+    std::optional<std::string_view> code, version, type, fichier, donnees;
+    std::vector<std::string_view> autres;
+};
+
+// The raw text of a value, which is skipped (its nesting only counted).
+std::string_view texteBrut(simdjson::ondemand::value& valeur) {
+    using simdjson::ondemand::json_type;
+    json_type sorte;
+    std::string_view brut;
+    auto erreur = valeur.type().get(sorte);
+    if (!erreur && sorte == json_type::object) {
+        simdjson::ondemand::object objet;
+        erreur = valeur.get_object().get(objet);
+        if (!erreur) erreur = objet.raw_json().get(brut);
+    } else if (!erreur && sorte == json_type::array) {
+        simdjson::ondemand::array tableau;
+        erreur = valeur.get_array().get(tableau);
+        if (!erreur) erreur = tableau.raw_json().get(brut);
+    } else if (!erreur) {
+        brut = valeur.raw_json_token();
+    }
+    if (erreur) throw RequeteInvalide("JSON illisible");
+    // Up to the next token: the white space before it is not the value's.
+    while (!brut.empty() && (brut.back() == ' ' || brut.back() == '\n' || brut.back() == '\r' ||
+                             brut.back() == '\t'))
+        brut.remove_suffix(1);
+    return brut;
+}
+
+// nullopt when the body is not an object; throws on a top level that does not
+// read. `corps` must have SIMDJSON_PADDING bytes of capacity beyond its size.
+std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
+    simdjson::ondemand::parser lecteur;
+    simdjson::ondemand::document document;
+    if (lecteur.iterate(corps.data(), corps.size(), corps.capacity()).get(document))
         throw RequeteInvalide("JSON illisible");
-    simdjson::dom::object requete;
-    if (document.get_object().get(requete)) return false;
-    std::string_view texte;
-    if (requete["type"].get_string().get(texte) || texte != "deposer") return false;
-    std::optional<std::string_view> donne;
-    if (!requete["code"].get_string().get(texte)) donne = texte;
-    if (!codeAccepte(donne, code)) {
-        r.reponse = reponseErreur("code");
-        return true;
+    simdjson::ondemand::json_type sorte;
+    if (document.type().get(sorte)) throw RequeteInvalide("JSON illisible");
+    if (sorte != simdjson::ondemand::json_type::object) return std::nullopt;
+    simdjson::ondemand::object objet;
+    if (document.get_object().get(objet)) throw RequeteInvalide("JSON illisible");
+    Enveloppe e;
+    for (auto resultat : objet) {
+        simdjson::ondemand::field champ;
+        std::string_view cle;
+        if (std::move(resultat).get(champ) || champ.unescaped_key().get(cle))
+            throw RequeteInvalide("JSON illisible");
+        const std::string_view brut = texteBrut(champ.value());
+        if (cle == "code")
+            e.code = brut;
+        else if (cle == "version")
+            e.version = brut;
+        else if (cle == "type")
+            e.type = brut;
+        else if (cle == "fichier")
+            e.fichier = brut;
+        else if (cle == "donnees")
+            e.donnees = brut;
+        else
+            e.autres.push_back(brut);
     }
-    simdjson::dom::element version;
-    double valeurVersion = 0;
-    if (requete["version"].get(version) || !version.is_number() ||
-        version.get_double().get(valeurVersion) ||
-        valeurVersion != static_cast<double>(kVersionProtocole)) {
-        r.reponse = reponseErreur("version");
-        return true;
+    // Nothing may follow the object.
+    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        throw RequeteInvalide("JSON illisible");
+    return e;
+}
+
+// The envelope's answer when it refuses the request, "" when it admits it.
+std::string refusEnveloppe(const Enveloppe& e, std::string_view code) {
+    std::optional<std::string> donne;
+    if (auto v = valeurCourte(e.code); v && v->is_string()) donne = v->get<std::string>();
+    if (!codeAccepte(donne, code)) return reponseErreur("code");
+    const auto version = valeurCourte(e.version);
+    if (!version || !version->is_number() ||
+        version->get<double>() != static_cast<double>(kVersionProtocole))
+        return reponseErreur("version");
+    return {};
+}
+
+// A deposit read from the envelope: the descriptor is built, the Base64 text
+// decoded where it lies in the body (no copy of up to 100 MB).
+void preparerDepot(const Enveloppe& e, RequeteSynchro& r) {
+    // Fields nothing reads must still be JSON, as in any other request.
+    for (std::string_view brut : e.autres) {
+        if (!estJsonExterneLisible(brut)) throw RequeteInvalide("JSON illisible");
     }
-    simdjson::dom::object descripteur;
-    std::string_view donnees;
-    if (requete["fichier"].get_object().get(descripteur) ||
-        requete["donnees"].get_string().get(donnees))
-        throw RequeteInvalide("fichier ou donnees manquant");
-    r.type = "deposer";
-    r.requete = Json{{"type", "deposer"}, {"fichier", Json::parse(simdjson::minify(descripteur))}};
-    auto octets = depuisBase64(donnees);
+    if (!e.fichier || !e.donnees) throw RequeteInvalide("fichier ou donnees manquant");
+    Json descripteur = lireJsonExterne(std::string(*e.fichier));
+    if (!descripteur.is_object()) throw RequeteInvalide("fichier illisible");
+    std::string_view donnees = *e.donnees;
+    if (donnees.size() < 2 || donnees.front() != '"') throw RequeteInvalide("donnees illisibles");
+    donnees = donnees.substr(1, donnees.size() - 2);
+    std::optional<Octets> octets;
+    if (donnees.find('\\') == std::string_view::npos) {
+        octets = depuisBase64(donnees);
+    } else {
+        // Escapes ("\/" for "/") are undone first.
+        const Json texte = lireJsonExterne(std::string(*e.donnees));
+        octets = depuisBase64(texte.get_ref<const std::string&>());
+    }
     if (!octets) throw RequeteInvalide("donnees illisibles");
     r.depot = hacher(std::move(*octets));
-    return true;
+    // Files are addressed by the hash of their bytes on every device: a
+    // descriptor that does not match its bytes would spread wrong content.
+    if (texteDe(descripteur, "hash") != r.depot->hash())
+        throw RequeteInvalide("le contenu ne correspond pas au hash");
+    r.type = "deposer";
+    r.requete = Json{{"type", "deposer"}, {"fichier", std::move(descripteur)}};
 }
 
 }  // namespace
@@ -144,54 +229,28 @@ bool preparerGrandDepot(const std::string& corps, std::string_view code, Requete
 RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
     RequeteSynchro r;
     try {
-        // Only a body that may be a deposit goes to simdjson first: a large
-        // "envoyer" would otherwise be read twice.
-        const bool grandDepot =
-            corps.size() >= kCorpsVolumineux && corps.find("\"deposer\"") != std::string::npos;
-        if (grandDepot && corps.capacity() < corps.size() + simdjson::SIMDJSON_PADDING) {
-            // The reader reads a little past the end; the listener leaves room.
+        // The reader reads a little past the end; the listener leaves room.
+        if (corps.capacity() < corps.size() + simdjson::SIMDJSON_PADDING)
             corps.reserve(corps.size() + simdjson::SIMDJSON_PADDING);
-        }
-        if (grandDepot && preparerGrandDepot(corps, code, r)) {
-            if (r.reponse.empty() &&
-                texteDe(*champ(r.requete, "fichier"), "hash") != r.depot->hash())
-                throw RequeteInvalide("le contenu ne correspond pas au hash");
+        // The code and the version are checked before the body becomes a
+        // document: a stranger's 100 MB costs one quick read, not a tree.
+        const auto enveloppe = lireEnveloppe(corps);
+        if (!enveloppe) {
+            // Not an object: no code to admit it.
+            r.reponse = reponseErreur(estJsonExterneLisible(corps) ? "code" : "inconnu");
             return r;
         }
-        r.requete = Json::parse(corps);
-        const Json* donne = champ(r.requete, "code");
-        if (code.empty() || !donne || !donne->is_string() ||
-            !codeEgal(donne->get_ref<const std::string&>(), code)) {
-            r.reponse = reponseErreur("code");
+        r.reponse = refusEnveloppe(*enveloppe, code);
+        if (!r.reponse.empty()) return r;
+        if (const auto type = valeurCourte(enveloppe->type);
+            type && type->is_string() && *type == "deposer") {
+            preparerDepot(*enveloppe, r);
             return r;
         }
-        const Json* version = champ(r.requete, "version");
-        if (!version || !version->is_number() ||
-            version->get<double>() != static_cast<double>(kVersionProtocole)) {
-            r.reponse = reponseErreur("version");
-            return r;
-        }
+        r.requete = lireJsonExterne(std::move(corps));
         r.type = texteDe(r.requete, "type");
-        if (r.type == "deposer") {
-            const Json* descripteur = champ(r.requete, "fichier");
-            Json* donnees = r.requete.is_object() && r.requete.contains("donnees")
-                                ? &r.requete["donnees"]
-                                : nullptr;
-            if (!descripteur || !descripteur->is_object() || !donnees || !donnees->is_string()) {
-                throw RequeteInvalide("fichier ou donnees manquant");
-            }
-            auto octets = depuisBase64(donnees->get_ref<const std::string&>());
-            if (!octets) throw RequeteInvalide("donnees illisibles");
-            *donnees = nullptr;  // the text is not needed any more
-            r.depot = hacher(std::move(*octets));
-            // Files are addressed by the hash of their bytes on every device: a
-            // descriptor that does not match its bytes would spread wrong content.
-            if (texteDe(*descripteur, "hash") != r.depot->hash()) {
-                throw RequeteInvalide("le contenu ne correspond pas au hash");
-            }
-        }
     } catch (...) {
-        // Unreadable JSON, a request that does not hold together.
+        // Unreadable JSON, nesting too deep, a request that does not hold together.
         r.reponse = reponseErreur("inconnu");
     }
     return r;
@@ -278,10 +337,9 @@ std::string GestionnaireSynchro::resume() {
 }
 
 std::string GestionnaireSynchro::envoyer(const Json& requete) {
-    const Json& notes = liste(requete, "notes");
-    const Json& dossiers = liste(requete, "dossiers");
-    verifierRecords(notes);
-    verifierRecords(dossiers);
+    Json copieNotes, copieDossiers;
+    const Json& notes = recordsLisibles(liste(requete, "notes"), copieNotes);
+    const Json& dossiers = recordsLisibles(liste(requete, "dossiers"), copieDossiers);
     const Json* noms = champ(requete, "nomsGroupes");
     const bool avecNoms = noms && !noms->is_null();
     if (avecNoms) {
@@ -298,25 +356,26 @@ std::string GestionnaireSynchro::envoyer(const Json& requete) {
 std::string GestionnaireSynchro::demander(const Json& requete) {
     const auto notes = ensembleIds(liste(requete, "notes"));
     const auto dossiers = ensembleIds(liste(requete, "dossiers"));
-    // The store lists by ascending id, and the set is in the same byte order,
-    // so reading the few asked for one by one keeps store order.
-    std::vector<Json> notesTrouvees;
-    if (notes.size() <= 64) {
-        for (const auto& id : notes) {
-            if (auto note = depot_.stockage().lireNote(id))
-                notesTrouvees.push_back(std::move(*note));
+    // The store lists by ascending id, and the sets are in the same byte
+    // order, so reading the ids asked for one by one keeps store order. A
+    // stored record that cannot be read is left out: the rest still reach the
+    // phone, which asks again at its next pass.
+    const auto lire = [](const auto& ids, auto&& lecture) {
+        std::vector<Json> trouves;
+        for (const auto& id : ids) {
+            try {
+                if (auto record = lecture(id)) trouves.push_back(std::move(*record));
+            } catch (const ErreurStockage& e) {
+                if (e.codeSqlite() != 0) throw;  // the database failed, not the record
+            }
         }
-    } else {
-        for (auto& note : depot_.toutesNotes()) {
-            if (notes.count(texteDe(note, "id"))) notesTrouvees.push_back(std::move(note));
-        }
-    }
-    std::vector<Json> dossiersTrouves;
-    if (!dossiers.empty()) {
-        for (auto& d : depot_.tousDossiers()) {
-            if (dossiers.count(texteDe(d, "id"))) dossiersTrouves.push_back(std::move(d));
-        }
-    }
+        return trouves;
+    };
+    Stockage& stockage = depot_.stockage();
+    const auto notesTrouvees =
+        lire(notes, [&](const std::string& id) { return stockage.lireNote(id); });
+    const auto dossiersTrouves =
+        lire(dossiers, [&](const std::string& id) { return stockage.lireDossier(id); });
     std::string r = R"({"notes":)";
     ajouterListe(r, notesTrouvees);
     r += R"(,"dossiers":)";

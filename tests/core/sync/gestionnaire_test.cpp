@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "core/base/octets.hpp"
 #include "synchro_fixture.hpp"
 
@@ -95,16 +97,6 @@ TEST_F(SynchroTest, BadEnvoyerChangesNothing) {
         {{"type", "envoyer"}, {"dossiers", Json::array()}},
         {{"type", "envoyer"}, {"notes", Json::array({bonne})}},
         {{"type", "envoyer"}, {"notes", {{"id", "x"}}}, {"dossiers", Json::array()}},
-        {{"type", "envoyer"}, {"notes", Json::array({bonne, 3})}, {"dossiers", Json::array()}},
-        {{"type", "envoyer"},
-         {"notes", Json::array({bonne, {{"hlc", tampon(1)}}})},
-         {"dossiers", Json::array()}},
-        {{"type", "envoyer"},
-         {"notes", Json::array({bonne, {{"id", "n2"}}})},
-         {"dossiers", Json::array()}},
-        {{"type", "envoyer"},
-         {"notes", Json::array({bonne})},
-         {"dossiers", Json::array({{{"id", 4}, {"hlc", tampon(1)}}})}},
         {{"type", "envoyer"},
          {"notes", Json::array({bonne})},
          {"dossiers", Json::array()},
@@ -119,6 +111,32 @@ TEST_F(SynchroTest, BadEnvoyerChangesNothing) {
         EXPECT_EQ(appel(requete), kErreurInconnu);
         EXPECT_TRUE(depot.toutesNotes().empty());
         EXPECT_TRUE(depot.reglageNomsGroupes().is_null());
+    }
+}
+
+// A phone sends the same records at every pass: one it cannot have meant must
+// not keep the others from the PC.
+TEST_F(SynchroTest, EnvoyerSkipsBrokenRecordsAndStoresTheOthers) {
+    const std::pair<const char*, Json> casses[] = {
+        {"not an object", 3},
+        {"no stamp", {{"id", "x1"}}},
+        {"no id", {{"hlc", tampon(1)}}},
+        {"empty id", {{"id", ""}, {"hlc", tampon(1)}}},
+        {"id not text", {{"id", 4}, {"hlc", tampon(1)}}},
+        {"stamp not text", {{"id", "x2"}, {"hlc", 5}}},
+    };
+    int i = 0;
+    for (const auto& [nom, casse] : casses) {
+        SCOPED_TRACE(nom);
+        const std::string n = "n" + std::to_string(i), d = "d" + std::to_string(i);
+        ++i;
+        EXPECT_EQ(appel({{"type", "envoyer"},
+                         {"notes", Json::array({casse, note(n, tampon(10)), casse})},
+                         {"dossiers", Json::array({dossier(d, tampon(10)), casse})}}),
+                  kOk);
+        EXPECT_TRUE(stockage.lireNote(n));
+        EXPECT_EQ(depot.tousDossiers().size(), static_cast<std::size_t>(i));
+        EXPECT_EQ(depot.toutesNotes().size(), static_cast<std::size_t>(i));
     }
 }
 
@@ -148,6 +166,98 @@ TEST_F(SynchroTest, DemanderAnswersStoredRecordsInStoreOrderAndSkipsUnknownIds) 
         appel({{"type", "demander"}, {"notes", Json::array({1})}, {"dossiers", Json::array()}}),
         kErreurInconnu);
     EXPECT_EQ(appel({{"type", "demander"}, {"notes", Json::array()}}), kErreurInconnu);
+}
+
+// A row spoilt on disk, or stored before nesting was bounded, is left out of
+// the answer; the others still go.
+TEST_F(SynchroTest, DemanderSkipsStoredRecordsItCannotRead) {
+    depot.recevoir(Json::array({note("a", tampon(1)), note("b", tampon(2)), note("c", tampon(3))}),
+                   Json::array({dossier("d1", tampon(1)), dossier("d2", tampon(1))}));
+    std::string profond(600, '[');
+    profond.append(600, ']');
+    {
+        sqlite3* base = nullptr;
+        ASSERT_EQ(sqlite3_open(stockage.fichier().c_str(), &base), SQLITE_OK);
+        const std::string sql =
+            "UPDATE notes SET valeur = '{\"id\":\"a\",' WHERE id = 'a';"
+            "UPDATE notes SET valeur = '{\"id\":\"c\",\"x\":" +
+            profond +
+            "}' WHERE id = 'c';"
+            "UPDATE dossiers SET valeur = 'pas du JSON' WHERE id = 'd1';";
+        EXPECT_EQ(sqlite3_exec(base, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(base);
+    }
+    const Json r = appel({{"type", "demander"},
+                          {"notes", Json::array({"a", "b", "c"})},
+                          {"dossiers", Json::array({"d1", "d2"})}});
+    ASSERT_EQ(r["notes"].size(), 1u);
+    EXPECT_EQ(r["notes"][0]["id"], "b");
+    ASSERT_EQ(r["dossiers"].size(), 1u);
+    EXPECT_EQ(r["dossiers"][0]["id"], "d2");
+}
+
+// Bodies come from anywhere: nesting is bounded, never a crash, and a string
+// JavaScript cut inside a surrogate pair still arrives.
+TEST_F(SynchroTest, NestingIsBoundedAndLoneSurrogatesAreReplaced) {
+    const auto imbrique = [](std::size_t profondeur) {
+        std::string t(profondeur, '[');
+        t.append(profondeur, ']');
+        return t;
+    };
+    const auto envoi = [&](const std::string& id, const std::string& champ) {
+        // Envelope, list and note make 3 levels around the field.
+        return R"({"type":"envoyer","notes":[{"id":")" + id + R"(","hlc":")" + tampon(10) +
+               R"(","x":)" + champ + R"(}],"dossiers":[],"code":")" + kCode + R"(","version":2})";
+    };
+    struct Cas {
+        const char* nom;
+        std::string corps;
+        Json attendu;
+    };
+    const Cas cas[] = {
+        {"512 levels", envoi("n512", imbrique(509)), kOk},
+        {"513 levels", envoi("n513", imbrique(510)), kErreurInconnu},
+        {"a million levels", envoi("nm", imbrique(1'000'000)), kErreurInconnu},
+        {"a million open", envoi("no", std::string(1'000'000, '[')), kErreurInconnu},
+        {"a million levels, wrong code",
+         R"({"x":)" + imbrique(1'000'000) + R"(,"code":"AAAAAAAA","version":2})", kErreurCode},
+        {"a million levels at the top", imbrique(1'000'000), kErreurInconnu},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(Json::parse(brut(c.corps)), c.attendu);
+    }
+    EXPECT_TRUE(stockage.lireNote("n512"));
+    EXPECT_FALSE(stockage.lireNote("n513"));
+    EXPECT_FALSE(stockage.lireNote("nm"));
+
+    const std::string coupe =
+        R"({"type":"envoyer","notes":[{"id":"s","hlc":")" + tampon(10) +
+        R"(","titre":"Tableau \ud83d","blocs":[{"texte":"\udc00 fin \ud83d\ude00"}]}],)"
+        R"("dossiers":[],"code":")" +
+        kCode + R"(","version":2})";
+    EXPECT_EQ(Json::parse(brut(coupe)), kOk);
+    const Json stockee = *stockage.lireNote("s");
+    EXPECT_EQ(stockee["titre"], "Tableau \xEF\xBF\xBD");
+    EXPECT_EQ(stockee["blocs"][0]["texte"], "\xEF\xBF\xBD fin \xF0\x9F\x98\x80");
+}
+
+// A phone whose clock runs far ahead sends its stamp again and again: the
+// PC's clock keeps 15 + 5 digits and its own stamps stay newest.
+TEST_F(SynchroTest, ManyReceivesOfAFutureStampKeepTheClockInShape) {
+    const std::string futur = "004102444800000:00000:telephone";
+    std::string corps = R"({"type":"envoyer","notes":[)";
+    const std::string record = note("n", futur).dump();
+    for (int i = 0; i < 100'001; ++i) {
+        if (i) corps += ',';
+        corps += record;
+    }
+    corps += R"(],"dossiers":[],"code":")" + kCode + R"(","version":2})";
+    EXPECT_EQ(Json::parse(brut(corps)), kOk);
+    EXPECT_EQ(depot.horloge(), "004102444800001:00001:" + depot.appareil());
+    const std::string local = depot.tic();
+    EXPECT_EQ(local, "004102444800001:00002:" + depot.appareil());
+    EXPECT_GT(local, futur);
 }
 
 TEST_F(SynchroTest, DeposerStoresCheckedBytesAndFichierGivesThemBack) {
