@@ -24,6 +24,21 @@ std::string avecZeros(std::int64_t valeur, std::size_t largeur) {
     return texte;
 }
 
+// The counter is written on 5 digits and stamps only order as text while it
+// stays below this; past it the stamp moves into the next millisecond, which
+// no real clock has reached yet or it would have been used.
+constexpr std::int64_t kCompteurMax = 100'000;
+// ms on 15 digits covers every real date; a stamp beyond cannot be ordered.
+constexpr std::int64_t kMsMax = 999'999'999'999'999;
+
+std::string nouveauTampon(std::int64_t ms, std::int64_t n, std::string_view appareil) {
+    if (n >= kCompteurMax) {
+        ++ms;
+        n = 0;
+    }
+    return ecrireTampon({ms, n, std::string(appareil)});
+}
+
 Tampon dernierLisible(const std::optional<std::string>& dernier) {
     if (dernier) {
         if (auto lu = lireTampon(*dernier)) return *lu;
@@ -53,13 +68,13 @@ std::string tic(const std::optional<std::string>& dernier, std::string_view appa
                 std::int64_t maintenantMs) {
     const Tampon l = dernierLisible(dernier);
     if (maintenantMs > l.ms) return ecrireTampon({maintenantMs, 0, std::string(appareil)});
-    return ecrireTampon({l.ms, l.n + 1, std::string(appareil)});
+    return nouveauTampon(l.ms, l.n + 1, appareil);
 }
 
 std::string avancer(const std::optional<std::string>& dernier, std::string_view recu,
                     std::string_view appareil, std::int64_t maintenantMs) {
     const auto r = lireTampon(recu);
-    if (!r) return tic(dernier, appareil, maintenantMs);
+    if (!r || r->ms > kMsMax) return tic(dernier, appareil, maintenantMs);
     const Tampon l = dernierLisible(dernier);
     const std::int64_t m = std::max({l.ms, r->ms, maintenantMs});
     std::int64_t k = 0;
@@ -70,7 +85,7 @@ std::string avancer(const std::optional<std::string>& dernier, std::string_view 
     } else if (m == r->ms) {
         k = r->n + 1;
     }
-    return ecrireTampon({m, k, std::string(appareil)});
+    return nouveauTampon(m, k, appareil);
 }
 
 std::int64_t HorlogeSysteme::maintenantMs() const {

@@ -6,6 +6,9 @@
 // Unreadable stamps never stop the clock: a last stamp that cannot be read
 // counts as no last stamp (ms 0, n 0), and a received stamp that cannot be
 // read is left out of the receive rule, which then moves the clock like a tick.
+// So is one whose ms does not fit 15 digits. A counter that would reach 100000
+// carries into the next millisecond instead (ms + 1, counter 0), so that stamps
+// keep their widths and their text order.
 
 #include <atomic>
 #include <cstdint>

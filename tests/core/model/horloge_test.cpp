@@ -54,6 +54,9 @@ TEST(Tampon, Tic) {
         {"dernier illisible", "n'importe quoi", 1000, "000000000001000:00000:"},
         {"dernier vide", "", 1000, "000000000001000:00000:"},
         {"horloge a zero sans dernier", std::nullopt, 0, "000000000000000:00001:"},
+        // The counter never reaches 6 digits: it carries into the next ms.
+        {"compteur plein", "000000000005000:99999:x", 1000, "000000000005001:00000:"},
+        {"compteur deja trop long", "000000000005000:123456:x", 1000, "000000000005001:00000:"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -94,6 +97,12 @@ TEST(Tampon, Reception) {
          "000000000009000:00005:"},
         {"recu illisible, horloge en avance", std::nullopt, "", 2000, "000000000002000:00000:"},
         {"dernier illisible", "###", "000000000003000:00001:y", 2000, "000000000003000:00002:"},
+        {"compteur du recu plein", std::nullopt, "000000000009000:99999:y", 2000,
+         "000000000009001:00000:"},
+        {"compteur du dernier plein", "000000000009000:99999:x", "000000000001000:00000:y", 2000,
+         "000000000009001:00000:"},
+        {"ms au-dela de 15 chiffres: comme un tic", "000000000009000:00004:x",
+         "1000000000000000:00000:y", 2000, "000000000009000:00005:"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -104,6 +113,24 @@ TEST(Tampon, Reception) {
 TEST(Tampon, ApresUnTamponDuFuturLeTicSuivantGardeSesMs) {
     const std::string apres = avancer(std::nullopt, "000000000009000:00002:y", kMoi, 1000);
     EXPECT_EQ(tic(apres, kMoi, 1001), std::string("000000000009000:00004:") + kMoi);
+}
+
+// A phone whose clock runs far ahead, then many receives of its stamp: the
+// counter would pass 99999; the stamps must keep 15 + 5 digits and increase.
+TEST(Tampon, CentMilleReceptionsDuFuturGardentLaLargeurEtLOrdre) {
+    const std::string futur = "004102444800000:00000:telephone";  // year 2100
+    std::optional<std::string> dernier;
+    std::string precedent;
+    for (int i = 0; i < 100'001; ++i) {
+        const std::string nouveau = avancer(dernier, futur, kMoi, 1'740'816'930'123);
+        ASSERT_GT(nouveau, precedent) << i;
+        ASSERT_EQ(nouveau.find(':'), 15u) << nouveau;
+        ASSERT_EQ(nouveau.find(':', 16), 21u) << nouveau;
+        precedent = nouveau;
+        dernier = nouveau;
+    }
+    EXPECT_EQ(*dernier, std::string("004102444800001:00001:") + kMoi);
+    EXPECT_EQ(tic(dernier, kMoi, 1'740'816'930'123), std::string("004102444800001:00002:") + kMoi);
 }
 
 TEST(Instant, FormatIso) {
