@@ -62,6 +62,8 @@ void HubLan::ecouter(const std::string& id) {
     o.adresse = options_.adresse;
     o.port = options_.port;
     o.attenteReponse = options_.attenteReponse;
+    o.budgetCorps = options_.budgetCorps;
+    o.attenteBudget = options_.attenteBudget;
     // Parsing, Base64 and hashing on the worker lane; the engine only for the
     // store, so a large deposit never holds other phones or the window.
     auto relais = [this, retour = retour_, code = gestionnaire_->code(),

@@ -40,6 +40,9 @@ struct OptionsHub {
     std::chrono::milliseconds attenteReponse{120'000};
     std::chrono::milliseconds calme{2000};
     std::chrono::milliseconds attenteMax{25'000};
+    // Bodies held at once, and how long one waits for room (serveur_http.hpp).
+    std::size_t budgetCorps = kBudgetCorps;
+    std::chrono::milliseconds attenteBudget{60'000};
     // The announcer; the system's responder when empty. Tests give their own
     // or one that does nothing.
     std::function<std::unique_ptr<Annonceur>()> fabriqueAnnonceur;

@@ -14,6 +14,8 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "host/lan/budget_corps.hpp"
+
 namespace fieldleaf {
 
 inline constexpr std::uint16_t kPortSynchro = 47150;
@@ -33,6 +35,10 @@ struct OptionsServeur {
     std::chrono::milliseconds delaiInactivite{60'000};
     std::size_t maxConnexions = 4096;
     std::size_t corpsMax = kCorpsMax;
+    // Bytes of bodies held at once over all connections (budget_corps.hpp),
+    // and how long a body waits for its share before it is refused unread.
+    std::size_t budgetCorps = kBudgetCorps;
+    std::chrono::milliseconds attenteBudget{60'000};
 };
 
 class ServeurHttp {

@@ -39,6 +39,8 @@ SessionHttp::SessionHttp(tcp::socket socket, std::shared_ptr<ServeurHttp::Etat> 
 SessionHttp::~SessionHttp() {
     etat_->sessions.erase(this);
     if (numero_) etat_->enAttente.erase(*numero_);
+    if (ticket_) etat_->budget.abandonner(ticket_);
+    rendreBudget();
 }
 
 void SessionHttp::demarrer() {
@@ -57,6 +59,7 @@ void SessionHttp::fermer() {
 }
 
 void SessionHttp::lireEnTete() {
+    attendus_ = 0;
     requete_.emplace();
     requete_->header_limit(kEnTeteMax);
     requete_->body_limit(etat_->options.corpsMax);
@@ -90,10 +93,14 @@ void SessionHttp::surEnTete(beast::error_code ec) {
         return;
     }
     if (sorte_ == Sorte::Synchro) {
-        // Room past the end for the JSON reader, which reads a large body in
-        // place rather than copying it.
-        if (const auto longueur = requete_->content_length(); longueur && *longueur > 0)
-            requete_->get().body().reserve(*longueur + kMargeLecteurJson);
+        const auto longueur = requete_->content_length();
+        const std::size_t octets = longueur              ? static_cast<std::size_t>(*longueur)
+                                   : requete_->chunked() ? etat_->options.corpsMax
+                                                         : 0;
+        if (octets > 0) {
+            demanderBudget(octets);
+            return;
+        }
     } else {
         const auto longueur = requete_->content_length();
         if (requete_->chunked() || (longueur && *longueur > kCorpsIgnoreMax)) {
@@ -104,14 +111,72 @@ void SessionHttp::surEnTete(beast::error_code ec) {
     lireCorps();
 }
 
+void SessionHttp::demanderBudget(std::size_t octets) {
+    attendus_ = octets;
+    std::weak_ptr<SessionHttp> faible = weak_from_this();
+    std::weak_ptr<ServeurHttp::Etat> etat = etat_;
+    const auto ticket = etat_->budget.demander(octets, [faible, etat, octets] {
+        if (auto session = faible.lock()) {
+            session->surBudget(octets);
+        } else if (auto e = etat.lock()) {
+            e->budget.rendre(octets);  // granted to a session that just went
+        }
+    });
+    if (ticket == 0) {
+        reserve_ = std::min(octets, etat_->budget.total());
+        commencerCorps();
+        return;
+    }
+    // Wait unread: the phone's upload is held back by TCP meanwhile.
+    ticket_ = ticket;
+    attente_.expires_after(etat_->options.attenteBudget);
+    attente_.async_wait([self = shared_from_this()](beast::error_code ec) {
+        if (ec == asio::error::operation_aborted || self->ticket_ == 0) return;
+        self->etat_->budget.abandonner(self->ticket_);
+        self->ticket_ = 0;
+        // Refused unread, like a body over the limit.
+        self->surCorps(http::error::body_limit);
+    });
+}
+
+void SessionHttp::surBudget(std::size_t octets) {
+    // Called while another request gives its share back: go on from the loop.
+    ticket_ = 0;
+    attente_.cancel();
+    reserve_ = std::min(octets, etat_->budget.total());
+    asio::post(etat_->ioc, [self = shared_from_this()] { self->commencerCorps(); });
+}
+
+void SessionHttp::rendreBudget() {
+    if (reserve_ == 0) return;
+    const auto octets = reserve_;
+    reserve_ = 0;
+    etat_->budget.rendre(octets);
+}
+
+void SessionHttp::commencerCorps() {
+    // Room past the end for the JSON reader, which reads a large body in
+    // place rather than copying it.
+    if (const auto longueur = requete_->content_length(); longueur && *longueur > 0)
+        requete_->get().body().reserve(*longueur + kMargeLecteurJson);
+    // Besides the silence allowed between chunks, the whole body must come at
+    // a minimal rate: a peer trickling bytes would otherwise hold its share.
+    limiteCorps_ = std::chrono::steady_clock::now() + etat_->options.delaiInactivite +
+                   std::chrono::seconds(attendus_ / kDebitMinimal);
+    lireCorps();
+}
+
 void SessionHttp::lireCorps() {
     if (requete_->is_done()) {
         surCorps({});
         return;
     }
     // A deadline per chunk, not per body: a large upload on a slow link is
-    // fine as long as bytes keep coming.
-    flux_.expires_after(etat_->options.delaiInactivite);
+    // fine as long as bytes keep coming (and the whole body within its limit).
+    const auto reste = limiteCorps_ - std::chrono::steady_clock::now();
+    const auto inactivite = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        etat_->options.delaiInactivite);
+    flux_.expires_after(attendus_ > 0 ? std::min(inactivite, reste) : inactivite);
     http::async_read_some(flux_, tampon_, *requete_,
                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               if (ec) {
@@ -190,6 +255,8 @@ void SessionHttp::livrer(std::string corps) {
 }
 
 void SessionHttp::ecrire(unsigned statut, std::string corps, bool fermer) {
+    // The request's body and all that was made of it are gone by now.
+    rendreBudget();
     reponse_.emplace(static_cast<http::status>(statut), version_ ? version_ : 11);
     auto& r = *reponse_;
     r.set(http::field::content_type, "application/json");

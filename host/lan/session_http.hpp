@@ -14,6 +14,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "host/lan/budget_corps.hpp"
 #include "host/lan/serveur_http.hpp"
 
 namespace fieldleaf {
@@ -29,10 +30,11 @@ struct ServeurHttp::Etat {
     // Touched only on the io_context's thread.
     std::unordered_map<std::uint64_t, std::weak_ptr<SessionHttp>> enAttente;
     std::unordered_map<SessionHttp*, std::weak_ptr<SessionHttp>> sessions;
+    BudgetCorps budget;
     bool ferme = false;
 
     Etat(boost::asio::io_context& i, OptionsServeur o, Relais r)
-        : ioc(i), options(std::move(o)), relais(std::move(r)) {}
+        : ioc(i), options(std::move(o)), relais(std::move(r)), budget(options.budgetCorps) {}
 };
 
 class SessionHttp : public std::enable_shared_from_this<SessionHttp> {
@@ -52,6 +54,10 @@ class SessionHttp : public std::enable_shared_from_this<SessionHttp> {
 
     void lireEnTete();
     void surEnTete(boost::beast::error_code ec);
+    void demanderBudget(std::size_t octets);
+    void surBudget(std::size_t octets);
+    void rendreBudget();
+    void commencerCorps();
     void lireCorps();
     void surCorps(boost::beast::error_code ec);
     void relayer(std::string corps);
@@ -71,6 +77,10 @@ class SessionHttp : public std::enable_shared_from_this<SessionHttp> {
     bool garderOuvert_ = false;
     std::optional<std::uint64_t> numero_;  // set while the handler's answer is awaited
     std::vector<char> vidange_;
+    std::size_t reserve_ = 0;   // bytes of the budget this request holds
+    std::uint64_t ticket_ = 0;  // set while waiting for them
+    std::size_t attendus_ = 0;  // the body's declared length (or the limit)
+    std::chrono::steady_clock::time_point limiteCorps_;
 };
 
 }  // namespace fieldleaf
