@@ -140,14 +140,17 @@ void FenetrePrincipale::fermerEtAttendre() {
 
 void FenetrePrincipale::contextMenuEvent(QContextMenuEvent* evenement) {
     QWebEngineContextMenuRequest* demande = lastContextMenuRequest();
-    if (!demande || !demande->isContentEditable()) return;
+    if (!demande) return;
+    // Selected text elsewhere can still be copied.
+    const bool editable = demande->isContentEditable();
+    if (!editable && demande->selectedText().isEmpty()) return;
     const auto drapeaux = demande->editFlags();
     const QPoint position = evenement->globalPos();
     QPointer<FenetrePrincipale> moi(this);
     // The page knows the user's language; the menu waits for it.
     page()->runJavaScript(
         QStringLiteral("document.documentElement.lang"),
-        [moi, drapeaux, position](const QVariant& valeur) {
+        [moi, editable, drapeaux, position](const QVariant& valeur) {
             if (!moi) return;
             const QString langue = valeur.toString();
             auto* menu = new QMenu(moi);
@@ -165,6 +168,7 @@ void FenetrePrincipale::contextMenuEvent(QContextMenuEvent* evenement) {
                 {QWebEnginePage::SelectAll, "edition.toutSelectionner", R::CanSelectAll},
             };
             for (const Entree& e : entrees) {
+                if (!editable && e.action != QWebEnginePage::Copy) continue;
                 if (e.action == QWebEnginePage::SelectAll) menu->addSeparator();
                 QAction* action = menu->addAction(libelle(langue, e.cle));
                 action->setEnabled(drapeaux.testFlag(e.drapeau));

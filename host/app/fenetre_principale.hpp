@@ -54,8 +54,9 @@ class FenetrePrincipale : public QWebEngineView {
 
   protected:
     void closeEvent(QCloseEvent* evenement) override;
-    // Only the page's editable fields get a menu, and only an editing one:
-    // Back, Reload or View source would leave the note with its typing.
+    // Only the page's editable fields get a menu, and only an editing one
+    // (selected text elsewhere: Copy): Back, Reload or View source would
+    // leave the note with its typing.
     void contextMenuEvent(QContextMenuEvent* evenement) override;
 
   private:
