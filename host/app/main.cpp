@@ -7,6 +7,7 @@
 #include "core/base/version.hpp"
 #include "host/app/application.hpp"
 #include "host/app/options.hpp"
+#include "host/app/theme_systeme.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.sansFenetre) return fieldleaf::lancerSansFenetre(argc, argv, options);
+    fieldleaf::transmettreThemeSysteme();
     return fieldleaf::lancerAvecFenetre(argc, argv, options);
 }

@@ -1,5 +1,5 @@
 // Light and dark colours on the real program: the device's preference under
-// "auto", the settings' choice stored and kept across a restart, and every
+// "auto" (as the web view reports it, and from the desktop's GTK theme), the settings' choice stored and kept across a restart, and every
 // screen readable in dark (text against the background it actually sits on).
 // Captures of the dark theme go to /tmp/shots/theme-sombre-*.png.
 
@@ -175,5 +175,14 @@ describe('theme', () => {
     await choisirTheme('clair');
     assert.deepEqual(await couleurs(), { theme: 'clair', bg: CLAIR.bg, texte: CLAIR.texte });
     assert.equal(await page.$eval('.champ select.theme', (s) => getComputedStyle(s).backgroundColor), CLAIR.surface);
+  });
+
+  test('a desktop that prefers dark starts the page dark under "auto"', async () => {
+    await app.appeler('ecrireMeta', { cle: 'theme', valeur: 'auto' });
+    await app.arreter();
+    app = await demarrer({ env: { GTK_THEME: 'Adwaita:dark' } });
+    page = app.page;
+    await page.waitForSelector('html[data-pret]', ATTENTE);
+    assert.deepEqual(await couleurs(), { theme: 'sombre', bg: SOMBRE.bg, texte: SOMBRE.texte });
   });
 });
