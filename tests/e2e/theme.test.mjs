@@ -120,12 +120,22 @@ describe('theme', () => {
     assert.deepEqual(await couleurs(), { theme: 'sombre', bg: SOMBRE.bg, texte: SOMBRE.texte });
   });
 
-  test('every screen is readable in dark: list, sheet, toast, note and its editor bar', async () => {
+  test('every screen is readable in dark: list, sheet, note and its editor bar, viewer, drawing tool, toast', async () => {
     const dossier = await app.appeler('creerDossier', { nom: 'Chantier B' });
     const note = await app.appeler('creer', { dossierId: dossier });
     await app.appeler('titre', { noteId: note.id, texte: 'Relevé du local technique' });
     const carte = await app.appeler('ajouterTexte', { noteId: note.id, groupe: null });
     await app.appeler('texte', { noteId: note.id, carteId: carte, texte: '⬜ Tableau électrique\n✅ Prises du couloir\nVoir la photo du compteur.' });
+    const base64 = await page.evaluate(() => {
+      const c = document.createElement('canvas');
+      c.width = 640;
+      c.height = 480;
+      const g = c.getContext('2d');
+      g.fillStyle = '#7b8f6a';
+      g.fillRect(0, 0, 640, 480);
+      return c.toDataURL('image/jpeg', 0.9).split(',')[1];
+    });
+    const photo = await app.appeler('ajouterPhoto', { noteId: note.id, base64, groupe: null });
     const autre = await app.appeler('creer', { dossierId: null });
     await app.appeler('titre', { noteId: autre.id, texte: 'Visite de chantier' });
     await page.reload();
@@ -156,6 +166,16 @@ describe('theme', () => {
     assert.deepEqual(await peuLisibles(), [], 'note');
     await page.screenshot({ path: `${CAPTURES}/theme-sombre-note.png` });
 
+
+    // The photo viewer and the drawing tool stay black whatever the theme.
+    await page.click(`[data-id="${photo}"] img.vignette`);
+    await page.waitForSelector('.lightbox', ATTENTE);
+    assert.deepEqual(await peuLisibles(), [], 'viewer');
+    await page.click('.lightbox button[aria-label="Dessiner"]');
+    await page.waitForSelector('.draw .draw-canvas', ATTENTE);
+    assert.deepEqual(await peuLisibles(), [], 'drawing tool');
+    await page.screenshot({ path: `${CAPTURES}/theme-sombre-dessin.png` });
+    while (await page.$('.draw, .lightbox')) await page.keyboard.press('Escape');
 
     // A toast keeps its own dark colours; on the dark page an edge sets it apart.
     await page.evaluate(() => {
