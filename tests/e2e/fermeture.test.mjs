@@ -41,6 +41,10 @@ async function nouvelleNote(titre) {
 }
 
 async function ouvrir(id) {
+  if (await page.$('.ecran-note')) {
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.ecran-note', { hidden: true, ...ATTENTE });
+  }
   await page.waitForSelector(`.swipe[data-id="${id}"] .card`, ATTENTE);
   await page.click(`.swipe[data-id="${id}"] .card`);
   await page.waitForSelector('.ecran-note .blocks[data-rendus]:not([data-rendus="0"])', ATTENTE);
@@ -135,6 +139,40 @@ describe('a save that fails', () => {
       await pause(100);
     }
     assert.match(texte, /compteur 4512/);
+  });
+});
+
+describe('leaving a note', () => {
+  test('keys typed between Back and the list showing are stored', async () => {
+    await pret();
+    const { id, carte } = await nouvelleNote('Retour');
+    await ouvrir(id);
+    // Leaving ends with jeterSiVide: its answer is held back, so the note stays on screen a while.
+    await page.evaluate(async () => {
+      const hote = await window.hotePret;
+      if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
+      hote.appeler = (numero, operation, args) =>
+        operation === 'jeterSiVide'
+          ? setTimeout(() => hote.__appelerReel(numero, operation, args), 1500)
+          : hote.__appelerReel(numero, operation, args);
+    });
+    await page.click(`.rich[data-t="${carte}"]`);
+    await page.keyboard.type('avant');
+    await page.keyboard.press('Escape');
+    await pause(100);
+    assert.ok(await page.$('.ecran-note'), 'the note is still on screen');
+    await page.keyboard.type(' pendant');
+    await page.waitForSelector('.ecran-note', { hidden: true, ...ATTENTE });
+    let texte = '';
+    for (let i = 0; i < 50 && !/pendant/.test(texte); i++) {
+      texte = (await app.appeler('lire', { id })).blocs.find((b) => b.id === carte).texte;
+      await pause(100);
+    }
+    assert.match(texte, /avant pendant/);
+    await page.evaluate(async () => {
+      const hote = await window.hotePret;
+      hote.appeler = hote.__appelerReel;
+    });
   });
 });
 
