@@ -9,6 +9,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ico, png } from './icones.mjs';
+import { ALIAS, pictogrammes } from './pictogrammes.mjs';
 
 const ui = join(dirname(fileURLToPath(import.meta.url)), '..');
 const dist = join(ui, 'dist');
@@ -35,8 +36,6 @@ const FICHIER_EMOJIS = 'emojis-couleur.woff2';
 const racine = join(ui, '..');
 // The checklist marks are typed into notes by the editor.
 const MARQUES = '⬜✅';
-// Characters the font lacks, drawn with the glyph of a close one.
-const ALIAS = { 0xff0b: 0x2795 }; // ＋ as ➕
 
 async function fichiersSource(dossier) {
   const sortie = [];
@@ -46,19 +45,6 @@ async function fichiersSource(dossier) {
     else if (entree.name.endsWith('.ts')) sortie.push(chemin);
   }
   return sortie;
-}
-
-/** Pictographs of a text: those shown as emoji by default, or asked for with U+FE0F. */
-function pictogrammes(texte) {
-  const trouves = new Set();
-  const points = [...texte];
-  points.forEach((c, i) => {
-    const cp = c.codePointAt(0);
-    if (cp < 0x80) return;
-    if (/\p{Extended_Pictographic}|\p{Emoji_Presentation}/u.test(c) || points[i + 1] === '\uFE0F') trouves.add(cp);
-    else if (cp in ALIAS) trouves.add(cp);
-  });
-  return trouves;
 }
 
 async function policeEmojis() {
