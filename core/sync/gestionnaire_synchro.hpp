@@ -1,12 +1,15 @@
 #pragma once
 
 // The PC side of the phones' sync protocol: one JSON request in, one compact
-// JSON answer out. Every failure becomes {"erreur":"inconnu"}; a request is
-// checked whole before anything is written, so bad input changes nothing.
+// JSON answer out. Every failure becomes {"erreur":"inconnu"}; a request that
+// does not hold together is refused before anything is written. Records
+// without a text id or stamp in "envoyer" are skipped, the others stored.
 //
-// A request goes in two steps: preparerRequete() on the worker lane parses
-// the body, checks the pairing code and the version, and decodes and hashes
-// a deposited file; traiter() on the engine thread does what needs the store.
+// A request goes in two steps: preparerRequete() on the worker lane reads the
+// body's top level in place and checks the pairing code and the version
+// before the body becomes a document (lireJsonExterne: nesting bounded, lone
+// surrogates replaced), and decodes and hashes a deposited file; traiter() on
+// the engine thread does what needs the store.
 
 #include <chrono>
 #include <functional>
@@ -33,10 +36,11 @@ struct RequeteSynchro {
     std::optional<ContenuHache> depot;  // a deposit's bytes, hash checked
 };
 
-// Any thread: reads the body and checks the code (`code`, empty = refuse
-// all) and the version; for "deposer", decodes the bytes and checks that
-// the descriptor's hash is theirs.
-// `corps` is taken whole, so that a large body is read in place.
+// Any thread: checks the code (`code`, empty = refuse all) and the version,
+// then reads the body; for "deposer", decodes the bytes and checks that the
+// descriptor's hash is theirs.
+// `corps` is taken whole, so that a large body is read in place; give it
+// simdjson::SIMDJSON_PADDING bytes of capacity beyond its size to spare a copy.
 RequeteSynchro preparerRequete(std::string corps, std::string_view code);
 
 class GestionnaireSynchro {
