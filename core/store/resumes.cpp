@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/base/json_externe.hpp"
 #include "core/store/cle_titre.hpp"
 #include "core/store/connexion.hpp"
 #include "core/store/lignes_resumes.hpp"
@@ -197,9 +198,11 @@ void Stockage::refaireResumes(const Progres& progres) {
         ResumeNote resume;
         bool lisible = true;
         try {
-            resume = resumerNote(Json::parse(r.texte(1)));
-        } catch (const Json::exception&) {
+            resume = resumerNote(lireJsonExterne(r.texte(1)));
+        } catch (const Erreur&) {
             // An unreadable record still has its place: reading it reports the fault.
+            lisible = false;
+        } catch (const Json::exception&) {
             lisible = false;
         }
         resume.id = r.texte(0);
