@@ -39,6 +39,9 @@ struct OptionsServeur {
     // and how long a body waits for its share before it is refused unread.
     std::size_t budgetCorps = kBudgetCorps;
     std::chrono::milliseconds attenteBudget{60'000};
+    // Bytes per second a body must average once it holds its share, so that a
+    // peer trickling bytes cannot keep it for ever.
+    std::size_t debitMinimalCorps = 64 * 1024;
 };
 
 class ServeurHttp {

@@ -161,8 +161,9 @@ void SessionHttp::commencerCorps() {
         requete_->get().body().reserve(*longueur + kMargeLecteurJson);
     // Besides the silence allowed between chunks, the whole body must come at
     // a minimal rate: a peer trickling bytes would otherwise hold its share.
+    const auto debit = std::max<std::size_t>(etat_->options.debitMinimalCorps, 1);
     limiteCorps_ = std::chrono::steady_clock::now() + etat_->options.delaiInactivite +
-                   std::chrono::seconds(attendus_ / kDebitMinimal);
+                   std::chrono::milliseconds(attendus_ * 1000 / debit);
     lireCorps();
 }
 
