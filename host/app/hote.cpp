@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/base/erreur.hpp"
+#include "core/base/json_externe.hpp"
 #include "core/pont/aiguilleur.hpp"
 
 namespace fieldleaf {
@@ -51,8 +52,12 @@ void Hote::appeler(qint64 numero, const QString& operation, const QString& argum
         fin(false, Json{{"code", codes::kOperation}, {"message", "opération inconnue : " + nom}});
         return;
     }
-    Json arguments = Json::parse(argumentsJson.toStdString(), nullptr, false);
-    if (arguments.is_discarded()) {
+    // The page is ours, but what it passes on came from the user and from
+    // files: the same bounded reader as every JSON from outside.
+    Json arguments;
+    try {
+        arguments = lireJsonExterne(argumentsJson.toStdString());
+    } catch (const std::exception&) {
         fin(false, Json{{"code", codes::kArgument}, {"message", "arguments invalides"}});
         return;
     }
