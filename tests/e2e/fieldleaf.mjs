@@ -211,6 +211,25 @@ class Instance {
     }, chemins);
   }
 
+  /** Opens note `id` from the list (going back to it first) and waits for its cards to be rendered. */
+  async ouvrirNote(id) {
+    if (await this.page.$('.ecran-note')) await this.retourListe();
+    const carte = `.swipe[data-id="${id}"] .card`;
+    await this.page.waitForSelector(carte, { timeout: ATTENTE_MS });
+    await this.page.click(carte);
+    await this.page.waitForSelector('.ecran-note .blocks[data-rendus]:not([data-rendus="0"])', { timeout: ATTENTE_MS });
+  }
+
+  /** Back from the note screen to the list, past a sheet or a viewer a failed step left open. */
+  async retourListe() {
+    await this.page.evaluate(() => {
+      document.querySelectorAll('.sheet-backdrop').forEach((f) => f.remove());
+      document.querySelector('.lightbox-btn.fermer')?.click();
+    });
+    await this.page.click('.note-haut .back');
+    await this.page.waitForSelector('.ecran.liste', { timeout: ATTENTE_MS });
+  }
+
   /** Creates a note titled `titre` through the bridge and opens it from the list; answers its id. */
   async ouvrirNouvelleNote(titre) {
     const note = await this.appeler('creer', { dossierId: null });

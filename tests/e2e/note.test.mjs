@@ -88,21 +88,7 @@ function fichierPdf(nom) {
   return chemin;
 }
 
-// ---- moving around the screens ----
-
-async function ouvrir(id) {
-  if (await page.$('.ecran-note')) await retourListe();
-  await page.waitForSelector(`.swipe[data-id="${id}"] .card`, ATTENTE);
-  await page.click(`.swipe[data-id="${id}"] .card`);
-  await page.waitForSelector('.ecran-note .blocks[data-rendus]:not([data-rendus="0"])', ATTENTE);
-}
-
-async function retourListe() {
-  // A sheet left open by a failed step would cover the button.
-  await page.evaluate(() => document.querySelectorAll('.sheet-backdrop').forEach((f) => f.remove()));
-  await page.click('.note-haut .back');
-  await page.waitForSelector('.ecran.liste', ATTENTE);
-}
+// ---- reading the screen and the store ----
 
 const rendus = () => page.$eval('.blocks', (b) => Number(b.dataset.rendus));
 const ordre = () => page.$$eval('.blocks > .block, .blocks > .group', (els) => els.map((e) => e.dataset.id ?? e.dataset.group));
@@ -172,7 +158,7 @@ describe('layout', () => {
     const ifc = gzipSync(Buffer.from('ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n'));
     const maquette = await app.appeler('ajouterMaquette', { noteId: id, base64: ifc.toString('base64'), nom: 'lot-b.ifc', taille: 2_621_440, groupe: null });
     const vide = await app.appeler('grouper', { noteId: id, ids: [], options: { titre: '' } });
-    await ouvrir(id);
+    await app.ouvrirNote(id);
 
     assert.equal(await page.$eval('.page-title', (i) => i.value), 'Visite du lot B');
     assert.equal(await page.$eval('.pill', (p) => p.className), 'pill off');
@@ -191,18 +177,18 @@ describe('layout', () => {
 
     // Merging the two photos gives one photo card whose parts can be moved by a long press.
     await app.appeler('fusionner', { noteId: id, ids: [p1, p2] });
-    await retourListe();
-    await ouvrir(id);
+    await app.retourListe();
+    await app.ouvrirNote(id);
     assert.deepEqual(await page.$$eval(`[data-id="${p1}"] [data-move]`, (ps) => ps.map((p) => p.dataset.move)), ['0', '1']);
     assert.equal(await page.$eval(`[data-group="${groupe}"] .group-count`, (c) => c.textContent), texte('note.nbPhotos', { count: 2 }));
 
     // Adding a PDF part to the group's card makes it an element count.
     await app.appeler('fusionner', { noteId: id, ids: [p1, pdf] });
     await app.appeler('grouper', { noteId: id, ids: [p1], options: { groupe } });
-    await retourListe();
-    await ouvrir(id);
+    await app.retourListe();
+    await app.ouvrirNote(id);
     assert.equal(await page.$eval(`[data-group="${groupe}"] .group-count`, (c) => c.textContent), texte('note.nbElements', { count: 1 }));
-    await retourListe();
+    await app.retourListe();
   });
 });
 
@@ -211,7 +197,7 @@ describe('saving typed text', () => {
     const id = await nouvelleNote();
     const a = await carteTexte(id, 'premier');
     const b = await carteTexte(id, 'deuxième');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await page.click('.page-title');
     await page.keyboard.type('Réunion de chantier');
     // Drag card a below card b with the mouse, well within 400 ms of the last key.
@@ -235,7 +221,7 @@ describe('saving typed text', () => {
     assert.equal(note.titre, 'Réunion de chantier');
     assert.deepEqual(note.blocs.map((c) => c.id), [b, a]);
     assert.equal(await page.$eval('.page-title', (i) => i.value), 'Réunion de chantier');
-    await retourListe();
+    await app.retourListe();
   });
 
   test('leaving a new note untouched discards it; typed text is flushed when leaving', async () => {
@@ -243,7 +229,7 @@ describe('saving typed text', () => {
     await page.click('.fab');
     await page.waitForSelector('.ecran-note', ATTENTE);
     await page.waitForFunction(() => document.activeElement?.classList.contains('page-title'), ATTENTE);
-    await retourListe();
+    await app.retourListe();
     assert.equal((await app.appeler('notes')).length, avant);
 
     // Typed at once after "+", before the note screen is there: nothing is lost.
@@ -253,7 +239,7 @@ describe('saving typed text', () => {
     await page.keyboard.type('Gardee 2');
     await page.waitForFunction(() => document.querySelector('.page-title')?.value === 'Gardee 2', ATTENTE);
     await page.keyboard.type('é');
-    await retourListe(); // within 400 ms: the flush on leaving saves it
+    await app.retourListe(); // within 400 ms: the flush on leaving saves it
     const notes = await app.appeler('notes');
     assert.equal(notes.length, avant + 1);
     assert.ok(notes.some((n) => n.titre === 'Gardee 2é'));
@@ -264,7 +250,7 @@ describe('renders', () => {
   test('two quick folds render once and leave the group unfolded', async () => {
     const id = await nouvelleNote('Plis');
     const groupe = await app.appeler('grouper', { noteId: id, ids: [await carteTexte(id, 'dans le groupe')], options: { titre: 'Cuisine' } });
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     const avant = await rendus();
     await page.evaluate((g) => {
       const bouton = document.querySelector(`[data-group="${g}"] .fold`);
@@ -283,7 +269,7 @@ describe('renders', () => {
     assert.equal(await page.$(`[data-group="${groupe}"] .group-items`), null);
     assert.equal(await page.$eval(`[data-group="${groupe}"] .fold`, (b) => b.textContent), '▸');
     assert.deepEqual(await app.appeler('plis', { noteId: id }), [groupe]);
-    await retourListe();
+    await app.retourListe();
   });
 });
 
@@ -293,7 +279,7 @@ describe('grouping and moving', () => {
     const carte = await carteTexte(id, 'à ranger');
     await app.appeler('grouper', { noteId: id, ids: [], options: { titre: 'salon' } });
     await app.appeler('grouper', { noteId: id, ids: [], options: { titre: 'Salon 2' } });
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await page.click(`[data-id="${carte}"] .select-dot`);
     await page.waitForSelector('.select-bar:not([hidden])', ATTENTE);
     assert.equal(await page.$eval('.select-bar .coches', (c) => c.textContent), texte('note.coches', { count: 1 }));
@@ -310,14 +296,14 @@ describe('grouping and moving', () => {
     assert.ok(entete);
     assert.equal(note.blocs.find((b) => b.id === carte).groupe, entete.id);
     assert.equal(await page.$eval('.add-bar:not(.select-bar)', (b) => b.hidden), false);
-    await retourListe();
+    await app.retourListe();
   });
 
   test('Arrow Up on the first card does nothing; Arrow Down moves it and keeps the focus on its handle', async () => {
     const id = await nouvelleNote('Clavier');
     const a = await carteTexte(id, 'a');
     const b = await carteTexte(id, 'b');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     const avant = await rendus();
     await page.focus(`[data-id="${a}"] .handle`);
     await page.keyboard.press('ArrowUp');
@@ -328,14 +314,14 @@ describe('grouping and moving', () => {
     await page.waitForFunction((b, a) => Array.from(document.querySelectorAll('.blocks > .block'), (e) => e.dataset.id).join() === [b, a].join(), ATTENTE, b, a);
     assert.equal(await page.evaluate((a) => document.activeElement === document.querySelector(`[data-id="${a}"] .handle`), a), true);
     assert.deepEqual((await lire(id)).blocs.map((c) => c.id), [b, a]);
-    await retourListe();
+    await app.retourListe();
   });
 
   test('merging asks with the card count; deleting a merged card asks with its part count', async () => {
     const id = await nouvelleNote('Fusion');
     const p1 = await cartePhoto(id, '#2e7d32', '1');
     const p2 = await cartePhoto(id, '#1565c0', '2');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await page.click(`[data-id="${p1}"] .select-dot`);
     await page.click(`[data-id="${p2}"] .select-dot`);
     await page.click('.select-bar .sel-fusionner');
@@ -348,7 +334,7 @@ describe('grouping and moving', () => {
     await page.waitForSelector('.sheet .btn.danger', ATTENTE);
     assert.equal(await page.$eval('.sheet .hint', (h) => h.textContent), texte('note.supprimerCarte', { count: 2 }));
     await page.click('.sheet .btn.ghost');
-    await retourListe();
+    await app.retourListe();
   });
 });
 
@@ -356,7 +342,7 @@ describe('rich text', () => {
   test('a bold word brings html back; removing the bold removes it', async () => {
     const id = await nouvelleNote('Gras');
     const carte = await carteTexte(id, '');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await page.click(`.rich[data-t="${carte}"]`);
     await page.keyboard.type('un mot fort');
     await attendreTexte(id, carte, 'un mot fort');
@@ -382,24 +368,24 @@ describe('rich text', () => {
     await page.click('.format-bar [data-f="bold"]');
     while (Date.now() < limite + 10_000 && (await carteDe(id, carte)).html) await pause(100);
     assert.equal((await carteDe(id, carte)).html, undefined);
-    await retourListe();
+    await app.retourListe();
   });
 
   test('ticking "⬜ a" in "⬜ a, ⬜ b, ✅ c" stores "⬜ b, ✅ c, ✅ a"; unticking c gives "⬜ b, ⬜ c, ✅ a"', async () => {
     const id = await nouvelleNote('Liste');
     const carte = await carteTexte(id, '⬜ a\n⬜ b\n✅ c');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await cliquerMarque(carte, 0);
     await attendreTexte(id, carte, '⬜ b\n✅ c\n✅ a');
     await cliquerMarque(carte, 1);
     await attendreTexte(id, carte, '⬜ b\n⬜ c\n✅ a');
-    await retourListe();
+    await app.retourListe();
   });
 
   test('Enter after an item starts an open item; Enter on the empty item ends the list', async () => {
     const id = await nouvelleNote('Suite');
     const carte = await carteTexte(id, '⬜ pain');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await curseur(carte, 0, -1);
     await page.keyboard.press('Enter');
     await attendreTexte(id, carte, '⬜ pain\n⬜ ');
@@ -409,26 +395,26 @@ describe('rich text', () => {
     await attendreTexte(id, carte, '⬜ pain\n⬜ lait\n');
     await page.keyboard.type('fin');
     await attendreTexte(id, carte, '⬜ pain\n⬜ lait\nfin');
-    await retourListe();
+    await app.retourListe();
   });
 
   test('the box button turns the caret line into an item and back', async () => {
     const id = await nouvelleNote('Case');
     const carte = await carteTexte(id, 'ligne');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await curseur(carte, 0, 2);
     await page.click('.format-bar [data-f="box"]');
     await attendreTexte(id, carte, '⬜ ligne');
     await page.click('.format-bar [data-f="box"]');
     await attendreTexte(id, carte, 'ligne');
-    await retourListe();
+    await app.retourListe();
   });
 
   test('the formatting bar stands above whichever bottom bar is shown', async () => {
     const id = await nouvelleNote('Barres');
     const a = await carteTexte(id, 'un');
     await carteTexte(id, 'deux');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     const ecart = (barre) =>
       page.evaluate((barre) => {
         const format = document.querySelector('.format-bar').getBoundingClientRect();
@@ -446,13 +432,13 @@ describe('rich text', () => {
     await pause(100);
     m = await ecart('.select-bar');
     assert.ok(m.hauteur > 0 && Math.abs(m.format - m.bas) <= 1, JSON.stringify(m));
-    await retourListe();
+    await app.retourListe();
   });
 
   test('pasting formatted text keeps only its plain text', async () => {
     const id = await nouvelleNote('Collage');
     const carte = await carteTexte(id, '');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await page.click(`.rich[data-t="${carte}"]`);
     await page.evaluate((carte) => {
       const dt = new DataTransfer();
@@ -464,14 +450,14 @@ describe('rich text', () => {
     const stockee = await attendreTexte(id, carte, 'Gros lien');
     assert.equal(stockee.html, undefined);
     assert.equal(await page.$$eval(`.rich[data-t="${carte}"] b, .rich[data-t="${carte}"] a, .rich[data-t="${carte}"] img`, (e) => e.length), 0);
-    await retourListe();
+    await app.retourListe();
   });
 });
 
 describe('note actions', () => {
   test('the status pill flips at once and is stored; deleting the note goes back to the list', async () => {
     const id = await nouvelleNote('Statut');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await page.click('.pill');
     assert.equal(await page.$eval('.pill', (p) => p.textContent), '✓ ' + texte('note.marquerTraite'));
     const limite = Date.now() + 5000;
@@ -489,7 +475,7 @@ describe('note actions', () => {
     const id = await nouvelleNote('Menu');
     const g1 = await app.appeler('grouper', { noteId: id, ids: [await carteTexte(id, 'x')], options: { titre: 'Un' } });
     const g2 = await app.appeler('grouper', { noteId: id, ids: [await carteTexte(id, 'y')], options: { titre: 'Deux' } });
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await page.click('.menu-note');
     await page.waitForSelector('.sheet .menu-plis', ATTENTE);
     await (await page.$$('.sheet .menu-plis .btn'))[1].click();
@@ -500,6 +486,6 @@ describe('note actions', () => {
     await (await page.$$('.sheet .menu-plis .btn'))[0].click();
     await page.waitForFunction(() => document.querySelectorAll('.group.folded').length === 0, ATTENTE);
     assert.deepEqual(await app.appeler('plis', { noteId: id }), []);
-    await retourListe();
+    await app.retourListe();
   });
 });

@@ -81,23 +81,6 @@ const partie = async (noteId, partId) => {
 
 // ---- screens ----
 
-async function ouvrir(id) {
-  if (await page.$('.ecran-note')) await retourListe();
-  await page.waitForSelector(`.swipe[data-id="${id}"] .card`, ATTENTE);
-  await page.click(`.swipe[data-id="${id}"] .card`);
-  await page.waitForSelector('.ecran-note .blocks[data-rendus]:not([data-rendus="0"])', ATTENTE);
-}
-
-async function retourListe() {
-  // A sheet or a viewer left open by a failed step would cover the button.
-  await page.evaluate(() => {
-    document.querySelectorAll('.sheet-backdrop').forEach((f) => f.remove());
-    document.querySelector('.lightbox-btn.fermer')?.click();
-  });
-  await page.click('.note-haut .back');
-  await page.waitForSelector('.ecran.liste', ATTENTE);
-}
-
 /** Clicks a part's thumbnail and waits for the viewer's picture to be laid out. */
 async function ouvrirVisionneuse(partId) {
   await page.click(`[data-partie="${partId}"] .vignette`);
@@ -158,7 +141,7 @@ describe('viewer', () => {
   test('opens on a thumbnail; wheel, double click and drag stay within the limits; closing rules', async () => {
     const id = await nouvelleNote('Visite du lot C');
     const p = await cartePhoto(id, '#3a6ea5', 'A', { largeur: 1200, hauteur: 900 });
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     const vignette = await page.$eval(`[data-partie="${p}"] .vignette`, (i) => i.src);
     await ouvrirVisionneuse(p);
 
@@ -253,13 +236,13 @@ describe('viewer', () => {
     await page.keyboard.press('Escape');
     await fermee();
     assert.ok(await page.$('.ecran-note'));
-    await retourListe();
+    await app.retourListe();
   });
 
   test('touch: a pinch stays within 1 … 5, two fingers pan, a double tap zooms to 2.5 and back', async () => {
     const id = await nouvelleNote('Tactile');
     const p = await cartePhoto(id, '#3a6ea5', 'T');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await ouvrirVisionneuse(p);
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
@@ -311,7 +294,7 @@ describe('viewer', () => {
     }
     await page.keyboard.press('Escape');
     await fermee();
-    await retourListe();
+    await app.retourListe();
   });
 
   test('← and → go through the photo parts of the note in screen order; + and − zoom about the centre', async () => {
@@ -325,7 +308,7 @@ describe('viewer', () => {
     await app.appeler('fusionner', { noteId: id, ids: [a, b] });
     const hash = async (partId) => (await partie(id, partId)).cle;
     const ordre = [await hash(a), await hash(b), await hash(c)];
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await ouvrirVisionneuse(a);
 
     const touche = async (nom, attendu) => {
@@ -371,7 +354,7 @@ describe('viewer', () => {
     }
     await page.keyboard.press('Escape');
     await fermee();
-    await retourListe();
+    await app.retourListe();
   });
 });
 
@@ -384,7 +367,7 @@ describe('drawn photo', () => {
     await app.appeler('enregistrerDessin', { noteId: id, partId: p, base64: await jpeg('#aa2222', 'D'), traits });
     const dessinee = await partie(id, p);
     assert.equal(dessinee.origine, prise);
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     const vignette = () => page.$eval(`[data-partie="${p}"] .vignette`, (i) => i.src.split('/').pop());
     assert.equal(await vignette(), dessinee.cle);
 
@@ -440,7 +423,7 @@ describe('drawn photo', () => {
     await page.waitForFunction((p, h) => document.querySelector(`[data-partie="${p}"] .vignette`).src.endsWith(h), ATTENTE, p, prise);
     await page.keyboard.press('Escape');
     await fermee();
-    await retourListe();
+    await app.retourListe();
   });
 });
 
@@ -448,7 +431,7 @@ describe('sharing', () => {
   test('📤 reads the picture shown in the web view and proposes the title as a safe name with its extension', async () => {
     const id = await nouvelleNote('Visite: 12/05');
     const p = await cartePhoto(id, '#3a6ea5', 'S');
-    await ouvrir(id);
+    await app.ouvrirNote(id);
     await ouvrirVisionneuse(p);
     // The save dialog is native: the page's request for it is answered "cancelled" and recorded.
     await page.evaluate(async () => {
@@ -467,6 +450,6 @@ describe('sharing', () => {
     assert.equal((await etat()).ouvertes, 1);
     await page.keyboard.press('Escape');
     await fermee();
-    await retourListe();
+    await app.retourListe();
   });
 });
