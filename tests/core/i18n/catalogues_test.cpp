@@ -19,6 +19,7 @@ using Textes = std::map<std::string, std::string>;
 // Every message of the program, by group; plural pairs appear as their two entries.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
     {"app", {"nom"}},
+    {"clavier", {"ctrl", "maj", "infobulle"}},
     {"demarrage", {"miseAJour"}},
     {"liste",
      {"aTraiter",
@@ -141,6 +142,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
       "maquetteAbsente",
       "vueMaquette",
       "sauvegardeEchouee",
+      "supprimeeAilleurs",
       "reessayer"}},
     {"edition", {"couper", "copier", "coller", "toutSelectionner"}},
     {"riche",

@@ -12,12 +12,14 @@ import { fauxNote, type FauxNoteCoeur } from './faux-note';
 let coeur: FauxNoteCoeur;
 let ecran: Ecran;
 let racine: HTMLElement;
+let retours = 0;
 
 async function ouvrir(blocs: Bloc[], titre = ''): Promise<void> {
+  retours = 0;
   coeur = fauxNote(blocs, titre);
   const depot = new Depot(coeur.pont);
   const plateforme = await creerPlateforme(coeur.pont);
-  ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => {} });
+  ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => void retours++ });
   racine = document.createElement('div');
   racine.appendChild(ecran.element);
   document.body.appendChild(racine);
@@ -30,6 +32,10 @@ const operations = () => coeur.appels.map((a) => a.operation).filter((o) => !['v
 const rendus = () => Number($('.blocks').dataset.rendus);
 const texte = (id: string, t = ''): Bloc => ({ id, type: 'texte', texte: t });
 const photo = (id: string, extra: Partial<Bloc> = {}): Bloc => ({ id, type: 'photo', cle: 'h' + id, texte: '', ...extra });
+const ecrire = (ed: HTMLElement, contenu: string) => {
+  ed.innerHTML = contenu;
+  ed.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
+};
 const taper = (champ: HTMLInputElement, valeur: string) => {
   champ.value = valeur;
   champ.dispatchEvent(new Event('input', { bubbles: true }));
@@ -122,10 +128,6 @@ describe('saving typed text', () => {
 });
 
 describe('text not stored yet', () => {
-  const ecrire = (ed: HTMLElement, contenu: string) => {
-    ed.innerHTML = contenu;
-    ed.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
-  };
   // The editor's save fails `fois` times, then stores as the stand-in core does.
   const echouer = (fois: number) => {
     coeur.gerer('texteEditeur', ({ carteId, balisage }) => {
@@ -328,5 +330,115 @@ describe('structural actions', () => {
     await attendre(30);
     expect(coeur.plis).toEqual([]);
     expect($$('.blocks > *').map((e) => e.dataset.id ?? e.dataset.group)).toEqual(['a']);
+  });
+});
+
+describe('changes stored elsewhere while the note is open', () => {
+  // A phone's record lands in the store, then the core says so.
+  const venuDAilleurs = (f: (blocs: Bloc[]) => void, titre?: string) => {
+    f(coeur.note.blocs);
+    if (titre !== undefined) coeur.note.titre = titre;
+    coeur.note.modifie_le = '2025-03-04T10:00:00.000Z';
+    coeur.emettre('changement');
+  };
+  const ordre = () => $$('.blocks > *').map((e) => e.dataset.id ?? e.dataset.group);
+  const contenu = (id: string) => $(`.rich[data-t="${id}"]`).textContent;
+
+  test.each([
+    ['a card\'s text', (b: Bloc[]) => void (b[1].texte = 'deux du téléphone'), () => expect(contenu('b')).toBe('deux du téléphone')],
+    ['a new card', (b: Bloc[]) => void b.push(texte('c', 'nouvelle')), () => expect(ordre()).toEqual(['a', 'b', 'c'])],
+    ['a removed card', (b: Bloc[]) => void b.splice(1, 1), () => expect(ordre()).toEqual(['a'])],
+    ['a new order', (b: Bloc[]) => void b.reverse(), () => expect(ordre()).toEqual(['b', 'a'])],
+    ['a checklist ticked', (b: Bloc[]) => void (b[1].texte = '<ul data-type="taskList"><li data-checked="true">pain</li></ul>'), () => expect(contenu('b')).toBe('pain')],
+  ])('%s shows at once; the card being typed in keeps its text and caret', async (_cas, changer, verifier) => {
+    await ouvrir([texte('a', 'un'), texte('b', 'deux')]);
+    const ed = $('.rich[data-t="a"]');
+    ed.focus();
+    ecrire(ed, 'un et demi');
+    const mot = document.createTreeWalker(ed, NodeFilter.SHOW_TEXT).nextNode()!;
+    document.getSelection()!.collapse(mot, 4);
+    const avant = rendus();
+    venuDAilleurs(changer);
+    await attendre(150);
+    verifier();
+    expect(rendus()).toBe(avant + 1);
+    expect($('.rich[data-t="a"]')).toBe(ed);
+    expect([ed.textContent, document.activeElement, document.getSelection()!.anchorNode, document.getSelection()!.anchorOffset]).toEqual(['un et demi', ed, mot, 4]);
+    // The user's save still goes out after the phone's change.
+    await attendre(460);
+    expect(coeur.note.blocs.find((b) => b.id === 'a')!.texte).toContain('un et demi');
+  });
+
+  test('the title follows unless it is being typed in; the date line moves', async () => {
+    await ouvrir([texte('a')], 'Visite');
+    const titre = $<HTMLInputElement>('.page-title');
+    const date = $('.date-ligne').textContent;
+    venuDAilleurs(() => {}, 'Visite du chantier');
+    await attendre(150);
+    expect(titre.value).toBe('Visite du chantier');
+    expect($('.date-ligne').textContent).not.toBe(date);
+
+    titre.focus();
+    taper(titre, 'Ma visite');
+    titre.setSelectionRange(1, 1);
+    venuDAilleurs((b) => void (b[0].texte = 'autre'), 'Titre du téléphone');
+    await attendre(150);
+    expect(contenu('a')).toBe('autre');
+    expect([titre.value, titre.selectionStart, document.activeElement]).toEqual(['Ma visite', 1, titre]);
+  });
+
+  test('a burst of changes is read and rendered once or twice, not once per change', async () => {
+    await ouvrir([texte('a', '0')]);
+    const avant = rendus();
+    const lectures = () => coeur.appels.filter((x) => x.operation === 'vueNote').length;
+    const lu = lectures();
+    for (let i = 1; i <= 12; i++) {
+      venuDAilleurs((b) => void (b[0].texte = String(i)));
+      await attendre(10);
+    }
+    await attendre(200);
+    expect(contenu('a')).toBe('12');
+    expect(rendus() - avant).toBeGreaterThanOrEqual(1);
+    expect(rendus() - avant).toBeLessThanOrEqual(2);
+    expect(lectures() - lu).toBeLessThanOrEqual(3);
+  });
+
+  test('our own save, told back as a change, renders nothing; a change elsewhere still does', async () => {
+    await ouvrir([texte('a', 'un'), texte('b', 'deux')]);
+    const ed = $('.rich[data-t="a"]');
+    ed.focus();
+    ecrire(ed, 'un deux trois');
+    await attendre(460);
+    coeur.emettre('changement');
+    await attendre(150);
+    const avant = rendus();
+    coeur.emettre('changement');
+    await attendre(150);
+    expect(rendus()).toBe(avant);
+    expect(document.activeElement).toBe(ed);
+
+    venuDAilleurs((b) => void (b[1].texte = 'quatre'));
+    await attendre(150);
+    expect(rendus()).toBe(avant + 1);
+    expect(contenu('b')).toBe('quatre');
+  });
+
+  test('the note deleted elsewhere: back to the list with a toast', async () => {
+    await ouvrir([texte('a', 'un')]);
+    coeur.gerer('vueNote', () => null);
+    coeur.emettre('changement');
+    await attendre(150);
+    expect(retours).toBe(1);
+    expect(document.querySelector('.toast')?.textContent).toContain('note.supprimeeAilleurs');
+  });
+
+  test('once the screen is left and freed, changes are not read', async () => {
+    await ouvrir([texte('a', 'un')]);
+    await ecran.quitter!();
+    ecran.liberer!();
+    const n = coeur.appels.length;
+    venuDAilleurs((b) => void (b[0].texte = 'plus tard'));
+    await attendre(150);
+    expect(coeur.appels.length).toBe(n);
   });
 });

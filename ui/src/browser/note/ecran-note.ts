@@ -19,6 +19,7 @@ import { confirmer } from '../feuilles';
 import { crochets } from '../shell/crochets';
 import { toast } from '../toast';
 import { garderChamps } from './champs-vivants';
+import { cartesChangees, empreintes, regroupeur } from './suivi';
 import { ajouterMaquettes, ajouterPdfs, ajouterPhotos, ajouterTexte } from './ajouts';
 import { construireBarreAjout, remplirBarreSelection } from './barres';
 import type { NoteOuverte } from './contexte';
@@ -45,6 +46,8 @@ const idCss = (id: string): string => CSS.escape(id);
 
 /** Long enough to be read and acted on; a later failure shows it again. */
 const DUREE_ECHEC_MS = 30000;
+/** Changes from elsewhere come in bursts (a phone sends several records): one read for them. */
+const CALME_SUIVI_MS = 80;
 
 class EcranNote implements NoteOuverte {
   readonly depot: Depot;
@@ -73,6 +76,9 @@ class EcranNote implements NoteOuverte {
   private supprimee = false;
   private parti = false;
   private readonly arrets: Array<() => void> = [];
+  // What the page shows, by save key; and the keys our own saves stored since the last read.
+  private vu = new Map<string, string>();
+  private readonly ecrits = new Set<string>();
 
   constructor(private readonly ctx: ContexteNote, vue: VueNote) {
     this.depot = ctx.depot;
@@ -142,6 +148,9 @@ class EcranNote implements NoteOuverte {
     };
     document.addEventListener('visibilitychange', visibilite);
     this.arrets.push(() => document.removeEventListener('visibilitychange', visibilite));
+
+    const suivi = regroupeur(() => this.suivre(), CALME_SUIVI_MS);
+    this.arrets.push(this.depot.surChangement(() => suivi.signaler()), () => suivi.arreter());
   }
 
   // ---- saving and rendering ----
@@ -152,12 +161,16 @@ class EcranNote implements NoteOuverte {
 
   /** Keys typed once the screen is being left are stored at once: no timer outlives it. */
   private enregistrer(cle: string, action: () => Promise<unknown>): void {
-    this.sauvegardes.enregistrer(cle, action);
+    this.sauvegardes.enregistrer(cle, async () => {
+      await action();
+      this.ecrits.add(cle);
+    });
     if (this.parti) void this.sauvegardes.vider();
   }
 
   /** The text stays in its field (renders keep it) until a retry or the next flush stores it. */
   private signalerEchec(): void {
+    if (this.supprimee) return;
     toast(t('note.sauvegardeEchouee'), { texte: t('note.reessayer'), faire: () => void this.reessayer() }, DUREE_ECHEC_MS);
   }
 
@@ -194,6 +207,42 @@ class EcranNote implements NoteOuverte {
     })().catch((e) => console.error('note render:', e));
     this.dernier = travail;
     return this.attendreDernier(travail);
+  }
+
+  /**
+   * After a stored change: re-read the note and render it if something changed
+   * that our own saves did not put there. Fields being typed in are kept by the render.
+   */
+  private async suivre(): Promise<void> {
+    if (this.parti || this.supprimee) return;
+    await this.attendreDernier(this.dernier);
+    const generation = this.generation;
+    const ecrits = new Set(this.ecrits);
+    this.ecrits.clear();
+    const vue = await this.depot.vueNote(this.noteId, langue());
+    if (this.parti || this.supprimee) return;
+    if (generation !== this.generation) {
+      // A render of our own read the note afresh meanwhile.
+      for (const cle of ecrits) this.ecrits.add(cle);
+      return;
+    }
+    if (!vue) {
+      this.supprimee = true;
+      await this.ctx.retour();
+      toast(t('note.supprimeeAilleurs'));
+      return;
+    }
+    const neuve = empreintes(vue);
+    const autres = Array.from(cartesChangees(this.vu, neuve)).filter((cle) => !ecrits.has(cle));
+    this.vue = vue;
+    this.rafraichirDate();
+    if (autres.length === 0) {
+      this.vu = neuve;
+      return;
+    }
+    const travail = this.rendre(++this.generation).catch((e) => console.error('note render:', e));
+    this.dernier = travail;
+    await this.attendreDernier(travail);
   }
 
   /** A caller is released only when the latest render has finished. */
@@ -246,6 +295,7 @@ class EcranNote implements NoteOuverte {
   }
 
   private async rendre(generation: number): Promise<void> {
+    this.vu = empreintes(this.vue);
     this.haut.statut(this.vue.note.statut);
     const ids = new Set(idsCartes(this.vue));
     for (const id of Array.from(this.selection)) if (!ids.has(id)) this.selection.delete(id);
@@ -271,6 +321,11 @@ class EcranNote implements NoteOuverte {
     if (generation !== this.generation || this.parti) return;
 
     const y = window.scrollY;
+    const titre = this.vue.note.titre ?? '';
+    const champTitre = this.haut.titre;
+    if (champTitre.value !== titre && document.activeElement !== champTitre && !this.sauvegardes.nonStocke('titre')) {
+      champTitre.value = titre;
+    }
     // A field being typed in, or whose text is not stored yet, stays as it is.
     const remettre = garderChamps(this.blocks, elements, (cle) => this.sauvegardes.nonStocke(cle));
     if (elements.length) this.blocks.replaceChildren(...elements);
