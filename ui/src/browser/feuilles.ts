@@ -15,15 +15,66 @@ export interface OptionsFeuille {
   fermerTexte?: string;
 }
 
+const SAISISSABLES = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
+
+/** What Tab can reach inside `el`, in order; hidden elements left out. */
+export function saisissables(el: HTMLElement): HTMLElement[] {
+  return Array.from(el.querySelectorAll<HTMLElement>(SAISISSABLES)).filter((x) => !x.hidden && !x.closest('[hidden]'));
+}
+
+// How each open sheet closes, so that Back closes it the same way (focus given back).
+const fermetures = new WeakMap<Element, () => void>();
+
+/** Closes the topmost sheet; false when none is open. */
+export function fermerDerniereFeuille(): boolean {
+  const feuilles = document.querySelectorAll('.sheet-backdrop');
+  const derniere = feuilles[feuilles.length - 1];
+  if (!derniere) return false;
+  (fermetures.get(derniere) ?? (() => derniere.remove()))();
+  return true;
+}
+
 function fond(libelle: string | null, classe: string): { fondEl: HTMLElement; panneau: HTMLElement; fermer: () => void } {
-  const panneau = h('div', { class: classe });
+  // The panel takes the focus at once, so that keys never reach the page
+  // behind (Enter would press again the button that opened the sheet).
+  const panneau = h('div', { class: classe, tabindex: '-1' });
   const fondEl = h('div', { class: 'sheet-backdrop', role: 'dialog', 'aria-modal': 'true', 'aria-label': libelle }, panneau);
-  const fermer = () => fondEl.remove();
+  const avant = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+  const fermer = () => {
+    if (!fondEl.isConnected) return;
+    const dedans = fondEl.contains(document.activeElement);
+    fondEl.remove();
+    // Given back to what opened it, unless the sheet's action moved the focus elsewhere.
+    if ((dedans || document.activeElement === document.body) && avant?.isConnected) avant.focus({ preventScroll: true });
+  };
+  fermetures.set(fondEl, fermer);
   // Only a click on the darkened page itself closes, not one inside the panel.
   fondEl.addEventListener('click', (e) => {
     if (e.target === fondEl) fermer();
   });
+  // Tab goes round the sheet's own controls.
+  fondEl.addEventListener('keydown', (e) => {
+    if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return;
+    const liste = saisissables(panneau);
+    if (!liste.length) {
+      e.preventDefault();
+      panneau.focus();
+      return;
+    }
+    const i = liste.indexOf(document.activeElement as HTMLElement);
+    const j = e.shiftKey ? (i <= 0 ? liste.length - 1 : i - 1) : i < 0 || i === liste.length - 1 ? 0 : i + 1;
+    e.preventDefault();
+    liste[j].focus();
+  });
   document.body.appendChild(fondEl);
+  panneau.focus({ preventScroll: true });
+  // The caller fills a free sheet after this returns: its first control
+  // (a harmless one, never a deleting button) gets the focus then, unless it took it itself.
+  setTimeout(() => {
+    if (!fondEl.isConnected || (document.activeElement !== panneau && fondEl.contains(document.activeElement))) return;
+    const premier = saisissables(panneau).find((x) => !x.classList.contains('danger'));
+    premier?.focus({ preventScroll: true });
+  }, 0);
   return { fondEl, panneau, fermer };
 }
 

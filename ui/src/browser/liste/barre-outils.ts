@@ -6,6 +6,7 @@ import { t } from '../../common/i18n';
 import { CLES_TRI, type CleTri } from '../../common/types';
 import { nomFiltre, type Rendu } from './contexte';
 import { entonnoir } from './icones';
+import { avecRaccourci, touches } from '../clavier/raccourcis';
 import { ouvrirFeuilleFiltre } from './dossiers';
 
 export const PAUSE_RECHERCHE_MS = 250;
@@ -27,6 +28,7 @@ export function barreOutils(r: Rendu, chercher: () => void): BarreOutils {
     value: r.etat.recherche,
     placeholder: t('liste.rechercher'),
     'aria-label': t('liste.rechercher'),
+    title: avecRaccourci(t('liste.rechercher'), touches('F')),
     autocomplete: 'off',
     spellcheck: false,
   });

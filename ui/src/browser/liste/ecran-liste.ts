@@ -10,6 +10,7 @@ import { cleAstuce, messageVide } from '../../common/liste-textes';
 import { TAILLE_PAGE } from '../../common/fenetre-liste';
 import type { Onglet, ResultatListe } from '../../common/types';
 import type { Ecran } from '../ecran';
+import { avecRaccourci, touches, type AvecTouches } from '../clavier/raccourcis';
 import { glisserLignes } from '../glisser-lignes';
 import { changerStatut, exporter, feuilleRanger, supprimerNote } from './actions-note';
 import { barreOutils } from './barre-outils';
@@ -29,7 +30,7 @@ const ONGLETS: Array<{ onglet: Onglet; cle: string; nombre: (r: ResultatListe) =
 
 const erreur = (e: unknown) => console.error(e);
 
-export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
+export async function construireListe(ctx: ContexteListe): Promise<Ecran & AvecTouches> {
   // The query of the rows shown; a search replaces it in place.
   let demandee = demande(ctx.etat);
   let resultat = await ctx.depot.liste({ ...demandee, debut: 0, nombre: TAILLE_PAGE });
@@ -181,14 +182,18 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
     h('button', { class: 'icon-btn menu-btn', type: 'button', 'aria-label': t('liste.menu'), title: t('liste.menu'), onclick: () => ouvrirMenu(r) }, troisPoints()),
   );
 
+  // One note per push, however fast "+" or Ctrl+N comes twice.
+  let enCreation = false;
   const fab = h(
     'button',
     {
       class: 'fab',
       type: 'button',
       'aria-label': t('liste.nouvelle'),
-      title: t('liste.nouvelle'),
+      title: avecRaccourci(t('liste.nouvelle'), touches('N')),
       onclick: async () => {
+        if (enCreation) return;
+        enCreation = true;
         retenirFrappe();
         const filtre = resultat.filtre;
         try {
@@ -197,6 +202,8 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
         } catch (e) {
           oublierFrappe();
           throw e;
+        } finally {
+          enCreation = false;
         }
       },
     },
@@ -213,8 +220,9 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
       },
     },
     entete,
-    disposition,
+    // Early in the tab order; it is placed on screen by its own style.
     fab,
+    disposition,
   );
 
   // A full render while typing (a change came in) keeps the search field's focus and caret.
@@ -241,6 +249,31 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran> {
     },
     rafraichir: () => rangs.rafraichir(),
     reprendre: () => rangs.reprendre(),
+    touche: (action) => {
+      const focus = document.activeElement;
+      switch (action) {
+        case 'nouvelle':
+          fab.click();
+          return true;
+        case 'chercher': {
+          const champ = element.querySelector<HTMLInputElement>('input.recherche');
+          champ?.focus();
+          champ?.select();
+          return !!champ;
+        }
+        case 'supprimer': {
+          const id = focus instanceof HTMLElement && liste.contains(focus) ? focus.closest<HTMLElement>('.swipe')?.dataset.id : undefined;
+          if (id) actions.supprimer(id);
+          return !!id;
+        }
+        case 'renommer': {
+          const outil = focus instanceof HTMLElement ? focus.closest('.dossier-ligne')?.querySelector<HTMLElement>('.outils .tool:not(.danger)') : null;
+          outil?.click();
+          return !!outil;
+        }
+      }
+      return false;
+    },
     liberer: () => {
       // No more pages for a screen that is gone.
       rangs.liberer();

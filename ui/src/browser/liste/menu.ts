@@ -6,19 +6,20 @@ import { feuilleLibre } from '../feuilles';
 import { crochets } from '../shell/crochets';
 import type { Rendu } from './contexte';
 import { ouvrirNomsGroupes } from './feuille-noms-groupes';
+import { avecRaccourci, touches } from '../clavier/raccourcis';
 
 const erreur = (e: unknown) => console.error(e);
 
 export function ouvrirMenu(r: Rendu): void {
   const { sheet, fermer } = feuilleLibre(t('liste.menu'));
-  const entree = (texte: string, faire: () => Promise<void>) =>
-    h('button', { class: 'btn wide', type: 'button', onclick: () => (fermer(), void faire().catch(erreur)) }, texte);
+  const entree = (texte: string, faire: () => Promise<void>, titre: string | null = null) =>
+    h('button', { class: 'btn wide', type: 'button', title: titre, onclick: () => (fermer(), void faire().catch(erreur)) }, texte);
   remplir(
     sheet,
     [
       crochets.importerFichier ? entree('📥 ' + t('liste.importer'), r.importer) : null,
       entree('🏷️ ' + t('liste.nomsGroupes'), () => ouvrirNomsGroupes(r.depot)),
-      entree('⚙️ ' + t('liste.reglages'), r.reglages),
+      entree('⚙️ ' + t('liste.reglages'), r.reglages, avecRaccourci(t('liste.reglages'), touches(','))),
       h('button', { class: 'btn wide ghost', type: 'button', onclick: fermer }, t('liste.fermer')),
     ],
   );

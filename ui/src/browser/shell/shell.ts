@@ -8,6 +8,8 @@ import type { Depot } from '../../common/depot';
 import type { FichierRecu, Plateforme } from '../../common/plateforme';
 import type { Ecran } from '../ecran';
 import { appelerRetour } from '../retour';
+import { fermerDerniereFeuille } from '../feuilles';
+import { actionDeTouche, estChamp, type AvecTouches } from '../clavier/raccourcis';
 import { choisirFichiers } from '../fichiers';
 import { construireListe } from '../liste/ecran-liste';
 import { construireNote } from '../note/ecran-note';
@@ -44,13 +46,13 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   const etat = await lireEtatListe(depot);
   const pile = new Pile();
   const chaine = new Chaine();
-  let courant: Ecran | null = null;
+  let courant: (Ecran & AvecTouches) | null = null;
   let courantEstListe = false;
   const bureau = () => plateforme.bureau && window.matchMedia(CONDITION_BUREAU).matches;
   // The list stays built under the screens opened from it, with its scroll
   // position, so that Back shows it at once; it is built anew when the layout
   // or the language changed meanwhile.
-  let listeGardee: { ecran: Ecran; defilement: number; bureau: boolean; langue: string } | null = null;
+  let listeGardee: { ecran: Ecran & AvecTouches; defilement: number; bureau: boolean; langue: string } | null = null;
   let defilementListe = 0;
   let enHaut = false;
 
@@ -63,7 +65,7 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
       enAttente = null;
       const entree = pile.sommet();
       if (courant?.quitter) await courant.quitter();
-      let reprise: { ecran: Ecran; defilement: number } | null = null;
+      let reprise: { ecran: Ecran & AvecTouches; defilement: number } | null = null;
       if (entree.ecran === 'liste' && listeGardee) {
         if (listeGardee.bureau === bureau() && listeGardee.langue === langueCourante()) reprise = listeGardee;
         else listeGardee.ecran.liberer?.();
@@ -100,6 +102,8 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   );
 
   const naviguer = (entree: Entree, remplacer = false): Promise<void> => {
+    // A second push of the screen already on top (a double click, a double "+") is dropped.
+    if (!remplacer && memeEntree(pile.sommet(), entree)) return enAttente ?? Promise.resolve();
     if (pile.sommet().ecran === 'liste') defilementListe = window.scrollY;
     pile.pousser(entree, remplacer);
     // The screen left stays where it is until the new one replaces it.
@@ -108,11 +112,7 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   };
 
   const retour = async (): Promise<void> => {
-    const feuilles = document.querySelectorAll('.sheet-backdrop');
-    if (feuilles.length) {
-      feuilles[feuilles.length - 1].remove();
-      return;
-    }
+    if (fermerDerniereFeuille()) return;
     if (appelerRetour()) return;
     if (pile.retirer()) await rendre();
   };
@@ -128,7 +128,7 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
     if (id) await naviguer({ ecran: 'note', id });
   };
 
-  const construire = async (entree: Entree): Promise<Ecran> => {
+  const construire = async (entree: Entree): Promise<Ecran & AvecTouches> => {
     if (entree.ecran === 'note') {
       return construireNote({ depot, plateforme, id: entree.id, retour });
     }
@@ -188,7 +188,41 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
 
   // Keyboard and mouse back.
   document.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape' || (e.altKey && e.key === 'ArrowLeft')) void retour();
+    if (e.defaultPrevented) return;
+    if (e.key === 'Escape' && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey) {
+      // Escape first leaves the field being typed into; the next one goes back.
+      const focus = document.activeElement;
+      if (estChamp(focus) && !document.querySelector('.sheet-backdrop')) focus.blur();
+      else void retour();
+      return;
+    }
+    if (e.altKey && e.key === 'ArrowLeft') {
+      void retour();
+      return;
+    }
+    const action = actionDeTouche(e);
+    if (!action) return;
+    const sommet = pile.sommet().ecran;
+    const feuille = !!document.querySelector('.sheet-backdrop');
+    switch (action) {
+      case 'retour':
+        // Ctrl+W would close the window in a browser; here it is Back.
+        e.preventDefault();
+        void retour();
+        return;
+      case 'reglages':
+        e.preventDefault();
+        if (!feuille && sommet !== 'reglages') void naviguer({ ecran: 'reglages' }).catch((x) => console.error(x));
+        return;
+      case 'nouvelle':
+      case 'chercher':
+        e.preventDefault();
+        if (!feuille && sommet === 'liste') courant?.touche?.(action);
+        return;
+      default:
+        // Delete and F2 act on the focused row or folder; inside a field they edit text.
+        if (!feuille && sommet === 'liste' && !estChamp(document.activeElement) && courant?.touche?.(action)) e.preventDefault();
+    }
   });
   window.addEventListener('mouseup', (e) => {
     if (e.button === 3) void retour();
@@ -221,6 +255,10 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   });
 
   return { rendre, naviguer, retour, pile, etat };
+}
+
+function memeEntree(a: Entree, b: Entree): boolean {
+  return a.ecran === b.ecran && (a.ecran !== 'note' || b.ecran !== 'note' || a.id === b.id);
 }
 
 async function languesSysteme(plateforme: Plateforme): Promise<string[]> {
