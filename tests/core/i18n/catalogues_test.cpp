@@ -19,7 +19,7 @@ using Textes = std::map<std::string, std::string>;
 // Every message of the program, by group; plural pairs appear as their two entries.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
     {"app", {"nom"}},
-    {"clavier", {"ctrl", "maj", "infobulle"}},
+    {"clavier", {"ctrl", "maj", "infobulle", "echap"}},
     {"demarrage", {"miseAJour"}},
     {"liste",
      {"aTraiter",
@@ -88,6 +88,8 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
       "photoIllisible",
       "glisser",
       "cocher",
+      "cocherCarte",
+      "poubelleCarte",
       "photoAbsente",
       "ouvrir",
       "nbPhotos_one",
