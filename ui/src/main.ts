@@ -2,6 +2,7 @@
 
 import { ouvrirCanal } from './browser/canal';
 import { brancherVisionneuse } from './browser/photos/visionneuse';
+import { brancherEchange } from './browser/sauvegarde/brancher';
 import { demarrer } from './browser/shell/shell';
 import { CATALOGUES } from './common/catalogues';
 import { Depot } from './common/depot';
@@ -19,6 +20,7 @@ async function principal(): Promise<void> {
   const depot = new Depot(pont);
   await chargerTheme(depot).catch((e) => console.error('theme:', e));
   brancherVisionneuse();
+  brancherEchange(depot, plateforme);
   await demarrer(racine, depot, plateforme, CATALOGUES);
 }
 

@@ -17,6 +17,43 @@ export interface OptionsGrouper {
   titre?: string;
 }
 
+/** What a picked file holds: a full backup, or a note file and its title. */
+export interface FichierExamine {
+  genre: 'sauvegarde' | 'note';
+  titre: string;
+}
+
+export interface BilanSauvegarde {
+  notes: number;
+  dossiers: number;
+  fichiers: number;
+  /** The instant stored as the last backup. */
+  derniere: string;
+}
+
+export interface ApercuSauvegarde {
+  /** "" when the archive does not say. */
+  cree_le: string;
+  notes: number;
+  dossiers: number;
+}
+
+export interface EssaiSauvegardeAuto {
+  resultat: 'rien' | 'faite' | 'erreur';
+  /** The chosen folder's name, "" when none. */
+  dossier: string;
+  derniere?: string;
+  message?: string;
+}
+
+export interface Rappel {
+  afficher: boolean;
+  derniere: string | null;
+}
+
+/** `maintenant` pins the instant (ISO text) in tests; the core takes now otherwise. */
+const instant = (maintenant?: string) => (maintenant ? { maintenant } : {});
+
 export class Depot {
   constructor(private readonly pont: Pont) {}
 
@@ -115,4 +152,20 @@ export class Depot {
   vueNote(id: string, langue: string) { return this.a<VueNote | null>('vueNote', { id, langue }); }
   titreAffiche(id: string, langue: string) { return this.a<string>('titreAffiche', { id, langue }); }
   codeSynchro() { return this.a<string>('codeSynchro'); }
+
+  // Note files and backups: paths chosen through the host's dialogs
+  nomFichierNote(titre: string, repli: string) { return this.a<{ nom: string }>('nomFichierNote', { titre, repli }); }
+  exporterNote(noteId: string, chemin: string) { return this.a<unknown>('exporterNote', { noteId, chemin }); }
+  examinerFichier(chemin: string) { return this.a<FichierExamine>('examinerFichier', { chemin }); }
+  importerFichierNote(chemin: string) { return this.a<{ id: string; titre: string }>('importerFichierNote', { chemin }); }
+  nomSauvegarde(maintenant?: string) { return this.a<{ nom: string }>('nomSauvegarde', instant(maintenant)); }
+  sauvegarder(chemin: string, maintenant?: string) {
+    return this.a<BilanSauvegarde>('sauvegarder', { chemin, ...instant(maintenant) });
+  }
+  lireSauvegarde(chemin: string) { return this.a<ApercuSauvegarde>('lireSauvegarde', { chemin }); }
+  restaurerSauvegarde(chemin: string) { return this.a<{ nombre: number }>('restaurerSauvegarde', { chemin }); }
+  tenterSauvegardeAuto(options: { force?: boolean; maintenant?: string } = {}) {
+    return this.a<EssaiSauvegardeAuto>('tenterSauvegardeAuto', { ...(options.force ? { force: true } : {}), ...instant(options.maintenant) });
+  }
+  rappelSauvegarde(maintenant?: string) { return this.a<Rappel>('rappelSauvegarde', instant(maintenant)); }
 }

@@ -28,6 +28,8 @@ export interface Plateforme {
   choisirFichiers(filtre: FiltreFichiers, plusieurs: boolean): Promise<string[]>;
   /** Name, size and type (from the name) of picked files, in the same order. */
   decrireFichiers(chemins: string[]): Promise<FichierDecrit[]>;
+  /** The path chosen in the save dialog proposing `nom`, or null when cancelled; the core writes the file. */
+  cheminEnregistrement(nom: string): Promise<string | null>;
   imprimer(titre?: string): Promise<void>;
   partager(fichier: FichierAPartager): Promise<void>;
   ouvrirPdf(adresse: string, nom?: string): Promise<void>;
@@ -79,6 +81,10 @@ export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
     },
     decrireFichiers(chemins) {
       return pont.appeler<FichierDecrit[]>('decrire_fichiers', { chemins });
+    },
+    async cheminEnregistrement(nom) {
+      const chemin = await pont.appeler<string | null>('dialogue_enregistrer', { nom });
+      return chemin || null;
     },
     async imprimer() {
       await pont.appeler('imprimer');
