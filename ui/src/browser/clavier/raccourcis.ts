@@ -27,6 +27,16 @@ export function actionDeTouche(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaK
   return null;
 }
 
+export type CommandeEditeur = 'bold' | 'italic' | 'underline' | 'strikeThrough' | 'case';
+
+/** The editor's formatting shortcuts: Ctrl+B/I/U, Ctrl+Shift+X strike-through, Ctrl+Shift+L checklist line. */
+export function commandeDeTouche(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>): CommandeEditeur | null {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey) return null;
+  const k = e.key.toLowerCase();
+  if (!e.shiftKey) return k === 'b' ? 'bold' : k === 'i' ? 'italic' : k === 'u' ? 'underline' : null;
+  return k === 'x' ? 'strikeThrough' : k === 'l' ? 'case' : null;
+}
+
 /** A field where keys type text: Escape leaves it before it goes back. */
 export function estChamp(el: Element | null): el is HTMLElement {
   if (!(el instanceof HTMLElement)) return false;

@@ -4,6 +4,7 @@
 
 import { h } from '../dom';
 import { t } from '../../common/i18n';
+import { avecRaccourci, touches } from '../clavier/raccourcis';
 
 /** Engine font sizes applied by the size row, in the row's order. */
 export const TAILLES: ReadonlyArray<{ cle: string; valeur: string }> = [
@@ -48,8 +49,14 @@ function etatCommande(nom: string): boolean {
 }
 
 export function construireBarre(actions: ActionsBarre): BarreFormat {
-  const bouton = (f: string, face: Node | string, nom: string, action: () => void): HTMLButtonElement =>
-    h('button', { type: 'button', class: 'tool', 'data-f': f, 'aria-label': nom, title: nom, onclick: action }, face);
+  // The name alone is read out; the tooltip adds the shortcut.
+  const bouton = (f: string, face: Node | string, nom: string, action: () => void, raccourci?: string): HTMLButtonElement =>
+    h('button', { type: 'button', class: 'tool', 'data-f': f, 'aria-label': nom, title: raccourci ? avecRaccourci(nom, raccourci) : nom, onclick: action }, face);
+  const style = (f: string, face: Node, nom: string, raccourci: string): HTMLButtonElement => {
+    const b = bouton(f, face, nom, () => actions.commande(f), raccourci);
+    b.setAttribute('aria-pressed', 'false');
+    return b;
+  };
 
   const tailles = h(
     'div',
@@ -100,20 +107,16 @@ export function construireBarre(actions: ActionsBarre): BarreFormat {
   };
 
   const styles = {
-    bold: bouton('bold', h('b', null, t('riche.lettreGras')), t('riche.gras'), () => actions.commande('bold')),
-    italic: bouton('italic', h('i', null, t('riche.lettreItalique')), t('riche.italique'), () => actions.commande('italic')),
-    underline: bouton('underline', h('u', null, t('riche.lettreSouligne')), t('riche.souligne'), () =>
-      actions.commande('underline'),
-    ),
-    strikeThrough: bouton('strikeThrough', h('s', null, t('riche.lettreBarre')), t('riche.barre'), () =>
-      actions.commande('strikeThrough'),
-    ),
+    bold: style('bold', h('b', null, t('riche.lettreGras')), t('riche.gras'), touches('B')),
+    italic: style('italic', h('i', null, t('riche.lettreItalique')), t('riche.italique'), touches('I')),
+    underline: style('underline', h('u', null, t('riche.lettreSouligne')), t('riche.souligne'), touches('U')),
+    strikeThrough: style('strikeThrough', h('s', null, t('riche.lettreBarre')), t('riche.barre'), touches('X', true)),
   };
 
   const principale = h(
     'div',
     { class: 'format-main' },
-    bouton('box', '✅', t('riche.case'), () => actions.basculerCase()),
+    bouton('box', '✅', t('riche.case'), () => actions.basculerCase(), touches('L', true)),
     bouton('sizes', 'Aa', t('riche.taille'), () => basculerRangee(tailles, couleurs)),
     bouton('colors', '🎨', t('riche.couleur'), () => basculerRangee(couleurs, tailles)),
     styles.bold,
@@ -131,7 +134,11 @@ export function construireBarre(actions: ActionsBarre): BarreFormat {
   return {
     element,
     rafraichir() {
-      for (const nom of STYLES) styles[nom].classList.toggle('on', etatCommande(nom));
+      for (const nom of STYLES) {
+        const on = etatCommande(nom);
+        styles[nom].classList.toggle('on', on);
+        styles[nom].setAttribute('aria-pressed', on ? 'true' : 'false');
+      }
     },
     masquerRangees() {
       tailles.hidden = true;

@@ -54,6 +54,18 @@ export function basculerCase(ed: HTMLElement): void {
  * after the mark. Returns whether the line was ticked or unticked.
  */
 export function cocherParClic(ed: HTMLElement): boolean {
+  return cocherSousCurseur(ed, true);
+}
+
+/**
+ * Space with the caret before the end of an item's mark (Home puts it there)
+ * ticks or unticks it like a click; right after the mark it types a space.
+ */
+export function cocherParEspace(ed: HTMLElement): boolean {
+  return cocherSousCurseur(ed, false);
+}
+
+function cocherSousCurseur(ed: HTMLElement, finComprise: boolean): boolean {
   const sel = ed.ownerDocument.getSelection();
   if (!sel || sel.rangeCount === 0 || !sel.isCollapsed) return false;
   const ligne = ligneDuCurseur(ed);
@@ -61,7 +73,7 @@ export function cocherParClic(ed: HTMLElement): boolean {
   const texte = premierTexte(ligne);
   if (!texte || sel.anchorNode !== texte) return false;
   const longueur = longueurMarque(texte.data);
-  if (longueur === 0 || sel.anchorOffset > longueur) return false;
+  if (longueur === 0 || sel.anchorOffset > longueur || (!finComprise && sel.anchorOffset === longueur)) return false;
 
   texte.replaceData(0, 1, basculerMarque(texte.data.charAt(0)));
   deplacerDansSaSuite(ed, ligne, estCochee(texte.data));

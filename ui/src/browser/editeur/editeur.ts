@@ -4,8 +4,9 @@
 // stored comes from the core's sanitiser, which receives the raw content.
 
 import { h } from '../dom';
-import { construireBarre } from './barre';
-import { basculerCase, cocherParClic, continuerListe } from './cases';
+import { construireBarre, type ActionsBarre } from './barre';
+import { basculerCase, cocherParClic, cocherParEspace, continuerListe } from './cases';
+import { commandeDeTouche } from '../clavier/raccourcis';
 import { normaliserLignes, viderSiVide } from './lignes';
 import { creerPlacement } from './placement';
 
@@ -65,7 +66,7 @@ export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
     if (id) rapporter(id, ed.innerHTML);
   };
 
-  const barre = construireBarre({
+  const actionsBarre: ActionsBarre = {
     commande(nom, valeur) {
       if (!actif) return;
       // Elements rather than inline styles: the sanitiser maps them to the stored form.
@@ -81,7 +82,8 @@ export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
       rapport(actif);
       barre.rafraichir();
     },
-  });
+  };
+  const barre = construireBarre(actionsBarre);
   const placement = creerPlacement(ecran, barre.element, () => actif);
   ecran.appendChild(barre.element);
 
@@ -103,7 +105,23 @@ export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
   let entree = false;
   ecoute(ecran, 'keydown', (e) => {
     const k = e as KeyboardEvent;
-    entree = k.key === 'Enter' && !k.shiftKey && !k.isComposing && !!editeurDe(e.target, ecran);
+    const ed = editeurDe(e.target, ecran);
+    entree = k.key === 'Enter' && !k.shiftKey && !k.isComposing && !!ed;
+    if (!ed || k.isComposing || k.defaultPrevented) return;
+    // The shortcuts go through the bar's own commands, so that the lines stay
+    // tidy, the change is reported and the buttons show the new state.
+    const commande = commandeDeTouche(k);
+    if (commande) {
+      e.preventDefault();
+      actif = ed;
+      if (commande === 'case') actionsBarre.basculerCase();
+      else actionsBarre.commande(commande);
+      return;
+    }
+    if (k.key === ' ' && !k.ctrlKey && !k.altKey && !k.metaKey && !k.shiftKey && cocherParEspace(ed)) {
+      e.preventDefault();
+      rapport(ed);
+    }
   });
 
   ecoute(ecran, 'input', (e) => {

@@ -15,6 +15,7 @@ import type { Plateforme } from '../../common/plateforme';
 import type { Bloc, LigneListe, VueNote } from '../../common/types';
 import type { Ecran } from '../ecran';
 import { attacher } from '../editeur/editeur';
+import { nommerCartes } from '../clavier/noms-cartes';
 import { confirmer } from '../feuilles';
 import { crochets } from '../shell/crochets';
 import { toast } from '../toast';
@@ -113,11 +114,11 @@ class EcranNote implements NoteOuverte {
     this.blocks = h('div', { class: 'blocks', 'data-rendus': '0' });
     this.page = h('div', { class: 'page' }, this.date, this.blocks);
     this.barreAjout = construireBarreAjout({
-      camera: () => this.tache(() => ajouterPhotos(this, 'camera', null)),
-      galerie: () => this.tache(() => ajouterPhotos(this, 'galerie', null)),
-      pdf: () => this.tache(() => ajouterPdfs(this, null)),
-      maquette: () => this.tache(() => ajouterMaquettes(this, null)),
-      texte: () => this.tache(() => ajouterTexte(this, null)),
+      camera: () => this.ajout(() => ajouterPhotos(this, 'camera', null)),
+      galerie: () => this.ajout(() => ajouterPhotos(this, 'galerie', null)),
+      pdf: () => this.ajout(() => ajouterPdfs(this, null)),
+      maquette: () => this.ajout(() => ajouterMaquettes(this, null)),
+      texte: () => this.ajout(() => ajouterTexte(this, null)),
     });
     this.barreSelection = h('div', { class: 'add-bar select-bar barre-bas', hidden: true });
     this.element = h('div', { class: 'ecran ecran-note' }, this.haut.element, this.page, this.barreAjout, this.barreSelection);
@@ -331,6 +332,7 @@ class EcranNote implements NoteOuverte {
     if (elements.length) this.blocks.replaceChildren(...elements);
     else this.blocks.replaceChildren(h('p', { class: 'hint page-vide' }, t('note.pageVide')));
     remettre();
+    nommerCartes(this.blocks);
     if (window.scrollY !== y) window.scrollTo(0, y);
     this.blocks.dataset.rendus = String(++this.rendus);
     this.majBarres();
@@ -391,6 +393,17 @@ class EcranNote implements NoteOuverte {
     });
   }
 
+  /**
+   * One addition at a time: a second push of "Texte" or of the add bar while
+   * the first one is still being stored and rendered is dropped.
+   */
+  private ajoutEnCours = false;
+  private ajout(f: () => Promise<unknown>): void {
+    if (this.ajoutEnCours) return;
+    this.ajoutEnCours = true;
+    this.tache(() => f().finally(() => (this.ajoutEnCours = false)));
+  }
+
   /** Flush, change through the repository, reload. */
   private async structurel(f: () => Promise<unknown>): Promise<void> {
     await this.vider();
@@ -446,11 +459,11 @@ class EcranNote implements NoteOuverte {
         ),
       ajouterDans: (groupe) =>
         feuilleAjouterDans(groupe, {
-          camera: () => this.tache(() => ajouterPhotos(this, 'camera', groupe.id)),
-          galerie: () => this.tache(() => ajouterPhotos(this, 'galerie', groupe.id)),
-          pdf: () => this.tache(() => ajouterPdfs(this, groupe.id)),
-          maquette: () => this.tache(() => ajouterMaquettes(this, groupe.id)),
-          texte: () => this.tache(() => ajouterTexte(this, groupe.id)),
+          camera: () => this.ajout(() => ajouterPhotos(this, 'camera', groupe.id)),
+          galerie: () => this.ajout(() => ajouterPhotos(this, 'galerie', groupe.id)),
+          pdf: () => this.ajout(() => ajouterPdfs(this, groupe.id)),
+          maquette: () => this.ajout(() => ajouterMaquettes(this, groupe.id)),
+          texte: () => this.ajout(() => ajouterTexte(this, groupe.id)),
         }),
       titreGroupe: (id, texte) => this.enregistrer(id, () => this.depot.texte(this.noteId, id, texte)),
     };
