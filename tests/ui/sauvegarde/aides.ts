@@ -45,3 +45,13 @@ export async function dureeToast(): Promise<number> {
 }
 
 export const mots = (s: string) => s.replace(/\s+/g, ' ').trim();
+
+/** Records every toast shown from now on (a later screen may replace it before it is read). */
+export function suivreToasts(): string[] {
+  const vus: string[] = [];
+  new MutationObserver((changements) => {
+    for (const c of changements)
+      for (const n of Array.from(c.addedNodes)) if (n instanceof HTMLElement && n.classList.contains('toast')) vus.push(n.firstElementChild?.textContent ?? '');
+  }).observe(document.body, { childList: true });
+  return vus;
+}

@@ -2,7 +2,7 @@
 // the host's dialogs: a "disk" of paths holding what the core would find in
 // them, answers and failures as the bridge gives them. Not the formats.
 
-import { erreurCodee, fauxHote, type FauxHote } from '../aides/faux-hote';
+import { erreurCodee, fauxHote, type FauxHote, type Gestionnaire } from '../aides/faux-hote';
 
 export type Contenu =
   | { genre: 'note'; titre: string; version?: number }
@@ -44,8 +44,22 @@ function lireArchive(c: Contenu | undefined) {
 }
 
 export function fauxEchange(depart: { notes?: FauxEchange['notes']; meta?: Record<string, unknown> } = {}): FauxEchange {
-  const notes = depart.notes ?? [{ id: 'n1', titre: 'Visite' }];
   const meta: Record<string, unknown> = { ...(depart.meta ?? {}) };
+  const hote = fauxHote({
+    version: () => '1.7.0 (PC)',
+    lireMeta: ({ cle, defaut }) => (cle in meta ? meta[cle] : defaut),
+    ecrireMeta: ({ cle, valeur }) => void (meta[cle] = valeur),
+    lire: ({ id }) => notes.find((n) => n.id === id) ?? null,
+  });
+  const notes = depart.notes ?? [{ id: 'n1', titre: 'Visite' }];
+  return equiperEchange(hote, notes, meta);
+}
+
+/**
+ * Adds the exchange operations and dialogs to another fake host, over its
+ * notes and settings (the list's fake core, the note screen's).
+ */
+export function equiperEchange(hote: FauxHote, notes: FauxEchange['notes'], meta: Record<string, unknown>): FauxEchange {
   let suite = 0;
   let e!: FauxEchange;
   const panne = (operation: string) => {
@@ -60,14 +74,7 @@ export function fauxEchange(depart: { notes?: FauxEchange['notes']; meta?: Recor
     return { notes: vivantes().length, dossiers: 0, fichiers: 0, derniere: maintenant };
   };
 
-  const hote = fauxHote({
-    version: () => '1.7.0 (PC)',
-    lireMeta: ({ cle, defaut }) => (cle in meta ? meta[cle] : defaut),
-    ecrireMeta: ({ cle, valeur }) => {
-      panne('ecrireMeta');
-      meta[cle] = valeur;
-    },
-    lire: ({ id }) => notes.find((n) => n.id === id) ?? null,
+  const operations: Record<string, Gestionnaire> = {
     dialogue_enregistrer: ({ nom }) => {
       e.proposes.push(nom);
       return e.enregistrer.length ? e.enregistrer.shift() : null;
@@ -91,7 +98,8 @@ export function fauxEchange(depart: { notes?: FauxEchange['notes']; meta?: Recor
       const { titre } = lireNote(e.disque.get(chemin));
       panne('importerFichierNote');
       const id = `importee-${++suite}`;
-      notes.push({ id, titre });
+      const maintenant = e.maintenant;
+      notes.push({ id, titre, statut: 'a_traiter', dossier_id: null, cree_le: maintenant, modifie_le: maintenant } as FauxEchange['notes'][number]);
       hote.emettre('changement');
       return { id, titre: titre.trim() || 'Nouvelle note' };
     },
@@ -125,7 +133,8 @@ export function fauxEchange(depart: { notes?: FauxEchange['notes']; meta?: Recor
       panne('rappelSauvegarde');
       return e.rappel;
     },
-  });
+  };
+  for (const [nom, f] of Object.entries(operations)) hote.gerer(nom, f);
   e = Object.assign(hote, {
     notes,
     meta,
