@@ -75,6 +75,8 @@ describe('importing a note file', () => {
     deposer({ genre: 'note', titre: '' });
     const id = await importerFichierNote(depot, CHEMIN, { demander: false });
     expect(id).toBe('importee-1');
+    // The display title comes back in the interface's language.
+    expect(coeur.appels.find((a) => a.operation === 'importerFichierNote')?.args).toEqual({ chemin: CHEMIN, langue: 'fr' });
     expect(feuilleOuverte()).toBeNull();
     expect(texteToast()).toBe('Note importée : Nouvelle note');
     expect(coeur.notes.map((n) => n.id)).toEqual(['n1', 'importee-1']);

@@ -157,7 +157,10 @@ export class Depot {
   nomFichierNote(titre: string, repli: string) { return this.a<{ nom: string }>('nomFichierNote', { titre, repli }); }
   exporterNote(noteId: string, chemin: string) { return this.a<unknown>('exporterNote', { noteId, chemin }); }
   examinerFichier(chemin: string) { return this.a<FichierExamine>('examinerFichier', { chemin }); }
-  importerFichierNote(chemin: string) { return this.a<{ id: string; titre: string }>('importerFichierNote', { chemin }); }
+  /** `titre` is the new note's display title in `langue`. */
+  importerFichierNote(chemin: string, langue: string) {
+    return this.a<{ id: string; titre: string }>('importerFichierNote', { chemin, langue });
+  }
   nomSauvegarde(maintenant?: string) { return this.a<{ nom: string }>('nomSauvegarde', instant(maintenant)); }
   sauvegarder(chemin: string, maintenant?: string) {
     return this.a<BilanSauvegarde>('sauvegarder', { chemin, ...instant(maintenant) });

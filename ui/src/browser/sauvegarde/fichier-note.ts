@@ -2,7 +2,7 @@
 // The core reads and writes the files; the page only picks paths and talks.
 
 import { codeErreur } from '../../common/erreurs';
-import { t } from '../../common/i18n';
+import { langue, t } from '../../common/i18n';
 import type { Depot } from '../../common/depot';
 import type { Plateforme } from '../../common/plateforme';
 import { confirmer } from '../feuilles';
@@ -60,7 +60,7 @@ export async function importerFichierNote(depot: Depot, chemin: string, options:
     if (!(await confirmer(question, t('reglages.ajouter'), false))) return null;
   }
   try {
-    const note = await depot.importerFichierNote(chemin);
+    const note = await depot.importerFichierNote(chemin, langue());
     toast(t('reglages.importee', { titre: note.titre }));
     return note.id;
   } catch (e) {
