@@ -75,3 +75,14 @@ export async function supprimerNote(r: Rendu, ligne: LigneListe): Promise<void> 
     await r.depot.supprimer(ligne.id);
   }
 }
+
+/** The four row actions as a sheet, for the keyboard (context-menu key, Shift+F10) and a right click. */
+export function feuilleActionsLigne(ligne: LigneListe, faire: Record<'statut' | 'ranger' | 'exporter' | 'supprimer', (id: string) => void>): void {
+  const traitee = ligne.statut === 'traite';
+  feuilleActions('« ' + ligne.titre + ' »', [
+    { texte: (traitee ? '↩️ ' + t('liste.remettreATraiter') : '✓ ' + t('liste.marquerTraitee')), faire: () => faire.statut(ligne.id) },
+    { texte: '📁 ' + t('liste.ranger'), faire: () => faire.ranger(ligne.id) },
+    { texte: '📤 ' + t('liste.exporter'), faire: () => faire.exporter(ligne.id) },
+    { texte: '🗑 ' + t('liste.supprimer'), danger: true, faire: () => faire.supprimer(ligne.id) },
+  ]);
+}

@@ -12,7 +12,7 @@ import type { Onglet, ResultatListe } from '../../common/types';
 import type { Ecran } from '../ecran';
 import { avecRaccourci, touches, type AvecTouches } from '../clavier/raccourcis';
 import { glisserLignes } from '../glisser-lignes';
-import { changerStatut, exporter, feuilleRanger, supprimerNote } from './actions-note';
+import { changerStatut, exporter, feuilleActionsLigne, feuilleRanger, supprimerNote } from './actions-note';
 import { barreOutils } from './barre-outils';
 import { demande, nomFiltre, type ContexteListe, type Rendu } from './contexte';
 import { barreDossiers } from './dossiers';
@@ -95,8 +95,9 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran & AvecT
     exporter: agir((l) => exporter(l)),
     supprimer: agir((l) => supprimerNote(r, l)),
   };
+  const actionsRangees = { ...actions, feuille: agir((l) => feuilleActionsLigne(l, actions)) };
 
-  const arreterRangees = ecouterRangees(liste, actions);
+  const arreterRangees = ecouterRangees(liste, actionsRangees);
 
   const onglets = h('div', { class: 'vues', role: 'tablist' });
   const remplirOnglets = () =>

@@ -132,6 +132,9 @@ export function listeVirtuelle(o: OptionsListeVirtuelle): ListeVirtuelle {
       if (el) voulus.set(ouFocus, el);
     }
 
+    // The focused row went away at the end of the tab (marked done, deleted): the new last row takes the focus.
+    if (ouFocus >= total && voulus.has(total - 1)) refocaliser = voulus.get(total - 1);
+
     for (const [i, el] of rangees) if (voulus.get(i) !== el) el.remove();
     // In index order, so that Tab follows the rows; kept elements never move.
     let suivant = element.firstChild;

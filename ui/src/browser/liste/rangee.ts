@@ -10,6 +10,8 @@ export type ActionRangee = 'statut' | 'ranger' | 'exporter' | 'supprimer';
 
 export interface ActionsRangee {
   ouvrir(id: string): void;
+  /** The row's actions as a sheet (context-menu key, Shift+F10, right click). */
+  feuille?(id: string): void;
   statut(id: string): void;
   ranger(id: string): void;
   exporter(id: string): void;
@@ -147,11 +149,35 @@ export function ecouterRangees(liste: HTMLElement, actions: ActionsRangee): () =
     ligne.classList.add('dragging');
   };
   const finGlisse = (e: DragEvent) => (e.target as Element | null)?.closest('.swipe')?.classList.remove('dragging');
+  const idSous = (e: Event): string | undefined => {
+    const ligne = (e.target as Element | null)?.closest<HTMLElement>('.swipe');
+    return ligne && liste.contains(ligne) ? ligne.dataset.id : undefined;
+  };
+  // The context-menu key and Shift+F10 open the row's actions; a right click too.
+  const touche = (e: KeyboardEvent) => {
+    if (!actions.feuille || e.ctrlKey || e.altKey || e.metaKey) return;
+    if (!(e.key === 'ContextMenu' && !e.shiftKey) && !(e.key === 'F10' && e.shiftKey)) return;
+    const id = idSous(e);
+    if (!id) return;
+    e.preventDefault();
+    actions.feuille(id);
+  };
+  const menu = (e: MouseEvent) => {
+    const id = actions.feuille ? idSous(e) : undefined;
+    if (!id) return;
+    e.preventDefault();
+    // The same key may also bring a context-menu event: one sheet only.
+    if (!document.querySelector('.sheet-backdrop')) actions.feuille!(id);
+  };
   liste.addEventListener('click', clic);
+  liste.addEventListener('keydown', touche);
+  liste.addEventListener('contextmenu', menu);
   liste.addEventListener('dragstart', debutGlisse);
   liste.addEventListener('dragend', finGlisse);
   return () => {
     liste.removeEventListener('click', clic);
+    liste.removeEventListener('keydown', touche);
+    liste.removeEventListener('contextmenu', menu);
     liste.removeEventListener('dragstart', debutGlisse);
     liste.removeEventListener('dragend', finGlisse);
   };

@@ -188,12 +188,18 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
 
   // Keyboard and mouse back.
   document.addEventListener('keydown', (e) => {
-    if (e.defaultPrevented) return;
+    // A page holds one shell; one whose root has left the page (tests) answers nothing.
+    if (e.defaultPrevented || !racine.isConnected) return;
     if (e.key === 'Escape' && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey) {
-      // Escape first leaves the field being typed into; the next one goes back.
+      // Escape first leaves the field being typed into (without its own
+      // Escape action, such as clearing the search); the next one goes back.
       const focus = document.activeElement;
-      if (estChamp(focus) && !document.querySelector('.sheet-backdrop')) focus.blur();
-      else void retour();
+      if (estChamp(focus) && !document.querySelector('.sheet-backdrop')) {
+        e.preventDefault();
+        focus.blur();
+      } else {
+        void retour();
+      }
       return;
     }
     if (e.altKey && e.key === 'ArrowLeft') {
