@@ -120,6 +120,20 @@ describe('importing from the list menu and the settings', () => {
   });
 });
 
+describe('sending from the list', () => {
+  test('the export sheet of a row offers the send action, named after the note\'s title', async () => {
+    await lancer();
+    coeur.enregistrer.push('/tmp/visite.brivane');
+    (racine.querySelector('.swipe[data-id="a"] .hover-actions [data-action="exporter"]') as HTMLElement).click();
+    await jusqua(() => !!feuilleOuverte());
+    expect(texteFeuille()).toContain('« Visite »');
+    repondre('📤 Envoyer en .brivane');
+    await jusqua(() => coeur.disque.has('/tmp/visite.brivane'));
+    expect(coeur.proposes).toEqual(['Visite.brivane']);
+    expect(coeur.appels.find((a) => a.operation === 'exporterNote')?.args).toEqual({ noteId: 'a', chemin: '/tmp/visite.brivane' });
+  });
+});
+
 describe('sending from the note screen', () => {
   test('the menu offers the send action; the typed title is stored before the file is named', async () => {
     const c = fauxNote([], 'Ancien');
