@@ -111,7 +111,7 @@ export function barreDossiers(r: Rendu): HTMLElement {
   const ligne = (texte: string, nombre: number, cle: string, d?: DossierListe) => {
     const el = h(
       'div',
-      { class: filtre === cle ? 'dossier-ligne on' : 'dossier-ligne' },
+      { class: filtre === cle ? 'dossier-ligne on' : 'dossier-ligne', 'data-dossier': cle },
       h(
         'button',
         { class: 'filtre', type: 'button', onclick: () => void choisirFiltre(r, cle).catch(erreur) },

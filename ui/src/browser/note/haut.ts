@@ -4,6 +4,7 @@
 
 import { h } from '../dom';
 import { t } from '../../common/i18n';
+import { avecRaccourci } from '../clavier/raccourcis';
 import type { Statut } from '../../common/types';
 
 export interface ActionsHaut {
@@ -64,7 +65,7 @@ export function construireHaut(titreNote: string, a: ActionsHaut): Haut {
     h(
       'div',
       { class: 'haut-ligne' },
-      h('button', { type: 'button', class: 'icon-btn back', onclick: () => a.retour() }, '‹ ' + t('note.retour')),
+      h('button', { type: 'button', class: 'icon-btn back', title: avecRaccourci(t('note.retour'), t('clavier.echap')), onclick: () => a.retour() }, '‹ ' + t('note.retour')),
       pill,
       h('span', { class: 'espace' }),
       h('button', { type: 'button', class: 'btn ghost danger supprimer-note', onclick: () => a.supprimerNote() }, t('note.supprimer')),
