@@ -18,6 +18,8 @@
 #include "host/app/apercus_pdf.hpp"
 #include "host/app/avancement_ouverture.hpp"
 #include "host/app/commandes_hote.hpp"
+#include "host/app/commandes_ligne.hpp"
+#include "host/app/etat_fenetre.hpp"
 #include "host/app/fenetre_principale.hpp"
 #include "host/app/hote.hpp"
 #include "host/app/instance_unique.hpp"
@@ -73,6 +75,8 @@ struct Programme {
     std::unique_ptr<QWebEngineProfile> profil;
     std::unique_ptr<MoteurHote> moteur;
     std::unique_ptr<FenetrePrincipale> fenetre;
+    // Destroyed after the engine (reset first below): no answer reaches it once gone.
+    std::unique_ptr<ServeurCommandes> commandesLigne;
     std::atomic<bool> changementEnAttente{false};
 
     ~Programme() {
@@ -164,6 +168,17 @@ struct Programme {
 
         fenetre = std::make_unique<FenetrePrincipale>(profil.get(), hote.get());
         fenetre->setWindowIcon(iconeFenetre());
+
+        // Later command-line launches (import, backup…) run here, through
+        // the same dispatcher as the page's calls.
+        commandesLigne = std::make_unique<ServeurCommandes>(
+            cheminSocketCommandes(donnees),
+            [this](std::string operation, Json arguments, Hote::Fin fin) {
+                moteur->appeler(operation, std::move(arguments), std::move(fin));
+            });
+        QString erreur;
+        if (!commandesLigne->ecouter(&erreur))
+            qWarning("commandes en ligne indisponibles : %s", qPrintable(erreur));
     }
 };
 
@@ -243,6 +258,10 @@ int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
                              [&] { programme.fenetre->ramener(); });
                      });
     programme.fenetre->charger();
+    restaurerEtatFenetre(*programme.fenetre, donnees);
+    QObject::connect(
+        programme.fenetre.get(), &FenetrePrincipale::fermee, &application,
+        [&programme, donnees] { enregistrerEtatFenetre(*programme.fenetre, donnees); });
     programme.fenetre->show();
     // A signal closes the window as the user would: the page stores first.
     quitterSurSignal([&programme] { programme.fenetre->close(); });

@@ -1,4 +1,5 @@
-// fieldleaf [--data DIR] [--port N] [--headless] [--version] [FICHIER.brivane…]
+// fieldleaf [--data DIR] [--port N] [--headless] [--version] [--help] [FICHIER.brivane…]
+// fieldleaf [--data DIR] import|export-note|backup|restore …
 
 #include <iostream>
 #include <string>
@@ -6,8 +7,30 @@
 
 #include "core/base/version.hpp"
 #include "host/app/application.hpp"
+#include "host/app/commandes_ligne.hpp"
 #include "host/app/options.hpp"
 #include "host/app/theme_systeme.hpp"
+
+namespace {
+
+const char kUsage[] =
+    "usage : fieldleaf [--data DOSSIER] [--port N] [--headless] [FICHIER.brivane…]\n";
+
+void afficherAide() {
+    std::cout << kUsage
+              << "        fieldleaf --version | --help\n\n"
+                 "Sans commande, ouvre la fenêtre (ou, avec --headless, le relais de "
+                 "synchronisation seul)\net ouvre les notes .brivane données.\n\n"
+                 "Commandes, pour les scripts et les tâches planifiées :\n"
+              << fieldleaf::aideCommandesLigne()
+              << "\n  import affiche l'identifiant de la nouvelle note ; restore affiche le "
+                 "nombre de notes\n  et de dossiers restaurés. Code de sortie 0 en cas de "
+                 "succès, sinon un message d'une ligne\n  sur la sortie d'erreur et rien "
+                 "n'est enregistré. Quand une fenêtre ou un relais tourne\n  sur le même "
+                 "dossier de données, c'est lui qui exécute la commande.\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
@@ -16,14 +39,18 @@ int main(int argc, char** argv) {
         options = fieldleaf::lireOptions(arguments);
     } catch (const fieldleaf::ErreurOptions& e) {
         std::cerr << "fieldleaf : " << e.what() << "\n"
-                  << "usage : fieldleaf [--data DOSSIER] [--port N] [--headless] [--version] "
-                     "[FICHIER.brivane…]\n";
+                  << kUsage << "(fieldleaf --help pour les commandes)\n";
         return 2;
+    }
+    if (options.aide) {
+        afficherAide();
+        return 0;
     }
     if (options.version) {
         std::cout << "fieldleaf " << fieldleaf::kVersion << "\n";
         return 0;
     }
+    if (options.commande) return fieldleaf::lancerCommande(argc, argv, options);
     if (options.sansFenetre) return fieldleaf::lancerSansFenetre(argc, argv, options);
     fieldleaf::transmettreThemeSysteme();
     return fieldleaf::lancerAvecFenetre(argc, argv, options);

@@ -35,12 +35,24 @@ Options lireOptions(const std::vector<std::string>& argv) {
             options.port = lirePort(valeur());
         } else if (argument == "--version") {
             options.version = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.aide = true;
         } else if (argument == "--headless") {
             options.sansFenetre = true;
         } else {
             options.arguments.push_back(argument);
         }
     }
+    // A command word first: the rest are its files, not note files to open.
+    try {
+        options.commande =
+            lireCommandeLigne({options.arguments.begin() + (options.arguments.empty() ? 0 : 1),
+                               options.arguments.end()});
+    } catch (const ErreurCommandeLigne& e) {
+        throw ErreurOptions(e.what());
+    }
+    if (options.commande && options.sansFenetre)
+        throw ErreurOptions("--headless ne va pas avec une commande");
     return options;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/pont/ligne_commande.hpp"
+
 namespace fieldleaf {
 
 struct Options {
@@ -17,6 +19,8 @@ struct Options {
     std::optional<std::uint16_t> port;             // --port N
     bool sansFenetre = false;                      // --headless
     bool version = false;                          // --version
+    bool aide = false;                             // --help
+    std::optional<CommandeLigne> commande;         // import, export-note, backup, restore
     // The program path first, then every argument that is not one of ours.
     std::vector<std::string> arguments;
 };

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/app/application.hpp"
+#include "host/app/commandes_ligne.hpp"
 #include "host/app/instance_unique.hpp"
 #include "host/lan/hub_lan.hpp"
 
@@ -11,6 +12,7 @@ namespace fieldleaf {
 int lancerSansFenetre(int& argc, char** argv, const Options& options) {
     QString donnees;
     std::unique_ptr<QLockFile> verrou;
+    std::filesystem::path socketCommandes;
     {
         // Only long enough to find a running instance: the LAN hub then owns
         // the process and waits for SIGINT/SIGTERM with no Qt event loop.
@@ -34,9 +36,10 @@ int lancerSansFenetre(int& argc, char** argv, const Options& options) {
             std::cerr << "Fieldleaf n'a pas pu démarrer : " << occupe << std::endl;
             return 1;
         }
+        socketCommandes = cheminSocketCommandes(donnees).toStdString();
     }
-    return options.port ? executerSansFenetre(donnees.toStdString(), *options.port)
-                        : executerSansFenetre(donnees.toStdString());
+    return executerSansFenetre(donnees.toStdString(), options.port.value_or(kPortSynchro),
+                               socketCommandes);
 }
 
 }  // namespace fieldleaf

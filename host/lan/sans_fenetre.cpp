@@ -7,11 +7,13 @@
 
 #include "core/repository/moteur.hpp"
 #include "core/sync/code_synchro.hpp"
+#include "host/lan/commandes_locales.hpp"
 #include "host/lan/hub_lan.hpp"
 
 namespace fieldleaf {
 
-int executerSansFenetre(const std::filesystem::path& dossierDonnees, std::uint16_t port) {
+int executerSansFenetre(const std::filesystem::path& dossierDonnees, std::uint16_t port,
+                        const std::filesystem::path& socketCommandes) {
     // Blocked before any thread starts, so that every thread inherits the
     // mask and the signals wait for sigwait below.
     sigset_t signaux;
@@ -43,10 +45,14 @@ int executerSansFenetre(const std::filesystem::path& dossierDonnees, std::uint16
         boost::asio::thread_pool travail(2);
         HubLan hub(moteur, travail, options);
         hub.ecouter(appareil);
+        std::unique_ptr<CommandesLocales> commandes;
+        if (!socketCommandes.empty())
+            commandes = std::make_unique<CommandesLocales>(moteur, socketCommandes);
         std::cout << "port " << hub.port() << "\ncode " << code << std::endl;
 
         int recu = 0;
         sigwait(&signaux, &recu);
+        commandes.reset();
         hub.arreter();
         travail.join();
         return 0;

@@ -73,18 +73,40 @@ TEST(Options, LitLesOptionsEtGardeLeReste) {
     EXPECT_TRUE(o.sansFenetre);
     EXPECT_EQ(o.arguments, (std::vector<std::string>{"fieldleaf", "a.brivane", "photo.jpg"}));
 
+    EXPECT_FALSE(o.commande);
+
     Options vide = lireOptions({"fieldleaf"});
     EXPECT_FALSE(vide.donnees);
     EXPECT_FALSE(vide.port);
     EXPECT_FALSE(vide.sansFenetre);
 }
 
+TEST(Options, UnMotDeCommandeEnTeteFaitUneCommande) {
+    Options o =
+        lireOptions({"fieldleaf", "export-note", "n1", "--data", "/tmp/d", "sortie.brivane"});
+    ASSERT_TRUE(o.commande);
+    EXPECT_EQ(o.commande->verbe, "export-note");
+    EXPECT_EQ(o.commande->arguments, (std::vector<std::string>{"n1", "sortie.brivane"}));
+    EXPECT_EQ(o.donnees, fs::path("/tmp/d"));
+    // Only the first word names a command: files called like one are files.
+    EXPECT_FALSE(lireOptions({"fieldleaf", "a.brivane", "import"}).commande);
+    EXPECT_TRUE(lireOptions({"fieldleaf", "--help"}).aide);
+}
+
 TEST(Options, ValeursManquantesOuInvalides) {
     const std::vector<std::vector<std::string>> cas = {
-        {"fieldleaf", "--data"},          {"fieldleaf", "--data", ""},
-        {"fieldleaf", "--port"},          {"fieldleaf", "--port", "0"},
-        {"fieldleaf", "--port", "65536"}, {"fieldleaf", "--port", "80a"},
+        {"fieldleaf", "--data"},
+        {"fieldleaf", "--data", ""},
+        {"fieldleaf", "--port"},
+        {"fieldleaf", "--port", "0"},
+        {"fieldleaf", "--port", "65536"},
+        {"fieldleaf", "--port", "80a"},
         {"fieldleaf", "--port", "-1"},
+        // A command with a missing or an extra word, or with --headless.
+        {"fieldleaf", "import"},
+        {"fieldleaf", "export-note", "id"},
+        {"fieldleaf", "backup", "a.fieldleaf", "b.fieldleaf"},
+        {"fieldleaf", "--headless", "restore", "s.fieldleaf"},
     };
     for (const auto& argv : cas) {
         EXPECT_THROW(lireOptions(argv), ErreurOptions) << argv.back();

@@ -1,0 +1,77 @@
+#pragma once
+
+// The program's commands for scripts and scheduled jobs:
+//   import FICHIER.brivane        prints the new note's id
+//   export-note NOTE_ID SORTIE.brivane
+//   backup SORTIE.fieldleaf
+//   restore FICHIER.fieldleaf     prints how many notes and folders were restored
+// Each is one core operation. The same request runs in this process when no
+// instance holds the data folder, or is handed to the running one (window or
+// LAN hub) over its local socket as one line of JSON each way.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/model/record.hpp"
+
+namespace fieldleaf {
+
+struct CommandeLigne {
+    std::string verbe;
+    std::vector<std::string> arguments;  // files as given, relative ones included
+};
+
+class ErreurCommandeLigne : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The command that `mots` (the words after the options) starts with; nullopt
+// when the first word is no command (note files for the window). Throws
+// ErreurCommandeLigne when a command has the wrong number of words.
+std::optional<CommandeLigne> lireCommandeLigne(const std::vector<std::string>& mots);
+
+// One line per command, for --help.
+std::string aideCommandesLigne();
+
+// The operation and its arguments, files made absolute against `dossierTravail`.
+struct AppelLigne {
+    std::string operation;
+    Json arguments;
+};
+AppelLigne appelDeCommande(const CommandeLigne& commande,
+                           const std::filesystem::path& dossierTravail);
+
+// What the command prints: its output on success, one line on failure.
+struct ReponseLigne {
+    bool ok = false;
+    std::string texte;
+};
+// `resultat` is the operation's answer, or {code, message} when `ok` is false.
+ReponseLigne reponseDeCommande(const CommandeLigne& commande, bool ok, const Json& resultat);
+
+// Runs the command through `appeler`, which calls an operation and throws on
+// failure (Erreur with its code).
+ReponseLigne executerCommandeLigne(const CommandeLigne& commande,
+                                   const std::filesystem::path& dossierTravail,
+                                   const std::function<Json(const std::string&, Json)>& appeler);
+
+// The line sent to a running instance, and its reading there (nullopt for a
+// line that is not a command request).
+std::string requeteLigne(const CommandeLigne& commande,
+                         const std::filesystem::path& dossierTravail);
+struct RequeteLigne {
+    CommandeLigne commande;
+    std::filesystem::path dossierTravail;
+};
+std::optional<RequeteLigne> lireRequeteLigne(std::string_view ligne);
+
+std::string reponseEnLigne(const ReponseLigne& reponse);
+// A broken or missing answer counts as a failure with its reason.
+ReponseLigne lireReponseLigne(std::string_view ligne);
+
+}  // namespace fieldleaf
