@@ -14,6 +14,7 @@ packages=(
   libbrotli-dev brotli libgtest-dev libgmock-dev googletest
   xvfb xauth fonts-dejavu-core python3 curl
   fonttools python3-brotli
+  dpkg-dev file zip unzip xdg-utils desktop-file-utils shared-mime-info
   clang-14 libclang-rt-14-dev llvm-14
 )
 

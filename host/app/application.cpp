@@ -38,6 +38,8 @@ void poserIdentite() {
     QCoreApplication::setApplicationVersion(
         QString::fromLatin1(kVersion.data(), static_cast<int>(kVersion.size())));
     QCoreApplication::setOrganizationName(QStringLiteral("fieldleaf"));
+    // Ties the window to the installed desktop entry (task bar icon, Wayland app id).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kIdentifiantApplication));
 }
 
 QStringList enQt(const std::vector<std::string>& textes) {
