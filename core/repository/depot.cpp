@@ -54,8 +54,9 @@ void Depot::prevenir() {
     const auto copie = abonnes_->liste;
     for (const auto& [id, abonne] : copie) {
         const auto& actuels = abonnes_->liste;
+        // An init-capture: clang before 16 cannot capture a structured binding.
         bool present = std::any_of(actuels.begin(), actuels.end(),
-                                   [id](const auto& a) { return a.first == id; });
+                                   [cle = id](const auto& a) { return a.first == cle; });
         if (!present) continue;
         try {
             abonne();
