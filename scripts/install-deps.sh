@@ -16,6 +16,7 @@ packages=(
   fonttools python3-brotli
   dpkg-dev file zip unzip xdg-utils desktop-file-utils shared-mime-info
   clang-14 libclang-rt-14-dev llvm-14
+  minisign
 )
 
 missing=()
