@@ -12,10 +12,10 @@ void* Arene::allouer(std::size_t taille) {
     if (taille > reste_) {
         // Large requests get a block of their own so the current one stays usable.
         if (taille > kTailleBloc / 4) {
-            blocs_.push_back(std::make_unique_for_overwrite<std::byte[]>(taille));
+            blocs_.push_back(std::make_unique<std::byte[]>(taille));
             return blocs_.back().get();
         }
-        blocs_.push_back(std::make_unique_for_overwrite<std::byte[]>(kTailleBloc));
+        blocs_.push_back(std::make_unique<std::byte[]>(kTailleBloc));
         position_ = blocs_.back().get();
         reste_ = kTailleBloc;
     }

@@ -17,7 +17,11 @@ namespace fieldleaf::balisage::detail {
 
 // Bump allocator handed to gumbo. Freeing the whole tree at once avoids
 // gumbo's own recursive destruction, which overflows the stack on deeply
-// nested input, and is much cheaper than one free per node.
+// nested input, and is much cheaper than one free per node. Its memory is
+// zeroed: gumbo 0.10 never sets the document's quirks mode when it parses a
+// fragment, yet reads it at a `table` start tag, so a `p` holding a table was
+// closed or not depending on what the memory held before. Zero is no-quirks,
+// the mode of the page (it starts with <!doctype html>).
 class Arene {
   public:
     Arene() = default;
@@ -29,7 +33,7 @@ class Arene {
   private:
     static constexpr std::size_t kTailleBloc = 32 * 1024;
 
-    alignas(std::max_align_t) std::byte local_[8 * 1024];
+    alignas(std::max_align_t) std::byte local_[8 * 1024] = {};
     std::byte* position_ = local_;
     std::size_t reste_ = sizeof(local_);
     std::vector<std::unique_ptr<std::byte[]>> blocs_;
