@@ -1,6 +1,7 @@
 #include "core/markup/forme_stockee.hpp"
 
 #include <array>
+#include <optional>
 
 namespace fieldleaf::balisage::detail {
 
@@ -50,13 +51,54 @@ struct Comparaison {
     void ligne() { ajouter("\n"); }
 };
 
+// Characters the parser does not read back as written: a carriage return
+// (read as a line feed) and the code points it replaces with U+FFFD. A text
+// node holds them only when they came from a character reference ("&#13;",
+// "&#2;"); written as they are, the stored form would change when sanitised
+// again, and its plain reading with it.
+bool pointRelu(std::uint32_t c) {
+    return c == 0 || c == '\r' || (c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) ||
+           (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFF) == 0xFFFE ||
+           (c & 0xFFFF) == 0xFFFF;
+}
+
 }  // namespace
+
+std::optional<std::string> commeRelu(std::string_view t) {
+    std::optional<std::string> relu;
+    std::size_t copie = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        const std::size_t longueur = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (i + longueur > t.size()) break;
+        std::uint32_t point = longueur == 1 ? c : c & (0x7F >> longueur);
+        for (std::size_t k = 1; k < longueur; ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+        }
+        if (pointRelu(point)) {
+            if (!relu) relu.emplace();
+            relu->append(t.substr(copie, i - copie));
+            const bool crlf = point == '\r' && i + 1 < t.size() && t[i + 1] == '\n';
+            relu->append(point == '\r' ? "\n" : "\xEF\xBF\xBD");
+            i += longueur + (crlf ? 1 : 0);
+            copie = i;
+            continue;
+        }
+        i += longueur;
+    }
+    if (relu) relu->append(t.substr(copie));
+    return relu;
+}
 
 void FormeStockee::nouvelleLigne() {
     debutsLignes_.push_back(jetons_.size());
 }
 
 void FormeStockee::texte(std::string_view t) {
+    if (auto relu = commeRelu(t)) {
+        reecrits_.push_back(std::move(*relu));
+        t = reecrits_.back();
+    }
     jetons_.push_back({Genre::Texte, {}, t});
 }
 

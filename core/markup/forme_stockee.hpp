@@ -5,6 +5,8 @@
 // formatting nests. Internal to core/markup.
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +61,15 @@ class FormeStockee {
 
     std::vector<Jeton> jetons_;
     std::vector<std::size_t> debutsLignes_;
+    // Text rewritten as the parser would read it back (a deque: its
+    // elements stay where they are, so the tokens' views stay valid).
+    std::deque<std::string> reecrits_;
 };
+
+// `texte` as the parser reads it back once written (a carriage return as a
+// line feed, controls and non-characters as U+FFFD), or nothing when that is
+// `texte` itself. Text that came from character references may differ.
+std::optional<std::string> commeRelu(std::string_view texte);
 
 // Appends `texte` to `sortie` with "&", "<", ">" escaped, and U+00A0 as
 // "&nbsp;" when `nbsp` is set, or the double quote as "&quot;" when `guillemet` is.

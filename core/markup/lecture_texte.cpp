@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/markup/balisage.hpp"
+#include "core/markup/forme_stockee.hpp"
 #include "core/markup/fragment_html.hpp"
 
 namespace fieldleaf::balisage {
@@ -35,7 +36,13 @@ class Lecture {
                 if (!aLigne_ || ferme_) nouvelleLigne();
                 ouvert_ = false;
                 ferme_ = false;
-                sortie_.append(texteDe(noeud));
+                // As the sanitiser writes it, so that both readings agree.
+                const std::string_view t = texteDe(noeud);
+                if (const auto relu = commeRelu(t)) {
+                    sortie_.append(*relu);
+                } else {
+                    sortie_.append(t);
+                }
                 continue;
             }
             const GumboTag balise = baliseHtml(noeud);
