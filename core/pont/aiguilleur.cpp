@@ -67,6 +67,24 @@ void Aiguilleur::lireVocabulaireAilleurs(Depot& depot) {
     });
 }
 
+void Aiguilleur::finirAilleurs(std::shared_ptr<Tache> tache, Json resultat) {
+    // The engine is free again while the archive is streamed; the step
+    // comes back to it only to store, and waits for each store.
+    boost::asio::post(
+        travail_, [this, tache = std::move(tache), resultat = std::move(resultat)]() mutable {
+            try {
+                SurMoteur surMoteur = [this](const std::function<void(Depot&)>& f) {
+                    moteur_.executer([&f](Depot& depot) { f(depot); }).get();
+                };
+                resultat = tache->operation->finir(tache->appel, std::move(resultat), surMoteur);
+            } catch (...) {
+                tache->fin(false, reponseErreur(std::current_exception()));
+                return;
+            }
+            tache->fin(true, std::move(resultat));
+        });
+}
+
 void Aiguilleur::travailler(std::function<void()> tache) {
     boost::asio::post(travail_, std::move(tache));
 }
@@ -142,6 +160,10 @@ void Aiguilleur::livrer(std::shared_ptr<Tache> tache) {
             resultat = tache->operation->executer(session, tache->appel);
         } catch (...) {
             tache->fin(false, reponseErreur(std::current_exception()));
+            return;
+        }
+        if (tache->operation->finir) {
+            finirAilleurs(std::move(tache), std::move(resultat));
             return;
         }
         tache->fin(true, std::move(resultat));

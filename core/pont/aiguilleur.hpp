@@ -3,7 +3,8 @@
 // The dispatcher of the bridge's core operations over their lanes: each call
 // is prepared on the worker pool when its entry says so (files, pictures,
 // Base64, hashing), then executed on the engine thread, which alone touches
-// the store. Calls for the same note that keep their order (Ordre::note)
+// the store, then finished on the worker pool when its entry streams an
+// archive (see Operation::finir). Calls for the same note that keep their order (Ordre::note)
 // reach the engine in the order they were made, however long each one's
 // preparation takes.
 //
@@ -68,6 +69,8 @@ class Aiguilleur {
     void livrer(std::shared_ptr<Tache> tache);   // with verrou_ held
     void vider(const std::string& cle);          // with verrou_ held
     void lireVocabulaireAilleurs(Depot& depot);  // engine thread
+    // The entry's last step on the worker lane, after the engine.
+    void finirAilleurs(std::shared_ptr<Tache> tache, Json resultat);
 
     Moteur& moteur_;
     std::span<const Operation> table_;

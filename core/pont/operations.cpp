@@ -11,6 +11,7 @@
 #include "core/model/genres_fichiers.hpp"
 #include "core/model/parties.hpp"
 #include "core/pont/arguments.hpp"
+#include "core/pont/operations_echange.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_liste.hpp"
 #include "core/repository/vue_note.hpp"
@@ -125,6 +126,13 @@ constexpr Operation moteurOrdonne(std::string_view nom, Executer executer) {
 }
 constexpr Operation travail(std::string_view nom, void (*preparer)(Appel&), Executer executer) {
     return {nom, Voie::travail, Ordre::note, preparer, executer};
+}
+using Finir = Json (*)(Appel&, Json, const SurMoteur&);
+// Records read or planned on the engine, then an archive streamed on the
+// worker lane, which comes back to the engine only to store.
+constexpr Operation archive(std::string_view nom, void (*preparer)(Appel&), Executer executer,
+                            Finir finir) {
+    return {nom, Voie::travail, Ordre::libre, preparer, executer, finir};
 }
 
 constexpr Operation kOperations[] = {
@@ -312,6 +320,22 @@ constexpr Operation kOperations[] = {
                    titreAfficheNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments)));
            }),
     moteur("codeSynchro", [](Session& s, Appel&) -> Json { return codeSynchro(s.depot); }),
+    moteur("nomFichierNote", pont_echange::nomFichierNote),
+    archive("exporterNote", pont_echange::verifierChemin, pont_echange::exporterNote,
+            pont_echange::exporterNoteFinir),
+    travail("examinerFichier", pont_echange::examinerFichierPreparer,
+            pont_echange::resultatPrepare),
+    travail("importerFichierNote", pont_echange::importerFichierNotePreparer,
+            pont_echange::importerFichierNote),
+    moteur("nomSauvegarde", pont_echange::nomSauvegarde),
+    archive("sauvegarder", pont_echange::verifierChemin, pont_echange::sauvegarder,
+            pont_echange::sauvegarderFinir),
+    travail("lireSauvegarde", pont_echange::lireSauvegardePreparer, pont_echange::resultatPrepare),
+    archive("restaurerSauvegarde", pont_echange::restaurerPreparer, pont_echange::restaurer,
+            pont_echange::restaurerFinir),
+    archive("tenterSauvegardeAuto", pont_echange::verifierEssai, pont_echange::tenterSauvegardeAuto,
+            pont_echange::tenterSauvegardeAutoFinir),
+    moteur("rappelSauvegarde", pont_echange::rappelSauvegarde),
 };
 
 }  // namespace
@@ -331,7 +355,7 @@ Appel nouvelAppel(std::string_view operation, Json arguments) {
     if (!arguments.is_object())
         throw Erreur(std::string(codes::kArgument),
                      "arguments de « " + std::string(operation) + " » : objet attendu");
-    return Appel{std::move(arguments), std::nullopt};
+    return Appel{std::move(arguments), std::nullopt, {}};
 }
 
 Json appeler(Session& session, std::string_view operation, Json arguments) {
@@ -341,7 +365,10 @@ Json appeler(Session& session, std::string_view operation, Json arguments) {
                      "opération inconnue : " + std::string(operation));
     Appel appel = nouvelAppel(operation, std::move(arguments));
     if (o->preparer) o->preparer(appel);
-    return o->executer(session, appel);
+    Json resultat = o->executer(session, appel);
+    if (!o->finir) return resultat;
+    SurMoteur surMoteur = [&session](const std::function<void(Depot&)>& f) { f(session.depot); };
+    return o->finir(appel, std::move(resultat), surMoteur);
 }
 
 Json appeler(Depot& depot, std::string_view operation, Json arguments) {

@@ -8,6 +8,8 @@
 // Adding an operation: its entry and handler here, its line in
 // doc/bridge.md, its method in the page's proxy (ui/src/common/depot.ts).
 
+#include <any>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -38,7 +40,14 @@ enum class Ordre { libre, note };
 struct Appel {
     Json arguments;                       // always an object
     std::optional<ContenuHache> contenu;  // bytes read or made on the worker lane
+    // What one step hands to the next beyond bytes: a note file read on the
+    // worker lane, a backup's plan made on the engine.
+    std::any etat;
 };
+
+// Runs f on the engine and waits for it: how a worker step that streams an
+// archive stores each file, then the records, without holding them all.
+using SurMoteur = std::function<void(const std::function<void(Depot&)>&)>;
 
 // What engine-lane handlers work on.
 struct Session {
@@ -55,6 +64,11 @@ struct Operation {
     void (*preparer)(Appel&);
     // Engine lane.
     Json (*executer)(Session&, Appel&);
+    // Worker lane again, after the engine: archives written to or read from a
+    // path. It reads stored bytes through a connection of its own and goes
+    // back to the engine through `moteur` only to store; its result is the
+    // answer. Null for most operations.
+    Json (*finir)(Appel&, Json resultat, const SurMoteur& moteur) = nullptr;
 };
 
 std::span<const Operation> operationsCore();

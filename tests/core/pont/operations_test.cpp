@@ -84,7 +84,17 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "liste",
                                                      "vueNote",
                                                      "titreAffiche",
-                                                     "codeSynchro"};
+                                                     "codeSynchro",
+                                                     "nomFichierNote",
+                                                     "exporterNote",
+                                                     "examinerFichier",
+                                                     "importerFichierNote",
+                                                     "nomSauvegarde",
+                                                     "sauvegarder",
+                                                     "lireSauvegarde",
+                                                     "restaurerSauvegarde",
+                                                     "tenterSauvegardeAuto",
+                                                     "rappelSauvegarde"};
     std::vector<std::string_view> connues;
     for (const Operation& o : operationsCore()) connues.push_back(o.nom);
     std::sort(connues.begin(), connues.end());

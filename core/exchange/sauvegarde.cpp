@@ -1,0 +1,249 @@
+#include "core/exchange/sauvegarde.hpp"
+
+#include <set>
+#include <unordered_map>
+
+#include "core/base/json_externe.hpp"
+#include "core/exchange/codes.hpp"
+#include "core/exchange/ecriture_atomique.hpp"
+#include "core/model/derives.hpp"
+#include "core/model/horloge.hpp"
+#include "core/model/identifiants.hpp"
+#include "core/repository/depot.hpp"
+
+namespace fs = std::filesystem;
+
+namespace fieldleaf::echange {
+
+namespace {
+
+constexpr std::string_view kPrefixe = "Fieldleaf-sauvegarde-";
+constexpr std::string_view kSuffixe = ".fieldleaf";
+constexpr std::string_view kDossierFichiers = "fichiers/";
+// The description of 100,000 notes is a few hundred MB at most.
+constexpr std::uint64_t kLimiteDescription = 2ull << 30;
+// SQLite keeps no blob over 1 GB.
+constexpr std::uint64_t kLimiteFichier = 1'000'000'000;
+
+std::vector<Json> vivants(std::vector<Json> records) {
+    std::vector<Json> gardes;
+    for (Json& r : records)
+        if (r.is_object() && !boolDe(r, "supprime")) gardes.push_back(std::move(r));
+    return gardes;
+}
+
+Json liste(std::vector<Json> records) {
+    Json l = Json::array();
+    for (Json& r : records) l.push_back(std::move(r));
+    return l;
+}
+
+}  // namespace
+
+std::string nomSauvegarde(std::int64_t instantMs) {
+    return std::string(kPrefixe) + instantIso(instantMs).substr(0, 10) + std::string(kSuffixe);
+}
+
+bool estNomSauvegarde(std::string_view nom) {
+    return nom.size() >= kPrefixe.size() + kSuffixe.size() && nom.starts_with(kPrefixe) &&
+           nom.ends_with(kSuffixe);
+}
+
+bool estSauvegarde(const fs::path& chemin) {
+    return zip::contientMembre(chemin, kMembreSauvegarde);
+}
+
+PlanSauvegarde planifierSauvegarde(Depot& depot, std::int64_t maintenantMs) {
+    PlanSauvegarde plan;
+    const std::string proprietaire = depot.proprietaire();
+    std::vector<Json> notes = vivants(depot.stockage().listerNotes());
+    std::vector<Json> dossiers = vivants(depot.stockage().listerDossiers());
+    const std::set<std::string> references = fichiersReferences(notes, false);
+    Json fichiers = Json::array();
+    for (Json& d : depot.stockage().listerFichiers()) {
+        const std::string hash = texteDe(d, "hash");
+        if (!references.contains(hash)) continue;
+        plan.hashes.push_back(hash);
+        fichiers.push_back(std::move(d));
+    }
+    if (plan.hashes.size() < references.size()) {
+        for (const std::string& h : references)
+            if (!std::binary_search(plan.hashes.begin(), plan.hashes.end(), h))
+                echouer(kIncomplete, "fichier non stocké : " + h);
+    }
+    plan.notes = static_cast<int>(notes.size());
+    plan.dossiers = static_cast<int>(dossiers.size());
+    Json description = Json::object();
+    description["format"] = kFormatSauvegarde;
+    description["version"] = kVersionSauvegarde;
+    description["proprietaire"] = proprietaire;
+    description["cree_le"] = instantIso(maintenantMs);
+    description["notes"] = liste(std::move(notes));
+    description["dossiers"] = liste(std::move(dossiers));
+    description["nomsGroupes"] = depot.reglageNomsGroupes();
+    description["fichiers"] = std::move(fichiers);
+    plan.description = description.dump();
+    plan.base = depot.stockage().fichier();
+    return plan;
+}
+
+void ecrireSauvegarde(const PlanSauvegarde& plan, SourceContenus& contenus, const fs::path& chemin,
+                      std::int64_t maintenantMs) {
+    EcritureAtomique ecriture(chemin);
+    {
+        zip::Ecrivain ecrivain(ecriture.partiel(), maintenantMs);
+        ecrivain.ajouter(kMembreSauvegarde, plan.description, zip::Compression::deflate);
+        for (const std::string& hash : plan.hashes) {
+            auto flux = contenus.ouvrir(hash);
+            if (!flux) echouer(kIncomplete, "contenu non stocké : " + hash);
+            ecrivain.ajouterFlux(std::string(kDossierFichiers) + hash, flux->taille, flux->source);
+        }
+        ecrivain.fermer();
+    }
+    ecriture.valider();
+}
+
+PlanSauvegarde sauvegarder(Depot& depot, const fs::path& chemin, std::int64_t maintenantMs) {
+    PlanSauvegarde plan = planifierSauvegarde(depot, maintenantMs);
+    {
+        ContenusStockes contenus(plan.base);
+        ecrireSauvegarde(plan, contenus, chemin, maintenantMs);
+    }
+    depot.stockage().ecrireMeta("sauvegarde_derniere", instantIso(maintenantMs));
+    return plan;
+}
+
+int SauvegardeLue::notesVivantes() const {
+    int n = 0;
+    for (const Json& note : notes)
+        if (!boolDe(note, "supprime")) ++n;
+    return n;
+}
+
+SauvegardeLue lireSauvegarde(const fs::path& chemin) {
+    SauvegardeLue lue;
+    lue.zip = std::make_unique<zip::Lecteur>(chemin);
+    const zip::Membre* membre = lue.zip->trouver(kMembreSauvegarde);
+    if (!membre) echouer(kIllisible, "pas de sauvegarde.json");
+    Json d = lireJsonExterne(lue.zip->lire(*membre, kLimiteDescription));
+    if (!texteEgal(d, "format", kFormatSauvegarde)) echouer(kIllisible, "format inconnu");
+    const Json* notes = champ(d, "notes");
+    const Json* dossiers = champ(d, "dossiers");
+    if (!notes || !notes->is_array() || !dossiers || !dossiers->is_array())
+        echouer(kIllisible, "notes ou dossiers manquants");
+    const Json* version = champ(d, "version");
+    if (version && version->is_number() && version->get<double>() > kVersionSauvegarde)
+        echouer(kVersion, "version " + version->dump());
+    lue.proprietaire = texteDe(d, "proprietaire");
+    lue.creeLe = texteDe(d, "cree_le");
+    lue.notes = std::move(d["notes"]);
+    lue.dossiers = std::move(d["dossiers"]);
+    const Json* noms = champ(d, "nomsGroupes");
+    lue.nomsGroupes = noms ? *noms : Json(nullptr);
+    const Json* fichiers = champ(d, "fichiers");
+    lue.fichiers = fichiers && fichiers->is_array() ? *fichiers : Json::array();
+    return lue;
+}
+
+int restaurerSauvegarde(const fs::path& chemin, const SurMoteur& moteur) {
+    SauvegardeLue lue = lireSauvegarde(chemin);
+    return restaurerSauvegarde(lue, moteur);
+}
+
+int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
+
+    bool tutoriel = false;
+    bool seulTutoriel = true;
+    moteur([&](Depot& depot) {
+        for (const Json& note : depot.notes()) {
+            if (tutorielIntact(note))
+                tutoriel = true;
+            else
+                seulTutoriel = false;
+        }
+    });
+
+    // Files first, one in memory at a time. A member whose bytes do not match
+    // its name would be refused by the store: it is left out like a missing one.
+    try {
+        for (const Json& entree : lue.fichiers) {
+            const std::string hash = texteDe(entree, "hash");
+            if (!estHash(hash)) continue;
+            const zip::Membre* membre = lue.zip->trouver(std::string(kDossierFichiers) + hash);
+            if (!membre) continue;
+            auto contenu =
+                std::make_shared<ContenuHache>(hacher(lue.zip->lire(*membre, kLimiteFichier)));
+            if (contenu->hash() != hash) continue;
+            Json descripteur = Json::object();
+            descripteur["hash"] = hash;
+            descripteur["type"] = champ(entree, "type") ? entree["type"] : Json(nullptr);
+            descripteur["taille"] = contenu->taille();
+            const Json* nom = champ(entree, "nom");
+            descripteur["nom"] = nom ? *nom : Json(nullptr);
+            moteur([&](Depot& depot) { depot.stockage().ecrireFichier(descripteur, *contenu); });
+        }
+    } catch (...) {
+        // A damaged member: the files stored so far are referenced by no note
+        // of the archive yet, and go again.
+        try {
+            moteur([](Depot& depot) { depot.nettoyer(); });
+        } catch (...) {
+        }
+        throw;
+    }
+
+    int nombre = 0;
+    moteur([&](Depot& depot) {
+        if (!lue.proprietaire.empty() && seulTutoriel)
+            depot.stockage().ecrireMeta("proprietaire", lue.proprietaire);
+
+        std::unordered_map<std::string, bool> notesSupprimees;
+        for (const auto& [id, hlc] : depot.stockage().listerTamponsSupprimees())
+            notesSupprimees.emplace(id, true);
+        std::set<std::string> dossiersSupprimes;
+        for (const Json& d : depot.tousDossiers())
+            if (boolDe(d, "supprime")) dossiersSupprimes.insert(texteDe(d, "id"));
+
+        Json notes = Json::array();
+        Json dossiers = Json::array();
+        bool tutorielDansArchive = false;
+        {
+            Transaction transaction(depot.stockage());
+            for (const Json& note : lue.notes) {
+                const std::string id = texteDe(note, "id");
+                if (id == kIdExemple) tutorielDansArchive = true;
+                if (!note.is_object() || id.empty() || !notesSupprimees.contains(id)) {
+                    notes.push_back(note);
+                    continue;
+                }
+                Json revenue = note;
+                revenue["supprime"] = false;
+                revenue["hlc"] = depot.tic();
+                revenue["appareil"] = depot.appareil();
+                depot.stockage().enregistrerNote(revenue);
+                ++nombre;
+            }
+            for (const Json& dossier : lue.dossiers) {
+                const std::string id = texteDe(dossier, "id");
+                if (!dossier.is_object() || id.empty() || !dossiersSupprimes.contains(id)) {
+                    dossiers.push_back(dossier);
+                    continue;
+                }
+                Json revenu = dossier;
+                revenu["supprime"] = false;
+                revenu["hlc"] = depot.tic();
+                depot.stockage().enregistrerDossier(revenu);
+                ++nombre;
+            }
+            transaction.valider();
+        }
+        nombre += depot.recevoir(notes, dossiers);
+        if (!lue.nomsGroupes.is_null()) depot.recevoirNomsGroupes(lue.nomsGroupes);
+        if (tutoriel && !tutorielDansArchive) depot.supprimer(kIdExemple);
+        depot.nettoyer();
+        depot.prevenir();
+    });
+    return nombre;
+}
+
+}  // namespace fieldleaf::echange
