@@ -56,6 +56,8 @@ struct Comparaison {
 // node holds them only when they came from a character reference ("&#13;",
 // "&#2;"); written as they are, the stored form would change when sanitised
 // again, and its plain reading with it.
+constexpr std::string_view kRemplacement = "\xEF\xBF\xBD";
+
 bool pointRelu(std::uint32_t c) {
     return c == 0 || c == '\r' || (c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) ||
            (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFF) == 0xFFFE ||
@@ -67,21 +69,50 @@ bool pointRelu(std::uint32_t c) {
 std::optional<std::string> commeRelu(std::string_view t) {
     std::optional<std::string> relu;
     std::size_t copie = 0;
+    const auto remplacer = [&](std::size_t debut, std::size_t fin, std::string_view par) {
+        if (!relu) relu.emplace();
+        relu->append(t.substr(copie, debut - copie));
+        relu->append(par);
+        copie = fin;
+    };
     for (std::size_t i = 0; i < t.size();) {
         const auto c = static_cast<unsigned char>(t[i]);
-        const std::size_t longueur = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (i + longueur > t.size()) break;
+        // The parser replaces a malformed sequence up to its first wrong
+        // byte (a wrong first byte alone) by U+FFFD, as RFC 3629 decoding
+        // fails; gumbo writes such bytes itself for an overlong reference.
+        const std::size_t longueur = c < 0x80                 ? 1
+                                     : c >= 0xC2 && c <= 0xDF ? 2
+                                     : c >= 0xE0 && c <= 0xEF ? 3
+                                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                                              : 0;
+        if (longueur == 0) {
+            remplacer(i, i + 1, kRemplacement);
+            i += 1;
+            continue;
+        }
         std::uint32_t point = longueur == 1 ? c : c & (0x7F >> longueur);
-        for (std::size_t k = 1; k < longueur; ++k) {
-            point = (point << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+        std::size_t k = 1;
+        for (; k < longueur && i + k < t.size(); ++k) {
+            const auto o = static_cast<unsigned char>(t[i + k]);
+            const unsigned char bas = k == 1 && c == 0xE0   ? 0xA0
+                                      : k == 1 && c == 0xF0 ? 0x90
+                                                            : 0x80;
+            const unsigned char haut = k == 1 && c == 0xED   ? 0x9F
+                                       : k == 1 && c == 0xF4 ? 0x8F
+                                                             : 0xBF;
+            if (o < bas || o > haut) break;
+            point = (point << 6) | (o & 0x3F);
+        }
+        if (k < longueur) {
+            remplacer(i, i + k, kRemplacement);
+            i += k;
+            continue;
         }
         if (pointRelu(point)) {
-            if (!relu) relu.emplace();
-            relu->append(t.substr(copie, i - copie));
             const bool crlf = point == '\r' && i + 1 < t.size() && t[i + 1] == '\n';
-            relu->append(point == '\r' ? "\n" : "\xEF\xBF\xBD");
-            i += longueur + (crlf ? 1 : 0);
-            copie = i;
+            const std::size_t fin = i + longueur + (crlf ? 1 : 0);
+            remplacer(i, fin, point == '\r' ? "\n" : kRemplacement);
+            i = fin;
             continue;
         }
         i += longueur;

@@ -67,8 +67,9 @@ class FormeStockee {
 };
 
 // `texte` as the parser reads it back once written (a carriage return as a
-// line feed, controls and non-characters as U+FFFD), or nothing when that is
-// `texte` itself. Text that came from character references may differ.
+// line feed, controls, non-characters and malformed UTF-8 as U+FFFD), or
+// nothing when that is `texte` itself. Text that came from character
+// references may differ.
 std::optional<std::string> commeRelu(std::string_view texte);
 
 // Appends `texte` to `sortie` with "&", "<", ">" escaped, and U+00A0 as

@@ -1,5 +1,5 @@
-// Character references to a carriage return, a control or a non-character
-// give text the parser would not read back as written: the stored form holds
+// Character references to a carriage return, a control, a non-character or
+// past U+10FFFF give text the parser would not read back as written: the stored form holds
 // what a second reading would give, so sanitising it again changes nothing
 // and every reading of it agrees.
 
@@ -26,6 +26,8 @@ TEST(ReferencesCaracteres, LaFormeStockeeSeRelitALIdentique) {
         {"x&#x7f;&#x85;&#xFDD0;&#xFFFF;", "<div>x" + fffd + "\xE2\x80\xA6" + fffd + fffd + "</div>",
          "x" + fffd + "\xE2\x80\xA6" + fffd + fffd},
         {"&#0;", "<div>" + fffd + "</div>", fffd},
+        // The parser writes a lone byte for this one: never valid UTF-8 in a record.
+        {"a&#xFeeeeeeeeeeee;b", "<div>a" + fffd + "b</div>", "a" + fffd + "b"},
     };
     for (const Cas& c : cas) {
         const std::string stocke = assainir(c.html);
