@@ -36,6 +36,10 @@ Aiguilleur::Aiguilleur(Moteur& moteur, std::size_t filsTravail, std::span<const 
 }
 
 Aiguilleur::~Aiguilleur() {
+    {
+        std::lock_guard garde(verrou_);
+        fermeture_ = true;
+    }
     travail_.join();
     moteur_.executer([this](Depot&) { vueListe_.reset(); }).get();
 }
@@ -67,7 +71,27 @@ void Aiguilleur::lireVocabulaireAilleurs(Depot& depot) {
     });
 }
 
-void Aiguilleur::finirAilleurs(std::shared_ptr<Tache> tache, Json resultat) {
+void Aiguilleur::finirAilleurs(std::shared_ptr<Tache> tache, Json resultat, Depot& depot) {
+    {
+        std::lock_guard garde(verrou_);
+        if (!fermeture_) {
+            posterFin(std::move(tache), std::move(resultat));
+            return;
+        }
+    }
+    // The pool is closing and would never run it: finished here, so that
+    // the call is still answered.
+    try {
+        SurMoteur ici = [&depot](const std::function<void(Depot&)>& f) { f(depot); };
+        resultat = tache->operation->finir(tache->appel, std::move(resultat), ici);
+    } catch (...) {
+        tache->fin(false, reponseErreur(std::current_exception()));
+        return;
+    }
+    tache->fin(true, std::move(resultat));
+}
+
+void Aiguilleur::posterFin(std::shared_ptr<Tache> tache, Json resultat) {
     // The engine is free again while the archive is streamed; the step
     // comes back to it only to store, and waits for each store.
     boost::asio::post(
@@ -163,7 +187,7 @@ void Aiguilleur::livrer(std::shared_ptr<Tache> tache) {
             return;
         }
         if (tache->operation->finir) {
-            finirAilleurs(std::move(tache), std::move(resultat));
+            finirAilleurs(std::move(tache), std::move(resultat), depot);
             return;
         }
         tache->fin(true, std::move(resultat));

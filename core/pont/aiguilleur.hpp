@@ -69,14 +69,17 @@ class Aiguilleur {
     void livrer(std::shared_ptr<Tache> tache);   // with verrou_ held
     void vider(const std::string& cle);          // with verrou_ held
     void lireVocabulaireAilleurs(Depot& depot);  // engine thread
-    // The entry's last step on the worker lane, after the engine.
-    void finirAilleurs(std::shared_ptr<Tache> tache, Json resultat);
+    // The entry's last step on the worker lane, after the engine (engine
+    // thread; run there when the pool is closing).
+    void finirAilleurs(std::shared_ptr<Tache> tache, Json resultat, Depot& depot);
+    void posterFin(std::shared_ptr<Tache> tache, Json resultat);  // with verrou_ held
 
     Moteur& moteur_;
     std::span<const Operation> table_;
     std::unique_ptr<VueListe> vueListe_;  // engine thread
     bool vocabulaireApresListe_ = false;  // engine thread
     std::mutex verrou_;
+    bool fermeture_ = false;  // under verrou_: the pool takes no more work
     // Per note, the ordered calls not yet handed to the engine, oldest first.
     std::unordered_map<std::string, File> files_;
     boost::asio::thread_pool travail_;

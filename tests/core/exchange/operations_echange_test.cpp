@@ -8,6 +8,7 @@
 
 #include "core/exchange/sauvegarde.hpp"
 #include "core/pont/aiguilleur.hpp"
+#include "core/pont/operations.hpp"
 #include "core/repository/moteur.hpp"
 #include "tests/core/exchange/fixture.hpp"
 
@@ -148,6 +149,21 @@ TEST_F(OperationsEchangeTest, SauvegardeAutoEtRappel) {
     EXPECT_EQ(r["resultat"], "erreur");
     EXPECT_EQ(r["message"], "dossier introuvable");
     EXPECT_EQ(ici.code("tenterSauvegardeAuto", {{"force", "oui"}}), "argument");
+}
+
+TEST(OperationsEchangeSurUnFil, LesTroisEtapesSEnchainent) {
+    // Without lanes (tests, the command line), appeler() runs the preparation,
+    // the execution and the last step on the calling thread.
+    DossierTemporaire dossier;
+    Magasin m(dossier.chemin() / "m");
+    m.note(Json::array({{{"id", "p"}, {"type", "photo"}, {"cle", m.fichier("\xff\xd8 x")}}}));
+    const std::string chemin = (dossier.chemin() / "s.fieldleaf").string();
+    Json r = appeler(m.depot, "sauvegarder",
+                     {{"chemin", chemin}, {"maintenant", "2025-03-01T00:00:00Z"}});
+    EXPECT_EQ(r["fichiers"], 1);
+    Magasin vide(dossier.chemin() / "vide");
+    EXPECT_EQ(appeler(vide.depot, "restaurerSauvegarde", {{"chemin", chemin}}),
+              (Json{{"nombre", 1}}));
 }
 
 }  // namespace

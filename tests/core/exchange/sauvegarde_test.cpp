@@ -1,5 +1,9 @@
 #include "core/exchange/sauvegarde.hpp"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "core/base/erreur.hpp"
@@ -233,6 +237,28 @@ TEST_F(SauvegardeTest, UneArchiveAbimeeNeChangeRien) {
     EXPECT_TRUE(ailleurs.stockage.listerHashes().empty());
     EXPECT_TRUE(ailleurs.depot.toutesNotes().empty());
     EXPECT_EQ(ailleurs.depot.proprietaire(), proprietaire);
+}
+
+TEST_F(SauvegardeTest, UnDisqueQuiSeRemplitLaisseLAncienneSauvegardeIntacte) {
+    ici.note(Json::array(
+        {{{"id", "1"}, {"type", "photo"}, {"cle", ici.fichier(std::string(3 << 20, 'p'))}}}));
+    ecrireTexte(archive, "ancienne");
+    PlanSauvegarde plan = planifierSauvegarde(ici.depot, kInstant);
+    ContenusStockes contenus(plan.base);
+    // No file may grow past 1 MiB: writes beyond fail with EFBIG, as on a
+    // full disk.
+    rlimit avant{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &avant), 0);
+    auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = avant;
+    limite.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const std::string resultat = code([&] { ecrireSauvegarde(plan, contenus, archive, kInstant); });
+    setrlimit(RLIMIT_FSIZE, &avant);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(resultat, "fichier");
+    EXPECT_EQ(lireTexte(archive), "ancienne");
+    EXPECT_FALSE(fs::exists(dossier.chemin() / ("." + archive.filename().string() + ".partiel")));
 }
 
 TEST(NomSauvegarde, DateUtc) {
