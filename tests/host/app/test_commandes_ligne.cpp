@@ -1,0 +1,163 @@
+// The command line on the real program: each command alone on a data folder,
+// failures with one line and nothing stored, and a command carried out by the
+// headless hub that holds the folder.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kAttenteMs = 60000;
+
+struct Sortie {
+    int code = -1;
+    QString sortie, erreurs;
+};
+
+Sortie lancer(const QStringList& arguments, const QString& dossierTravail = QDir::tempPath()) {
+    QProcess p;
+    p.setProgram(FIELDLEAF_PROGRAMME);
+    p.setArguments(arguments);
+    p.setWorkingDirectory(dossierTravail);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start();
+    Sortie s;
+    if (!p.waitForFinished(kAttenteMs)) {
+        p.kill();
+        p.waitForFinished();
+        return s;
+    }
+    s.sortie = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    s.erreurs = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    s.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return s;
+}
+
+// A note file of one text card, written by Python's zipfile as another
+// program would.
+void ecrireNoteBrivane(const QString& chemin, const QString& titre) {
+    const QString script = QStringLiteral(
+        "import json, sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr('note.json', json.dumps({'format': 'brivane', 'version': 2,\n"
+        "        'titre': sys.argv[2], 'blocs': [{'id': 'a', 'type': 'texte', 'texte': "
+        "'dalle'}]}))\n");
+    QProcess python;
+    python.start("python3", {"-c", script, chemin, titre});
+    ASSERT_TRUE(python.waitForFinished(kAttenteMs));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+}
+
+bool archiveSaine(const QString& chemin) {
+    QProcess unzip;
+    unzip.start("unzip", {"-tq", chemin});
+    return unzip.waitForFinished(kAttenteMs) && unzip.exitCode() == 0;
+}
+
+quint16 portLibre() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+TEST(CommandesLigne, ImporterExporterSauvegarderRestaurerSansFenetre) {
+    QTemporaryDir donnees, travail;
+    const QString d = donnees.path(), t = travail.path();
+    ecrireNoteBrivane(t + "/visite.brivane", "Visite");
+
+    Sortie import = lancer({"--data", d, "import", "visite.brivane"}, t);
+    ASSERT_EQ(import.code, 0) << import.erreurs.toStdString();
+    const QString id = import.sortie;
+    EXPECT_EQ(id.size(), 36) << id.toStdString();
+
+    Sortie exporte = lancer({"--data", d, "export-note", id, "sortie/../copie.brivane"}, t);
+    ASSERT_EQ(exporte.code, 0) << exporte.erreurs.toStdString();
+    EXPECT_TRUE(archiveSaine(t + "/copie.brivane"));
+    Sortie reimport = lancer({"--data", d, "import", t + "/copie.brivane"});
+    ASSERT_EQ(reimport.code, 0) << reimport.erreurs.toStdString();
+    EXPECT_NE(reimport.sortie, id);
+
+    ASSERT_EQ(lancer({"--data", d, "backup", t + "/s.fieldleaf"}).code, 0);
+    EXPECT_TRUE(archiveSaine(t + "/s.fieldleaf"));
+    // Into an empty store: both notes come; a second time nothing is new.
+    QTemporaryDir autre;
+    Sortie restaure = lancer({"--data", autre.path(), "restore", t + "/s.fieldleaf"});
+    ASSERT_EQ(restaure.code, 0) << restaure.erreurs.toStdString();
+    EXPECT_EQ(restaure.sortie, "2");
+    EXPECT_EQ(lancer({"--data", autre.path(), "restore", t + "/s.fieldleaf"}).sortie, "0");
+    EXPECT_EQ(lancer({"--data", autre.path(), "export-note", id, t + "/x.brivane"}).code, 0);
+}
+
+TEST(CommandesLigne, UnEchecDitPourquoiEnUneLigneEtNeStockeRien) {
+    QTemporaryDir donnees, travail;
+    const QString d = donnees.path(), t = travail.path();
+    QFile texte(t + "/notes.txt");
+    ASSERT_TRUE(texte.open(QIODevice::WriteOnly));
+    texte.write("pas une archive");
+    texte.close();
+    ASSERT_EQ(lancer({"--data", d, "backup", t + "/vide.fieldleaf"}).code, 0);
+
+    struct Cas {
+        QStringList arguments;
+        int code;
+        QString attendu;
+    };
+    const std::vector<Cas> cas = {
+        {{"import", t + "/notes.txt"}, 1, "n'est pas une note .brivane lisible"},
+        {{"import", t + "/absent.brivane"}, 1, ""},
+        {{"import", t + "/vide.fieldleaf"}, 1, "fieldleaf restore"},
+        {{"restore", t + "/notes.txt"}, 1, "n'est pas une sauvegarde Fieldleaf lisible"},
+        {{"export-note", "inconnue", t + "/n.brivane"}, 1, "note introuvable : inconnue"},
+        {{"import"}, 2, "usage"},
+    };
+    for (const Cas& c : cas) {
+        Sortie s = lancer(QStringList{"--data", d} + c.arguments);
+        EXPECT_EQ(s.code, c.code) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(s.erreurs.contains(c.attendu)) << s.erreurs.toStdString();
+        EXPECT_TRUE(s.sortie.isEmpty()) << s.sortie.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(t + "/n.brivane"));
+    // Still nothing stored: the backup holds no note.
+    ASSERT_EQ(lancer({"--data", d, "backup", t + "/apres.fieldleaf"}).code, 0);
+    QTemporaryDir vide;
+    EXPECT_EQ(lancer({"--data", vide.path(), "restore", t + "/apres.fieldleaf"}).sortie, "0");
+
+    Sortie aide = lancer({"--help"});
+    EXPECT_EQ(aide.code, 0);
+    for (const char* verbe : {"import", "export-note", "backup", "restore"})
+        EXPECT_TRUE(aide.sortie.contains(verbe)) << verbe;
+}
+
+TEST(CommandesLigne, LeRelaisQuiTientLeDossierExecuteLaCommande) {
+    QTemporaryDir donnees, travail;
+    const QString d = donnees.path(), t = travail.path();
+    ecrireNoteBrivane(t + "/visite.brivane", "Visite");
+
+    QProcess relais;
+    relais.setProgram(FIELDLEAF_PROGRAMME);
+    relais.setArguments({"--headless", "--data", d, "--port", QString::number(portLibre())});
+    relais.start();
+    // It prints its port and pairing code once it serves.
+    QByteArray annonce;
+    while (!annonce.contains("code") && relais.waitForReadyRead(kAttenteMs))
+        annonce += relais.readAllStandardOutput();
+    ASSERT_TRUE(annonce.contains("code")) << relais.readAllStandardError().toStdString();
+
+    // The hub holds the folder's lock: only the hub itself can have stored it.
+    Sortie import = lancer({"--data", d, "import", t + "/visite.brivane"});
+    EXPECT_EQ(import.code, 0) << import.erreurs.toStdString();
+    EXPECT_EQ(import.sortie.size(), 36);
+
+    relais.terminate();
+    ASSERT_TRUE(relais.waitForFinished(kAttenteMs));
+    EXPECT_EQ(lancer({"--data", d, "export-note", import.sortie, t + "/n.brivane"}).code, 0);
+}
+
+}  // namespace
