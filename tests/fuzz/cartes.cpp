@@ -295,7 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         if (formee && bienFormee(note)) {
             exiger(dispositionValide(note), "a header is not followed by its members", note);
         }
-        deriver(note);
     }
+    deriver(note);
     return 0;
 }
