@@ -4,7 +4,8 @@
 # (whole interface; src/common without the DOM), the clang-format check, and the
 # end-to-end tests on the real program under a virtual display. Then builds the
 # core and the LAN hub again with their tests under the address and UB
-# sanitizers (preset dev-core) and runs those tests. Exits non-zero if any
+# sanitizers (preset dev-core) and runs those tests, then runs each fuzz
+# harness (preset fuzz) for a few seconds. Exits non-zero if any
 # step failed; a failing test run does not stop the next one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,10 @@ cmake --preset dev-core
 cmake --build --preset dev-core -j"$(nproc)"
 etape "sanitizer tests"
 ctest --preset dev-core -j"$(nproc)" --timeout 600 || statut=1
+
+# Each libFuzzer harness for a few seconds, one at a time (build included).
+etape "fuzz smoke (core, LAN hub)"
+FUZZ_JOBS="$(nproc)" bash bench/fuzz.sh 4 || statut=1
 
 etape "end, status $statut"
 exit $statut
