@@ -48,3 +48,31 @@ test('a later launch hands its note files over and ends with status 0', async ()
   );
   assert.equal(await app.appeler('prochain_fichier_recu'), null);
 });
+
+test('a command run while the window holds the data folder is carried out by the window', async () => {
+  const note = path.join(travail, 'releve.brivane');
+  const script = [
+    'import json, sys, zipfile',
+    "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:",
+    "    z.writestr('note.json', json.dumps({'format': 'brivane', 'version': 2, 'titre': 'Relevé',",
+    "        'blocs': [{'id': 'a', 'type': 'texte', 'texte': 'gaine'}]}))",
+  ].join('\n');
+  const { execFileSync } = await import('node:child_process');
+  execFileSync('python3', ['-c', script, note]);
+
+  const importee = await lancer(['--data', app.donnees, 'import', 'releve.brivane'], { cwd: travail });
+  assert.equal(importee.code, 0, importee.sortie);
+  const id = importee.sortie.trim();
+  assert.match(id, /^[0-9a-f-]{36}$/);
+  // Stored by the window's engine: the page hears of it like any change.
+  await app.attendreEvenement('changement');
+  const vue = await app.appeler('vueNote', { id, langue: 'fr' });
+  assert.equal(vue.note.titre, 'Relevé');
+
+  const sauvegarde = path.join(travail, 'tout.fieldleaf');
+  const faite = await lancer(['--data', app.donnees, 'backup', sauvegarde]);
+  assert.equal(faite.code, 0, faite.sortie);
+  const refusee = await lancer(['--data', app.donnees, 'import', sauvegarde]);
+  assert.equal(refusee.code, 1);
+  assert.match(refusee.sortie, /fieldleaf restore/);
+});
