@@ -141,6 +141,9 @@ struct Programme {
         services.fermeturePrete = [this] {
             if (fenetre) fenetre->pageSauvee();
         };
+        services.emettre = [this](const QString& nom, const Json& donnees) {
+            hote->emettre(nom, donnees);
+        };
         commandes = std::make_unique<CommandesHote>(std::move(services));
         enregistrerOperations();
 

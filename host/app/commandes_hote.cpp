@@ -38,6 +38,8 @@ constexpr CommandeHote kCommandes[] = {
     {"version", Voie::qt, &C::version},
     {"langues_systeme", Voie::qt, &C::languesSysteme},
     {"fermeture_prete", Voie::qt, &C::fermeturePrete},
+    {"maj_verifier", Voie::travail, &C::majVerifier},
+    {"maj_installer", Voie::travail, &C::majInstaller},
 };
 
 std::string texte(const Json& arguments, const char* nom) {

@@ -43,6 +43,8 @@ struct ServicesCommandes {
     std::function<void(std::function<void()> fini)> imprimer;
     // The page stored what was typed after the "fermeture" event.
     std::function<void()> fermeturePrete;
+    // Sends an event to the page; Qt thread only.
+    std::function<void(const QString& nom, const Json& donnees)> emettre;
 };
 
 class CommandesHote;
@@ -80,6 +82,9 @@ class CommandesHote : public QObject {
     void version(const Json& arguments, Hote::Fin fin);
     void languesSysteme(const Json& arguments, Hote::Fin fin);
     void fermeturePrete(const Json& arguments, Hote::Fin fin);
+    // Updates (maj_commandes.cpp).
+    void majVerifier(const Json& arguments, Hote::Fin fin);
+    void majInstaller(const Json& arguments, Hote::Fin fin);
 
   private:
     // Calls `suite` on the worker lane with the bytes given inline (`base64`)

@@ -1,0 +1,81 @@
+#include "host/app/maj_installateur.hpp"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "core/base/erreur.hpp"
+
+namespace fieldleaf {
+
+namespace {
+
+// The package manager may take minutes (dependencies, triggers); an
+// installer still running after this is stopped.
+constexpr int kDelaiInstallationMs = 30 * 60 * 1000;
+
+[[noreturn]] void echec(const std::string& detail) {
+    throw Erreur(std::string(kCodeInstallation), detail);
+}
+
+}  // namespace
+
+InstallateurLinux::InstallateurLinux(QStringList commande)
+    : commande_(std::move(commande)), programme_(QCoreApplication::applicationFilePath()) {
+    if (commande_.isEmpty()) commande_ = commandeParDefaut();
+    // Once the package replaced the file, the system names it "… (deleted)".
+    programme_.remove(QStringLiteral(" (deleted)"));
+}
+
+QStringList InstallateurLinux::commandeParDefaut() {
+    return {QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("install"),
+            QStringLiteral("-y"), QStringLiteral("{paquet}")};
+}
+
+void InstallateurLinux::installer(const std::filesystem::path& paquet) {
+    QStringList arguments = commande_;
+    const QString programme = arguments.takeFirst();
+    const QString chemin = QString::fromStdString(paquet.string());
+    for (QString& argument : arguments)
+        if (argument == QStringLiteral("{paquet}")) argument = chemin;
+
+    QProcess processus;
+    processus.setProcessChannelMode(QProcess::MergedChannels);
+    processus.start(programme, arguments);
+    if (!processus.waitForStarted())
+        echec(programme.toStdString() + " : " + processus.errorString().toStdString());
+    if (!processus.waitForFinished(kDelaiInstallationMs)) {
+        processus.kill();
+        processus.waitForFinished();
+        echec(programme.toStdString() + " : délai dépassé");
+    }
+    if (processus.exitStatus() != QProcess::NormalExit || processus.exitCode() != 0) {
+        // The installer's last words are what the log needs.
+        const QByteArray sortie = processus.readAll().right(2000);
+        echec(programme.toStdString() + " a échoué (" + std::to_string(processus.exitCode()) +
+              ") : " + sortie.toStdString());
+    }
+}
+
+void InstallateurLinux::relancer() {
+    // The new process must not find this one still running, or it would hand
+    // its arguments over and end: a shell waits for our id to go, then
+    // starts the program. The path and arguments are the shell's own
+    // arguments, never part of its script.
+    QStringList arguments{
+        QStringLiteral("-c"),
+        QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; shift; exec \"$@\""),
+        QStringLiteral("fieldleaf-relance"), QString::number(QCoreApplication::applicationPid()),
+        programme_};
+    const QStringList propres = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < propres.size(); ++i) arguments << propres[i];
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), arguments))
+        echec("le programme n'a pas pu être relancé");
+}
+
+std::unique_ptr<InstallateurPlateforme> creerInstallateurPlateforme() {
+    // A deployment or a test may install differently (a prefix, a wrapper).
+    const QString reglage = qEnvironmentVariable("FIELDLEAF_INSTALLATEUR_MAJ");
+    return std::make_unique<InstallateurLinux>(QProcess::splitCommand(reglage));
+}
+
+}  // namespace fieldleaf

@@ -1,0 +1,62 @@
+#pragma once
+
+// Installing a downloaded, verified package, per system, behind one
+// interface. The updater calls `installer` only once the package's signature
+// held; `relancer` then arranges for the program to start again once this
+// process has ended (the window closes through its usual path).
+//
+// Linux (InstallateurLinux): the .deb goes to the system's package installer,
+// by default `pkexec apt-get install -y FILE` (polkit asks for the
+// administrator's consent). The command is a setting: FIELDLEAF_INSTALLATEUR_MAJ
+// replaces it, e.g. `dpkg-deb -x {paquet} /tmp/prefixe` in tests. It runs
+// without a shell; "{paquet}" becomes one argument, the package's path.
+//
+// Windows (designed, not built here): InstallateurWindows would take the
+// signed installer (extension ".msi"), start `msiexec /i FILE /passive
+// /norestart` (an NSIS .exe: `FILE /P /R`) detached, and have the program end
+// at once so that the installer can replace its files; the installer starts
+// the new version when it is done, so `relancer` has nothing to start. It
+// needs no other change to the updater: the package key is
+// "windows-x86_64-msi" (core/maj/publication.cpp).
+
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace fieldleaf {
+
+inline constexpr std::string_view kCodeInstallation = "installation";
+
+class InstallateurPlateforme {
+  public:
+    virtual ~InstallateurPlateforme() = default;
+    // The package's file extension, dot included (".deb").
+    virtual std::string extension() const = 0;
+    // Installs the package; blocks until done. Throws Erreur "installation".
+    virtual void installer(const std::filesystem::path& paquet) = 0;
+    // Starts the program again once this process has ended.
+    virtual void relancer() = 0;
+};
+
+class InstallateurLinux : public InstallateurPlateforme {
+  public:
+    // `commande`: the program and its arguments, "{paquet}" standing for the path.
+    explicit InstallateurLinux(QStringList commande);
+
+    static QStringList commandeParDefaut();
+
+    std::string extension() const override { return ".deb"; }
+    void installer(const std::filesystem::path& paquet) override;
+    void relancer() override;
+
+  private:
+    QStringList commande_;
+    QString programme_;  // read before the package replaces it
+};
+
+// This system's installer, with FIELDLEAF_INSTALLATEUR_MAJ applied when set.
+std::unique_ptr<InstallateurPlateforme> creerInstallateurPlateforme();
+
+}  // namespace fieldleaf

@@ -1,0 +1,287 @@
+// The updater against a local HTTP server (python3 -m http.server on a free
+// loopback port) with a minisign key pair made here: a newer signed release
+// is offered and "installed" into a temporary prefix by dpkg-deb, a wrong
+// signature installs nothing, an older or equal version offers nothing, and a
+// server that is down or answers nonsense is a failure.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "core/base/erreur.hpp"
+#include "core/base/fichiers.hpp"
+#include "core/base/octets.hpp"
+#include "core/maj/minisign.hpp"
+#include "host/app/maj_installateur.hpp"
+#include "host/app/maj_reglages.hpp"
+#include "host/app/maj_service.hpp"
+
+namespace fieldleaf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void executer(const std::string& commande) {
+    ASSERT_EQ(std::system((commande + " >/dev/null 2>&1").c_str()), 0) << commande;
+}
+
+quint16 portLibre() {
+    QTcpServer serveur;
+    serveur.listen(QHostAddress::LocalHost, 0);
+    return serveur.serverPort();
+}
+
+std::string codeDe(const std::function<void()>& f) {
+    try {
+        f();
+        return "";
+    } catch (const Erreur& e) {
+        return e.code();
+    }
+}
+
+class Maj : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(std::system("command -v minisign >/dev/null && command -v dpkg-deb >/dev/null"),
+                  0)
+            << "minisign and dpkg-deb are needed: scripts/install-deps.sh installs them";
+        racine_ = new QTemporaryDir;
+        site_ = fs::path(racine_->path().toStdString()) / "site";
+        fs::create_directories(site_ / "telechargements");
+        cles_ = fs::path(racine_->path().toStdString()) / "cles";
+        fs::create_directories(cles_);
+        for (const char* nom : {"bonne", "autre"})
+            executer("minisign -G -W -p '" + (cles_ / nom).string() + ".pub' -s '" +
+                     (cles_ / nom).string() + ".key'");
+
+        // A small real package: one file under usr/share.
+        const fs::path arbre = fs::path(racine_->path().toStdString()) / "arbre";
+        fs::create_directories(arbre / "DEBIAN");
+        fs::create_directories(arbre / "usr/share/fieldleaf");
+        ecrireFichier(arbre / "DEBIAN/control",
+                      "Package: fieldleaf-essai\nVersion: 1.8.0\nArchitecture: all\n"
+                      "Maintainer: essai <essai@example.org>\nDescription: essai\n");
+        ecrireFichier(arbre / "usr/share/fieldleaf/version", "1.8.0\n");
+        executer("dpkg-deb --root-owner-group --build '" + arbre.string() + "' '" +
+                 (site_ / "telechargements/fieldleaf_1.8.0_amd64.deb").string() + "'");
+        executer("minisign -S -s '" + (cles_ / "bonne.key").string() + "' -m '" +
+                 (site_ / "telechargements/fieldleaf_1.8.0_amd64.deb").string() + "'");
+
+        port_ = portLibre();
+        serveur_ = new QProcess;
+        serveur_->setProgram("python3");
+        serveur_->setArguments({"-m", "http.server", "--bind", "127.0.0.1", QString::number(port_),
+                                "--directory", QString::fromStdString(site_.string())});
+        serveur_->start();
+        ASSERT_TRUE(serveur_->waitForStarted());
+        // Ready once it accepts a connection.
+        for (int essai = 0; essai < 100; ++essai) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port_);
+            if (s.waitForConnected(100)) return;
+            QThread::msleep(50);
+        }
+        FAIL() << "the test server did not start";
+    }
+
+    static void TearDownTestSuite() {
+        serveur_->kill();
+        serveur_->waitForFinished();
+        delete serveur_;
+        delete racine_;
+    }
+
+    static std::string signatureDe(const std::string& nomPaquet) {
+        return lireFichier((site_ / "telechargements" / (nomPaquet + ".minisig")).string());
+    }
+
+    // Publishes a release document naming the package with `signature`.
+    static void publier(const std::string& version, const std::string& signature,
+                        const std::string& paquet = "fieldleaf_1.8.0_amd64.deb") {
+        const nlohmann::json document = {
+            {"version", version},
+            {"notes", "Corrections"},
+            {"pub_date", "2026-12-01T10:00:00Z"},
+            {"platforms",
+             {{"linux-x86_64-deb",
+               {{"url", "/telechargements/" + paquet}, {"signature", versBase64(signature)}}},
+              {"windows-x86_64", {{"url", "/telechargements/absent.msi"}, {"signature", "xx"}}}}}};
+        ecrireFichier(site_ / "telechargements/latest.json", document.dump());
+    }
+
+    static ReglagesMaj reglages(quint16 port = port_) {
+        static constexpr std::string_view kCles[] = {"linux-x86_64-deb", "linux-x86_64"};
+        ReglagesMaj r;
+        r.adresse = QStringLiteral("http://127.0.0.1:%1/telechargements/latest.json").arg(port);
+        r.cle = versBase64(lireFichier((cles_ / "bonne.pub").string()));
+        r.versionCourante = "1.7.0";
+        r.cles = kCles;
+        return r;
+    }
+
+    static inline QTemporaryDir* racine_ = nullptr;
+    static inline QProcess* serveur_ = nullptr;
+    static inline fs::path site_;
+    static inline fs::path cles_;
+    static inline quint16 port_ = 0;
+};
+
+TEST_F(Maj, ANewerSignedReleaseIsOfferedAndInstalled) {
+    publier("1.8.0", signatureDe("fieldleaf_1.8.0_amd64.deb"));
+    const auto offre = verifierMaj(reglages());
+    ASSERT_TRUE(offre);
+    EXPECT_EQ(offre->version, "1.8.0");
+
+    QTemporaryDir prefixe, travail;
+    InstallateurLinux installateur({"dpkg-deb", "-x", "{paquet}", prefixe.path()});
+    std::vector<std::pair<std::int64_t, std::int64_t>> etapes;
+    installerMaj(reglages(), "1.8.0", installateur, travail.path().toStdString(),
+                 [&](std::int64_t recu, std::int64_t total) { etapes.emplace_back(recu, total); });
+
+    EXPECT_EQ(lireFichier(fs::path(prefixe.path().toStdString()) / "usr/share/fieldleaf/version"),
+              "1.8.0\n");
+    const auto taille = static_cast<std::int64_t>(
+        fs::file_size(site_ / "telechargements/fieldleaf_1.8.0_amd64.deb"));
+    ASSERT_FALSE(etapes.empty());
+    EXPECT_EQ(etapes.back(), std::make_pair(taille, taille));
+}
+
+TEST_F(Maj, AWrongSignatureInstallsNothing) {
+    // Signed by another key, then the right key over other bytes.
+    const fs::path copie = site_ / "telechargements/autre.deb";
+    fs::copy_file(site_ / "telechargements/fieldleaf_1.8.0_amd64.deb", copie,
+                  fs::copy_options::overwrite_existing);
+    fs::remove(copie.string() + ".minisig");
+    executer("minisign -S -s '" + (cles_ / "autre.key").string() + "' -m '" + copie.string() + "'");
+    const std::string autreCle = signatureDe("autre.deb");
+    std::string bonneSurAutreChose = signatureDe("fieldleaf_1.8.0_amd64.deb");
+    ecrireFichier(site_ / "telechargements/modifie.deb",
+                  lireFichier(site_ / "telechargements/fieldleaf_1.8.0_amd64.deb") + "x");
+
+    const std::pair<std::string, std::string> cas[] = {
+        {"autre.deb", autreCle},
+        {"modifie.deb", bonneSurAutreChose},
+        {"fieldleaf_1.8.0_amd64.deb", "pas une signature"},
+    };
+    for (const auto& [paquet, signature] : cas) {
+        publier("1.8.0", signature, paquet);
+        ASSERT_TRUE(verifierMaj(reglages())) << paquet;
+        QTemporaryDir prefixe, travail;
+        // The installer would leave a mark if it ran at all.
+        InstallateurLinux installateur({"touch", prefixe.path() + "/installe"});
+        EXPECT_EQ(codeDe([&] {
+                      installerMaj(reglages(), "1.8.0", installateur, travail.path().toStdString(),
+                                   nullptr);
+                  }),
+                  "signature")
+            << paquet;
+        EXPECT_TRUE(QDir(prefixe.path()).isEmpty()) << paquet;
+        EXPECT_TRUE(QDir(travail.path()).isEmpty()) << "the refused package stays: " << paquet;
+    }
+}
+
+TEST_F(Maj, AnOlderOrEqualVersionOffersNothing) {
+    for (const char* version : {"1.7.0", "1.6.9", "1.7.0-rc.1", "v1.7.0"}) {
+        publier(version, signatureDe("fieldleaf_1.8.0_amd64.deb"));
+        EXPECT_FALSE(verifierMaj(reglages())) << version;
+    }
+    // And a release no longer offered is not installed.
+    publier("1.7.0", signatureDe("fieldleaf_1.8.0_amd64.deb"));
+    QTemporaryDir prefixe, travail;
+    InstallateurLinux installateur({"touch", prefixe.path() + "/installe"});
+    EXPECT_EQ(codeDe([&] {
+                  installerMaj(reglages(), "1.8.0", installateur, travail.path().toStdString(),
+                               nullptr);
+              }),
+              "maj");
+    EXPECT_TRUE(QDir(prefixe.path()).isEmpty());
+}
+
+TEST_F(Maj, FailuresOfTheServerOrTheDocument) {
+    EXPECT_EQ(codeDe([] { verifierMaj(reglages(portLibre())); }), "reseau") << "server down";
+
+    ReglagesMaj absent = reglages();
+    absent.adresse.replace("latest.json", "absent.json");
+    EXPECT_EQ(codeDe([&] { verifierMaj(absent); }), "reseau") << "404";
+
+    ecrireFichier(site_ / "telechargements/latest.json", "<html>maintenance</html>");
+    EXPECT_EQ(codeDe([] { verifierMaj(reglages()); }), "illisible");
+
+    ecrireFichier(site_ / "telechargements/latest.json", R"({"notes":"sans version"})");
+    EXPECT_EQ(codeDe([] { verifierMaj(reglages()); }), "maj");
+
+    ecrireFichier(site_ / "telechargements/latest.json", std::string(2 * 1024 * 1024, ' '));
+    EXPECT_EQ(codeDe([] { verifierMaj(reglages()); }), "trop");
+
+    ReglagesMaj pasHttp = reglages();
+    pasHttp.adresse = "file:///etc/passwd";
+    EXPECT_EQ(codeDe([&] { verifierMaj(pasHttp); }), "maj");
+}
+
+TEST_F(Maj, ChecksFromAThreadQtDidNotStart) {
+    // The worker lane is a plain thread pool: no Qt event loop runs there.
+    publier("1.8.0", signatureDe("fieldleaf_1.8.0_amd64.deb"));
+    std::optional<Publication> offre;
+    std::string erreurServeurArrete;
+    std::thread fil([&] {
+        offre = verifierMaj(reglages());
+        erreurServeurArrete = codeDe([] { verifierMaj(reglages(portLibre())); });
+    });
+    fil.join();
+    ASSERT_TRUE(offre);
+    EXPECT_EQ(offre->version, "1.8.0");
+    EXPECT_EQ(erreurServeurArrete, "reseau");
+}
+
+TEST_F(Maj, AFailingInstallerIsReported) {
+    publier("1.8.0", signatureDe("fieldleaf_1.8.0_amd64.deb"));
+    QTemporaryDir travail;
+    for (const QStringList& commande :
+         {QStringList{"false", "{paquet}"}, QStringList{"/nonexistent/installer", "{paquet}"}}) {
+        InstallateurLinux installateur(commande);
+        EXPECT_EQ(codeDe([&] {
+                      installerMaj(reglages(), "1.8.0", installateur, travail.path().toStdString(),
+                                   nullptr);
+                  }),
+                  "installation")
+            << commande.join(' ').toStdString();
+    }
+}
+
+TEST(MajReglages, TheBuildsKeyAndAddressAreTheVendors) {
+    const auto cle = lireClePublique(kCleMaj);
+    EXPECT_EQ(kCleMaj.size(), 152u);
+    EXPECT_EQ(std::string(kAdresseMaj), "https://fieldleaf.app/telechargements/latest.json");
+    EXPECT_EQ(idEnTexte(cle.id).size(), 16u);
+    // The failure toast sends users to the same site.
+    const std::string fr = lireFichier(FIELDLEAF_CATALOGUE_FR);
+    EXPECT_NE(fr.find("fieldleaf.app"), std::string::npos);
+}
+
+TEST(MajReglages, AnAddressFromTheEnvironmentReplacesTheBuilds) {
+    qputenv("FIELDLEAF_ADRESSE_MAJ", "http://127.0.0.1:1/latest.json");
+    EXPECT_EQ(reglagesMaj().adresse, "http://127.0.0.1:1/latest.json");
+    EXPECT_EQ(reglagesMaj().cle, std::string(kCleMaj));
+    qunsetenv("FIELDLEAF_ADRESSE_MAJ");
+    EXPECT_EQ(reglagesMaj().adresse.toStdString(), std::string(kAdresseMaj));
+}
+
+}  // namespace
+}  // namespace fieldleaf::test
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
