@@ -30,7 +30,7 @@ describe('update offer', () => {
 
   test('one banner just before the root, never a second one', async () => {
     const app = racine();
-    const p = plateforme(async () => ({ version: '1.8.0', installer: async () => {} }));
+    const p = plateforme(async () => ({ version: '1.8.0', integree: true, lancer: async () => {} }));
     await offrirMiseAJour(app, p);
     await offrirMiseAJour(app, p);
     const bandeaux = document.querySelectorAll('.bandeau-maj');
@@ -42,7 +42,7 @@ describe('update offer', () => {
   test('a failed installation logs, enables the button again with its label and shows a toast', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     let echouer!: (e: Error) => void;
-    await offrirMiseAJour(racine(), plateforme(async () => ({ version: '1.8.0', installer: () => new Promise((_, r) => (echouer = r)) })));
+    await offrirMiseAJour(racine(), plateforme(async () => ({ version: '1.8.0', integree: true, lancer: () => new Promise((_, r) => (echouer = r)) })));
     const bouton = document.querySelector<HTMLButtonElement>('.bandeau-maj button')!;
     bouton.click();
     expect(bouton.disabled).toBe(true);

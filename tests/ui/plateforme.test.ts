@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import { creerPlateforme, hashDeAdresse } from '../../ui/src/common/plateforme';
-import { attendre, fauxHote } from './aides/faux-hote';
+import { attendre, erreurCodee, fauxHote } from './aides/faux-hote';
 
 const H = 'a'.repeat(64);
 
@@ -106,9 +106,63 @@ describe('Plateforme', () => {
     await expect(p.sauvegardeAuto.choisirDossier()).resolves.toBeNull();
   });
 
-  test('there is no update to offer yet', async () => {
-    const p = await creerPlateforme(fauxHote({ version: () => 'v' }).pont);
+  test.each([
+    ['no newer release', null],
+    ['an answer without a version', {}],
+    ['a version that is not text', { version: 18 }],
+  ])('%s offers nothing', async (_, reponse) => {
+    const p = await creerPlateforme(fauxHote({ version: () => 'v', maj_verifier: () => reponse }).pont);
     await expect(p.miseAJour()).resolves.toBeNull();
+  });
+
+  test('a failed check fails (the shell takes it as nothing)', async () => {
+    const hote = fauxHote({
+      version: () => 'v',
+      maj_verifier: () => {
+        throw erreurCodee('reseau');
+      },
+    });
+    const p = await creerPlateforme(hote.pont);
+    await expect(p.miseAJour()).rejects.toMatchObject({ code: 'reseau' });
+  });
+
+  test('a newer release is offered and lancer installs that version', async () => {
+    const hote = fauxHote({ version: () => 'v', maj_verifier: () => ({ version: '1.8.0' }), maj_installer: () => null });
+    const offre = await (await creerPlateforme(hote.pont)).miseAJour();
+    expect(offre).toMatchObject({ version: '1.8.0', integree: true });
+    await offre!.lancer();
+    expect(hote.appels.at(-1)).toEqual({ operation: 'maj_installer', args: { version: '1.8.0' } });
+  });
+
+  test('lancer passes on the download progress while it runs, then stops listening', async () => {
+    let finir!: () => void;
+    const hote = fauxHote({
+      version: () => 'v',
+      maj_verifier: () => ({ version: '1.8.0' }),
+      maj_installer: () => new Promise<void>((r) => (finir = r)),
+    });
+    const offre = (await (await creerPlateforme(hote.pont)).miseAJour())!;
+    const etapes: Array<[number, number]> = [];
+    const fini = offre.lancer((recu, total) => etapes.push([recu, total]));
+    await attendre(1);
+    hote.emettre('maj-progression', { recu: 10, total: 100 });
+    hote.emettre('maj-progression', { recu: 'x' });
+    finir();
+    await fini;
+    hote.emettre('maj-progression', { recu: 100, total: 100 });
+    expect(etapes).toEqual([[10, 100]]);
+  });
+
+  test('a refused installation fails lancer with its code', async () => {
+    const hote = fauxHote({
+      version: () => 'v',
+      maj_verifier: () => ({ version: '1.8.0' }),
+      maj_installer: () => {
+        throw erreurCodee('signature');
+      },
+    });
+    const offre = (await (await creerPlateforme(hote.pont)).miseAJour())!;
+    await expect(offre.lancer()).rejects.toMatchObject({ code: 'signature' });
   });
 
   test.each([

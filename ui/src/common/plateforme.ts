@@ -12,9 +12,15 @@ export interface FichierRecu {
   chemin: string;
 }
 
+/** Bytes of the package received so far, and its size (-1 when unknown). */
+export type ProgressionMaj = (recu: number, total: number) => void;
+
 export interface MiseAJourDisponible {
   version: string;
-  installer(): Promise<void>;
+  /** Always true here: the host installs the release in place and starts again. */
+  integree: boolean;
+  /** Downloads, verifies and installs the release; fails when any step fails. */
+  lancer(progression?: ProgressionMaj): Promise<void>;
 }
 
 export type FiltreFichiers = 'photos' | 'tous' | 'pdf' | 'ifc';
@@ -127,8 +133,26 @@ export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
       });
     },
     async miseAJour() {
-      // Update checks arrive with the updates work; until then there is never an update to offer.
-      return null;
+      const offre = await pont.appeler<{ version?: unknown } | null>('maj_verifier');
+      if (!offre || typeof offre.version !== 'string') return null;
+      const version = offre.version;
+      return {
+        version,
+        integree: true,
+        async lancer(progression) {
+          const arreter = progression
+            ? pont.ecouter('maj-progression', (d) => {
+                const { recu, total } = (d ?? {}) as { recu?: unknown; total?: unknown };
+                if (typeof recu === 'number' && typeof total === 'number') progression(recu, total);
+              })
+            : undefined;
+          try {
+            await pont.appeler('maj_installer', { version });
+          } finally {
+            arreter?.();
+          }
+        },
+      };
     },
     async languesSysteme() {
       const liste = await pont.appeler<string[]>('langues_systeme').catch(() => []);

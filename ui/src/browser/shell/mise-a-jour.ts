@@ -1,6 +1,6 @@
 // The update offer: a banner just before the root element when the platform
 // reports a newer version. The check and the installation belong to the
-// updater; the platform answers "no update" until that work lands.
+// host's updater; the program starts again in the new version once installed.
 
 import { h } from '../dom';
 import { t } from '../../common/i18n';
@@ -18,7 +18,7 @@ export async function offrirMiseAJour(racine: HTMLElement, plateforme: Plateform
     bouton.disabled = true;
     bouton.textContent = t('miseAJour.enCours');
     try {
-      await disponible.installer();
+      await disponible.lancer();
     } catch (e) {
       console.error(e);
       bouton.disabled = false;
