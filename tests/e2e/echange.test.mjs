@@ -1,0 +1,166 @@
+// Note files and backups on the real program: a note sent to a .brivane file
+// and imported back from the list menu, a backup written from the settings
+// and restored ("already up to date"), a backup archive turned away by the
+// note import, and an automatic backup folder chosen in the settings. The
+// system's dialogs cannot be driven here, so the page's calls to them are
+// answered with chosen paths through the real bridge; everything after them
+// (the core writing and reading the files) is the program's own.
+
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { demarrer, lancer } from './fieldleaf.mjs';
+
+const ici = path.dirname(fileURLToPath(import.meta.url));
+const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
+const ATTENTE = { timeout: 30_000 };
+let app;
+let page;
+let dossier;
+
+before(async () => {
+  app = await demarrer();
+  await app.choisirLangue('fr');
+  page = app.page;
+  dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-echange-'));
+});
+
+after(async () => {
+  await app?.arreter();
+  if (dossier) rmSync(dossier, { recursive: true, force: true });
+});
+
+/**
+ * Answers the page's next dialogs of each kind with the given values, in
+ * order, and records what the page asked (read with demandes()).
+ */
+async function repondreAuxDialogues(reponses) {
+  await page.evaluate(async (reponses) => {
+    const hote = await window.hotePret;
+    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
+    window.__e2eDialogues = reponses;
+    window.__e2eDemandes ??= [];
+    hote.appeler = (numero, operation, args) => {
+      const file = window.__e2eDialogues[operation];
+      if (!file?.length) return hote.__appelerReel(numero, operation, args);
+      window.__e2eDemandes.push({ operation, args: JSON.parse(args) });
+      return hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: file.shift() }));
+    };
+  }, reponses);
+}
+
+const demandes = () => page.evaluate(() => window.__e2eDemandes ?? []);
+
+/** Clicks the visible button whose text is exactly `texte`. */
+async function cliquer(texte) {
+  await page.waitForFunction((texte) => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === texte), ATTENTE, texte);
+  await page.evaluate((texte) => Array.from(document.querySelectorAll('button')).find((b) => b.textContent === texte).click(), texte);
+}
+
+async function attendreFichier(chemin) {
+  for (let i = 0; i < 300 && !existsSync(chemin); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(existsSync(chemin), `${chemin} written`);
+}
+
+const debutZip = (chemin) => readFileSync(chemin).subarray(0, 2).toString('latin1');
+const titresVivants = async () => (await app.appeler('notes')).map((n) => n.titre).sort();
+
+test('a note sent to a .brivane file comes back as a new note through the list menu', async () => {
+  await app.ouvrirNouvelleNote('Visite : lot 2');
+  await app.suivreToasts();
+  const envoi = path.join(dossier, 'envoi.brivane');
+  await repondreAuxDialogues({ dialogue_enregistrer: [envoi] });
+  await page.click('.menu-note');
+  await cliquer('📤 ' + FR.menuNote.envoyerBrivane);
+  await attendreFichier(envoi);
+  assert.deepEqual(await demandes(), [{ operation: 'dialogue_enregistrer', args: { nom: 'Visite _ lot 2.brivane' } }]);
+  assert.equal(debutZip(envoi), 'PK');
+
+  await app.retourListe();
+  await repondreAuxDialogues({ dialogue_fichiers: [[envoi]] });
+  await page.click('.menu-btn');
+  await cliquer('📥 ' + FR.liste.importer);
+  await page.waitForSelector('.ecran-note', ATTENTE);
+  await app.attendre(() => document.querySelector('.ecran-note .page-title')?.value === 'Visite : lot 2');
+  assert.deepEqual(await titresVivants(), ['Visite : lot 2', 'Visite : lot 2']);
+  assert.ok((await app.toasts()).includes(FR.reglages.importee.replace('{{titre}}', 'Visite : lot 2')));
+  await app.retourListe();
+});
+
+test('a backup written from the settings, restored as up to date, and refused by the note import', async () => {
+  await app.suivreToasts();
+  await page.click('.menu-btn');
+  await cliquer('⚙️ ' + FR.liste.reglages);
+  await page.waitForSelector('.ecran-reglages .sauvegarde', ATTENTE);
+  assert.equal(await page.$eval('.derniere-sauvegarde', (p) => p.textContent), FR.sauvegarde.jamais);
+
+  const archive = path.join(dossier, 'ma-sauvegarde.fieldleaf');
+  await repondreAuxDialogues({ dialogue_enregistrer: [archive] });
+  await page.click('.sauvegarde .sauvegarder');
+  await attendreFichier(archive);
+  await app.attendre((texte) => document.querySelector('.derniere-sauvegarde').textContent !== texte, FR.sauvegarde.jamais);
+  const proposes = (await demandes()).filter((d) => d.operation === 'dialogue_enregistrer').map((d) => d.args.nom);
+  assert.match(proposes.at(-1), /^Fieldleaf-sauvegarde-\d{4}-\d{2}-\d{2}\.fieldleaf$/);
+  assert.equal(debutZip(archive), 'PK');
+  assert.ok(await app.appeler('lireMeta', { cle: 'sauvegarde_derniere', defaut: null }));
+
+  await repondreAuxDialogues({ dialogue_fichiers: [[archive]] });
+  await page.click('.sauvegarde .restaurer');
+  await page.waitForSelector('.sheet-backdrop', ATTENTE);
+  const question = await page.$eval('.sheet-backdrop', (f) => f.textContent);
+  assert.ok(question.includes(FR.sauvegarde.question.split('{{nombre}}')[0] + '2 note(s)'), question);
+  await cliquer(FR.sauvegarde.restaurerOui);
+  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), FR.sauvegarde.dejaAJour);
+
+  await repondreAuxDialogues({ dialogue_fichiers: [[archive]] });
+  await cliquer('📥 ' + FR.reglages.importer);
+  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), FR.sauvegarde.parReglages);
+  assert.equal((await app.appeler('notes')).length, 2);
+});
+
+test('choosing an automatic backup folder writes the day\'s backup into it', async () => {
+  await app.suivreToasts();
+  const auto = path.join(dossier, 'Drive');
+  mkdirSync(auto);
+  if (!(await page.$('.ecran-reglages'))) {
+    await page.click('.menu-btn');
+    await cliquer('⚙️ ' + FR.liste.reglages);
+  }
+  await page.waitForSelector('.choisir-auto', ATTENTE);
+  await repondreAuxDialogues({ dialogue_dossier: [auto] });
+  await page.click('.choisir-auto');
+  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), FR.sauvegarde.autoFaite.replace('{{dossier}}', auto));
+  const fichiers = readdirSync(auto);
+  assert.equal(fichiers.length, 1);
+  assert.match(fichiers[0], /^Fieldleaf-sauvegarde-\d{4}-\d{2}-\d{2}\.fieldleaf$/);
+  assert.equal(debutZip(path.join(auto, fichiers[0])), 'PK');
+  assert.equal(await page.$eval('.dossier-auto', (p) => p.textContent), FR.sauvegarde.autoDossier.replace('{{dossier}}', auto));
+  assert.deepEqual(await app.appeler('lireMeta', { cle: 'sauvegarde_auto', defaut: null }), { id: auto, nom: auto });
+
+  await page.click('.arreter-auto');
+  await app.attendre((texte) => document.querySelector('.dossier-auto').textContent === texte, FR.sauvegarde.autoAucun);
+  assert.equal(await app.appeler('lireMeta', { cle: 'sauvegarde_auto', defaut: 'x' }), null);
+  assert.equal(readdirSync(auto).length, 1);
+});
+
+test('a note file handed over by a later launch is asked about, then added and opened', async () => {
+  await app.suivreToasts();
+  if (await page.$('.ecran-reglages')) await page.click('.ecran-reglages .back');
+  await page.waitForSelector('.ecran.liste', ATTENTE);
+  const avant = (await app.appeler('notes')).length;
+  const envoi = path.join(dossier, 'envoi.brivane');
+  const autre = await lancer(['--data', app.donnees, envoi], { cwd: dossier });
+  assert.equal(autre.code, 0, autre.sortie);
+  await page.waitForSelector('.sheet-backdrop', ATTENTE);
+  const question = await page.$eval('.sheet-backdrop', (f) => f.textContent);
+  assert.ok(question.includes(FR.reglages.ajouterQuestion.replace('{{titre}}', 'Visite : lot 2')), question);
+  assert.equal((await app.appeler('notes')).length, avant);
+  await cliquer(FR.reglages.ajouter);
+  await page.waitForSelector('.ecran-note', ATTENTE);
+  await app.attendre(() => document.querySelector('.ecran-note .page-title')?.value === 'Visite : lot 2');
+  assert.equal((await app.appeler('notes')).length, avant + 1);
+  assert.ok((await app.toasts()).includes(FR.reglages.importee.replace('{{titre}}', 'Visite : lot 2')));
+});
