@@ -228,6 +228,19 @@ describe('folders with the keyboard', () => {
     expect(document.activeElement).toBe(champ);
   });
 
+  test('a change that rebuilds the sidebar keeps the focus on the same folder tool', async () => {
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite', { dossier_id: 'd1' })], dossiers: [{ id: 'd0', nom: 'Atelier' }, { id: 'd1', nom: 'Chantier' }] }));
+    const avant = racine.querySelector<HTMLElement>('.dossiers-cote [data-dossier="d1"] .outils .tool')!;
+    avant.focus();
+    coeur.notes.push(note('b', 'Reçue', { dossier_id: 'd1' }));
+    coeur.emettre('changement');
+    await jusqua(() => !avant.isConnected);
+    const apres = document.activeElement as HTMLElement;
+    expect(apres).not.toBe(avant);
+    expect(apres.closest('[data-dossier]')?.getAttribute('data-dossier')).toBe('d1');
+    expect(apres.getAttribute('aria-label')).toBe('dossiers.renommer');
+  });
+
   test('F2 elsewhere than on a folder does nothing', async () => {
     await lancer(fauxCoeur({ notes: [note('a', 'Visite')] }));
     carte('Visite').focus();

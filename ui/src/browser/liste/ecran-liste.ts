@@ -136,8 +136,10 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran & AvecT
       dossiersMontres = signatureDossiers();
       if (cote) {
         const nouveau = barreDossiers(r);
+        const focus = garderFocusDossier(cote, nouveau);
         cote.replaceWith(nouveau);
         cote = nouveau;
+        focus();
       }
       if (titre) titre.textContent = nomFiltre(resultat, resultat.filtre, t);
       outils.actualiser();
@@ -283,4 +285,19 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran & AvecT
       outils.liberer();
     },
   };
+}
+
+/**
+ * The sidebar is rebuilt when counts or folders change: the control that had
+ * the focus (same folder line, same button) gets it back in the new one.
+ */
+function garderFocusDossier(ancien: HTMLElement, nouveau: HTMLElement): () => void {
+  const focus = document.activeElement;
+  if (!(focus instanceof HTMLElement) || !ancien.contains(focus)) return () => undefined;
+  const ligne = focus.closest<HTMLElement>('[data-dossier]');
+  const boutons = (racine: Element) => Array.from(racine.querySelectorAll<HTMLElement>('button'));
+  const cible = ligne
+    ? boutons(nouveau.querySelector(`[data-dossier="${CSS.escape(ligne.dataset.dossier ?? '')}"]`) ?? nouveau)[boutons(ligne).indexOf(focus)]
+    : boutons(nouveau)[boutons(ancien).indexOf(focus)];
+  return () => cible?.focus({ preventScroll: true });
 }

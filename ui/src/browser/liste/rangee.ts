@@ -72,7 +72,7 @@ function vignette(ligne: LigneListe): HTMLElement | null {
  * listener: the list answers clicks and drags for all of them (`ecouterRangees`).
  */
 export function fabriqueRangees(options: OptionsRangee, x: TextesRangee): (ligne: LigneListe) => HTMLElement {
-  const bouton = (classe: string, texte: string, titre: string, action: ActionRangee) =>
+  const bouton = (classe: string, texte: string | Node[], titre: string, action: ActionRangee) =>
     h('button', { class: classe, type: 'button', title: titre, 'aria-label': titre, 'data-action': action }, texte);
   const modele = (traitee: boolean): HTMLElement => {
     const statut = traitee ? x.versATraiter : x.versTraite;
@@ -95,7 +95,8 @@ export function fabriqueRangees(options: OptionsRangee, x: TextesRangee): (ligne
       h(
         'div',
         { class: 'hover-actions' },
-        bouton('tool statut', statut, traitee ? x.remettreATraiter : x.marquerTraitee, 'statut'),
+        // Its word goes in a narrow window, so that the bar leaves the middle of the card free to click.
+        bouton('tool statut', [document.createTextNode(statut.slice(0, statut.indexOf(' '))), h('span', { class: 'mot' }, statut.slice(statut.indexOf(' ')))], traitee ? x.remettreATraiter : x.marquerTraitee, 'statut'),
         bouton('tool', '📁', x.ranger, 'ranger'),
         bouton('tool', '📤', x.exporter, 'exporter'),
         bouton('tool danger', '🗑', x.supprimer, 'supprimer'),
