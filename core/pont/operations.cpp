@@ -131,8 +131,8 @@ using Finir = Json (*)(Appel&, Json, const SurMoteur&);
 // Records read or planned on the engine, then an archive streamed on the
 // worker lane, which comes back to the engine only to store.
 constexpr Operation archive(std::string_view nom, void (*preparer)(Appel&), Executer executer,
-                            Finir finir) {
-    return {nom, Voie::travail, Ordre::libre, preparer, executer, finir};
+                            Finir finir, Ordre ordre = Ordre::libre) {
+    return {nom, Voie::travail, ordre, preparer, executer, finir};
 }
 
 constexpr Operation kOperations[] = {
@@ -321,8 +321,9 @@ constexpr Operation kOperations[] = {
            }),
     moteur("codeSynchro", [](Session& s, Appel&) -> Json { return codeSynchro(s.depot); }),
     moteur("nomFichierNote", pont_echange::nomFichierNote),
+    // A note exported after a card was added holds that card.
     archive("exporterNote", pont_echange::verifierChemin, pont_echange::exporterNote,
-            pont_echange::exporterNoteFinir),
+            pont_echange::exporterNoteFinir, Ordre::note),
     travail("examinerFichier", pont_echange::examinerFichierPreparer,
             pont_echange::resultatPrepare),
     travail("importerFichierNote", pont_echange::importerFichierNotePreparer,

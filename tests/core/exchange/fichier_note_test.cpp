@@ -112,6 +112,7 @@ TEST_F(FichierNoteTest, MembresNumerotesUneFoisParDossierEtRelusEgaux) {
     EXPECT_EQ(membres(p), (std::vector<std::string>{"note.json", "photos/001.jpg", "photos/002.jpg",
                                                     "originales/003.jpg", "photos/004.png",
                                                     "documents/005.pdf"}));
+    EXPECT_EQ(lancer("unzip -tq '" + p.string() + "'").code, 0);
     const Json d = description(p);
     EXPECT_EQ(d["format"], "brivane");
     EXPECT_EQ(d["version"], 2);
