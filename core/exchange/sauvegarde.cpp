@@ -1,7 +1,9 @@
 #include "core/exchange/sauvegarde.hpp"
 
+#include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "core/base/json_externe.hpp"
 #include "core/exchange/codes.hpp"
@@ -36,6 +38,25 @@ Json liste(std::vector<Json> records) {
     Json l = Json::array();
     for (Json& r : records) l.push_back(std::move(r));
     return l;
+}
+
+// The descriptor and bytes of an archive's file entry; nullopt when its
+// member is missing or does not hold the bytes its hash names.
+std::optional<std::pair<Json, ContenuHache>> lireFichierArchive(zip::Lecteur& zip,
+                                                                const Json& entree) {
+    const std::string hash = texteDe(entree, "hash");
+    if (!estHash(hash)) return std::nullopt;
+    const zip::Membre* membre = zip.trouver(std::string(kDossierFichiers) + hash);
+    if (!membre) return std::nullopt;
+    ContenuHache contenu = hacher(zip.lire(*membre, kLimiteFichier));
+    if (contenu.hash() != hash) return std::nullopt;
+    Json descripteur = Json::object();
+    descripteur["hash"] = hash;
+    descripteur["type"] = champ(entree, "type") ? entree["type"] : Json(nullptr);
+    descripteur["taille"] = contenu.taille();
+    const Json* nom = champ(entree, "nom");
+    descripteur["nom"] = nom ? *nom : Json(nullptr);
+    return std::make_pair(std::move(descripteur), std::move(contenu));
 }
 
 }  // namespace
@@ -151,7 +172,6 @@ int restaurerSauvegarde(const fs::path& chemin, const SurMoteur& moteur) {
 }
 
 int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
-
     bool tutoriel = false;
     bool seulTutoriel = true;
     moteur([&](Depot& depot) {
@@ -165,22 +185,15 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
 
     // Files first, one in memory at a time. A member whose bytes do not match
     // its name would be refused by the store: it is left out like a missing one.
+    std::vector<const Json*> stockes;
     try {
         for (const Json& entree : lue.fichiers) {
-            const std::string hash = texteDe(entree, "hash");
-            if (!estHash(hash)) continue;
-            const zip::Membre* membre = lue.zip->trouver(std::string(kDossierFichiers) + hash);
-            if (!membre) continue;
-            auto contenu =
-                std::make_shared<ContenuHache>(hacher(lue.zip->lire(*membre, kLimiteFichier)));
-            if (contenu->hash() != hash) continue;
-            Json descripteur = Json::object();
-            descripteur["hash"] = hash;
-            descripteur["type"] = champ(entree, "type") ? entree["type"] : Json(nullptr);
-            descripteur["taille"] = contenu->taille();
-            const Json* nom = champ(entree, "nom");
-            descripteur["nom"] = nom ? *nom : Json(nullptr);
-            moteur([&](Depot& depot) { depot.stockage().ecrireFichier(descripteur, *contenu); });
+            auto fichier = lireFichierArchive(*lue.zip, entree);
+            if (!fichier) continue;
+            moteur([&](Depot& depot) {
+                depot.stockage().ecrireFichier(fichier->first, fichier->second);
+            });
+            stockes.push_back(&entree);
         }
     } catch (...) {
         // A damaged member: the files stored so far are referenced by no note
@@ -193,6 +206,7 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
     }
 
     int nombre = 0;
+    std::vector<const Json*> manquants;
     moteur([&](Depot& depot) {
         if (!lue.proprietaire.empty() && seulTutoriel)
             depot.stockage().ecrireMeta("proprietaire", lue.proprietaire);
@@ -241,8 +255,24 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
         if (!lue.nomsGroupes.is_null()) depot.recevoirNomsGroupes(lue.nomsGroupes);
         if (tutoriel && !tutorielDansArchive) depot.supprimer(kIdExemple);
         depot.nettoyer();
-        depot.prevenir();
+        std::set<std::string> presents;
+        for (std::string& h : depot.stockage().listerHashes()) presents.insert(std::move(h));
+        const std::set<std::string> references = depot.stockage().fichiersReferences();
+        // A note deleted meanwhile cleans the store of unreferenced files,
+        // which the restored ones were until the records landed: those the
+        // records show are stored again below.
+        for (const Json* entree : stockes) {
+            const std::string hash = texteDe(*entree, "hash");
+            if (!presents.contains(hash) && references.contains(hash)) manquants.push_back(entree);
+        }
     });
+    for (const Json* entree : manquants) {
+        auto fichier = lireFichierArchive(*lue.zip, *entree);
+        if (!fichier) continue;
+        moteur(
+            [&](Depot& depot) { depot.stockage().ecrireFichier(fichier->first, fichier->second); });
+    }
+    moteur([](Depot& depot) { depot.prevenir(); });
     return nombre;
 }
 

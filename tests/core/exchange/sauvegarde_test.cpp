@@ -261,6 +261,23 @@ TEST_F(SauvegardeTest, UnDisqueQuiSeRemplitLaisseLAncienneSauvegardeIntacte) {
     EXPECT_FALSE(fs::exists(dossier.chemin() / ("." + archive.filename().string() + ".partiel")));
 }
 
+TEST_F(SauvegardeTest, UnNettoyageDuStockagePendantLaRestaurationNePerdAucunFichier) {
+    const std::string a = ici.fichier(std::string(1000, 'a'));
+    const std::string b = ici.fichier(std::string(1000, 'b'));
+    ici.note(Json::array({{{"id", "1"}, {"type", "photo"}, {"cle", a}},
+                          {{"id", "2"}, {"type", "photo"}, {"cle", b}}}));
+    sauvegarder(ici.depot, archive, kInstant);
+    // Between two steps on the engine, a note deleted elsewhere cleans the
+    // store of files no note shows yet.
+    SurMoteur moteur = [&](const std::function<void(Depot&)>& f) {
+        f(ailleurs.depot);
+        ailleurs.depot.nettoyer();
+    };
+    EXPECT_EQ(restaurerSauvegarde(archive, moteur), 1);
+    EXPECT_EQ(ailleurs.stockage.listerHashes(),
+              (std::vector<std::string>{std::min(a, b), std::max(a, b)}));
+}
+
 TEST(NomSauvegarde, DateUtc) {
     // 00:30 on 2 March in UTC+1 is 23:30 on 1 March in UTC.
     EXPECT_EQ(nomSauvegarde(1'740'871'800'000), "Fieldleaf-sauvegarde-2025-03-01.fieldleaf");
