@@ -228,7 +228,8 @@ describe('settings and back', () => {
     await boutons[libelles.indexOf('⚙️ ' + texte('liste.reglages'))].click({ offset: { x: 12, y: 12 } });
     await page.waitForSelector('.ecran-reglages', ATTENTE);
     assert.equal(await page.$eval('h1', (h) => h.textContent), texte('reglages.titre'));
-    assert.match(await page.$eval('.carte-info', (c) => c.textContent), new RegExp(texte('reglages.codeSynchro')));
+    // The pairing card, among the settings' cards (the backup section comes first).
+    assert.match(await page.$$eval('.carte-info', (cs) => cs.map((c) => c.textContent).join('\n')), new RegExp(texte('reglages.codeSynchro')));
 
     await page.select('select.langue', 'de');
     await page.waitForFunction(() => document.documentElement.lang === 'de', ATTENTE);
