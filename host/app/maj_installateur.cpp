@@ -58,17 +58,21 @@ void InstallateurLinux::installer(const std::filesystem::path& paquet) {
 
 void InstallateurLinux::relancer() {
     // The new process must not find this one still running, or it would hand
-    // its arguments over and end: a shell waits for our id to go, then
-    // starts the program. The path and arguments are the shell's own
-    // arguments, never part of its script.
-    QStringList arguments{
+    // its arguments over and end.
+    lancerApres(QCoreApplication::applicationPid(), programme_,
+                QCoreApplication::arguments().mid(1));
+}
+
+void InstallateurLinux::lancerApres(qint64 pid, const QString& programme,
+                                    const QStringList& arguments) {
+    // A shell waits for the id to go, then starts the program. The path and
+    // arguments are the shell's own arguments, never part of its script.
+    QStringList script{
         QStringLiteral("-c"),
         QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; shift; exec \"$@\""),
-        QStringLiteral("fieldleaf-relance"), QString::number(QCoreApplication::applicationPid()),
-        programme_};
-    const QStringList propres = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < propres.size(); ++i) arguments << propres[i];
-    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), arguments))
+        QStringLiteral("fieldleaf-relance"), QString::number(pid), programme};
+    script << arguments;
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), script))
         echec("le programme n'a pas pu être relancé");
 }
 

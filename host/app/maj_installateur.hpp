@@ -51,6 +51,9 @@ class InstallateurLinux : public InstallateurPlateforme {
     void installer(const std::filesystem::path& paquet) override;
     void relancer() override;
 
+    // Starts `programme` with `arguments` once the process `pid` has ended.
+    static void lancerApres(qint64 pid, const QString& programme, const QStringList& arguments);
+
   private:
     QStringList commande_;
     QString programme_;  // read before the package replaces it

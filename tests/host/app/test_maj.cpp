@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -257,6 +258,22 @@ TEST_F(Maj, AFailingInstallerIsReported) {
                   "installation")
             << commande.join(' ').toStdString();
     }
+}
+
+TEST(MajRelance, TheProgramStartsOnceTheOldProcessHasGone) {
+    QTemporaryDir dossier;
+    const QString marque = dossier.path() + "/relance avec espace";
+    QProcess ancien;
+    ancien.start("sleep", {"30"});
+    ASSERT_TRUE(ancien.waitForStarted());
+    // The argument is handed over as it is: no shell reads it.
+    InstallateurLinux::lancerApres(ancien.processId(), "touch", {marque});
+    QThread::msleep(600);
+    EXPECT_FALSE(QFile::exists(marque)) << "started while the old process still ran";
+    ancien.kill();
+    ancien.waitForFinished();
+    for (int essai = 0; essai < 50 && !QFile::exists(marque); ++essai) QThread::msleep(100);
+    EXPECT_TRUE(QFile::exists(marque));
 }
 
 TEST(MajReglages, TheBuildsKeyAndAddressAreTheVendors) {
