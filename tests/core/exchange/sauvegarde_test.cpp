@@ -278,6 +278,35 @@ TEST_F(SauvegardeTest, UnNettoyageDuStockagePendantLaRestaurationNePerdAucunFich
               (std::vector<std::string>{std::min(a, b), std::max(a, b)}));
 }
 
+TEST_F(SauvegardeTest, UnFichierSansMembreOuAuxOctetsFauxEstSauteEtLaNoteGardeSaReference) {
+    const std::string absent = sha256Hex("absent");
+    const std::string faux = sha256Hex("annoncé");
+    Json note = nouvelleNote("00000000-0000-4000-8000-000000000001", "autre",
+                             "001740816930123:00000:autre", "2025-03-01T00:00:00.000Z", nullptr);
+    note["blocs"] = Json::array({{{"id", "p"}, {"type", "photo"}, {"cle", absent}},
+                                 {{"id", "q"}, {"type", "photo"}, {"cle", faux}}});
+    Json supprimee = note;
+    supprimee["id"] = "00000000-0000-4000-8000-000000000002";
+    supprimee["supprime"] = true;
+    const Json d = {{"format", "fieldleaf-sauvegarde"},
+                    {"notes", Json::array({note, supprimee})},
+                    {"dossiers", Json::array()},
+                    {"fichiers", Json::array({{{"hash", absent}, {"type", "jpeg"}},
+                                              {{"hash", faux}, {"type", "jpeg"}}})}};
+    const fs::path p = dossier.chemin() / "python.fieldleaf";
+    auto s = python(dossier.chemin(),
+                    "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                    "z.writestr('sauvegarde.json', " +
+                        Json(d.dump()).dump() + ")\nz.writestr('fichiers/" + faux +
+                        "', 'autre chose')\nz.close()\n",
+                    p);
+    ASSERT_EQ(s.code, 0) << s.texte;
+    EXPECT_EQ(lireSauvegarde(p).notesVivantes(), 1);
+    EXPECT_EQ(restaurer(ailleurs, p), 2);
+    EXPECT_EQ(ailleurs.depot.lire(texteDe(note, "id"))->at("blocs"), note["blocs"]);
+    EXPECT_TRUE(ailleurs.stockage.listerHashes().empty());
+}
+
 TEST(NomSauvegarde, DateUtc) {
     // 00:30 on 2 March in UTC+1 is 23:30 on 1 March in UTC.
     EXPECT_EQ(nomSauvegarde(1'740'871'800'000), "Fieldleaf-sauvegarde-2025-03-01.fieldleaf");
