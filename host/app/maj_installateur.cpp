@@ -31,6 +31,18 @@ QStringList InstallateurLinux::commandeParDefaut() {
             QStringLiteral("-y"), QStringLiteral("{paquet}")};
 }
 
+std::string InstallateurLinux::versionDuPaquet(const std::filesystem::path& paquet) {
+    QProcess processus;
+    processus.start(
+        QStringLiteral("dpkg-deb"),
+        {QStringLiteral("-f"), QString::fromStdString(paquet.string()), QStringLiteral("Version")});
+    if (!processus.waitForStarted() || !processus.waitForFinished(60'000) ||
+        processus.exitStatus() != QProcess::NormalExit || processus.exitCode() != 0)
+        echec("dpkg-deb n'a pas pu lire la version du paquet : " +
+              processus.readAllStandardError().trimmed().toStdString());
+    return processus.readAllStandardOutput().trimmed().toStdString();
+}
+
 void InstallateurLinux::installer(const std::filesystem::path& paquet) {
     QStringList arguments = commande_;
     const QString programme = arguments.takeFirst();

@@ -15,7 +15,8 @@
 // signed installer (extension ".msi"), start `msiexec /i FILE /passive
 // /norestart` (an NSIS .exe: `FILE /P /R`) detached, and have the program end
 // at once so that the installer can replace its files; the installer starts
-// the new version when it is done, so `relancer` has nothing to start. It
+// the new version when it is done, so `relancer` has nothing to start; the
+// package's version is the MSI's ProductVersion property. It
 // needs no other change to the updater: the package key is
 // "windows-x86_64-msi" (core/maj/publication.cpp).
 
@@ -34,6 +35,10 @@ class InstallateurPlateforme {
     virtual ~InstallateurPlateforme() = default;
     // The package's file extension, dot included (".deb").
     virtual std::string extension() const = 0;
+    // The version the package itself declares (its signature already held):
+    // it must be the offered one, or an older signed package could be passed
+    // off under a newer number. Throws Erreur "installation" when unreadable.
+    virtual std::string versionDuPaquet(const std::filesystem::path& paquet) = 0;
     // Installs the package; blocks until done. Throws Erreur "installation".
     virtual void installer(const std::filesystem::path& paquet) = 0;
     // Starts the program again once this process has ended.
@@ -48,6 +53,8 @@ class InstallateurLinux : public InstallateurPlateforme {
     static QStringList commandeParDefaut();
 
     std::string extension() const override { return ".deb"; }
+    // dpkg-deb's Version field.
+    std::string versionDuPaquet(const std::filesystem::path& paquet) override;
     void installer(const std::filesystem::path& paquet) override;
     void relancer() override;
 

@@ -5,6 +5,7 @@
 #include "core/base/erreur.hpp"
 #include "core/base/version.hpp"
 #include "core/maj/minisign.hpp"
+#include "core/maj/version_semantique.hpp"
 #include "host/app/maj_reglages.hpp"
 
 namespace fieldleaf {
@@ -26,6 +27,20 @@ QUrl adresseValide(const QString& texte, const char* quoi) {
         throw Erreur(std::string(kCodeMaj),
                      std::string(quoi) + " invalide : " + texte.toStdString());
     return url;
+}
+
+// A package's version against the document's: equal as semantic versions,
+// the package's possibly with a Debian epoch ("1:") and revision ("-2").
+bool estLaVersion(std::string_view paquet, std::string_view annoncee) {
+    const auto attendue = lireVersion(annoncee);
+    if (!attendue) return false;
+    if (const auto deuxPoints = paquet.find(':'); deuxPoints != std::string_view::npos)
+        paquet.remove_prefix(deuxPoints + 1);
+    if (const auto v = lireVersion(paquet); v && *v == *attendue) return true;
+    const auto tiret = paquet.rfind('-');
+    if (tiret == std::string_view::npos) return false;
+    const auto sansRevision = lireVersion(paquet.substr(0, tiret));
+    return sansRevision && *sansRevision == *attendue;
 }
 
 }  // namespace
@@ -79,6 +94,10 @@ void installerMaj(const ReglagesMaj& reglages, const std::string& version,
         throw Erreur(std::string(kCodeMaj), "la version " + version + " n'est plus proposée");
     const auto paquet =
         preparerPaquet(reglages, *publication, dossier, installateur.extension(), progression);
+    const std::string versionPaquet = installateur.versionDuPaquet(paquet);
+    if (!estLaVersion(versionPaquet, publication->version))
+        throw Erreur(std::string(kCodeMaj), "le paquet est en version " + versionPaquet +
+                                                ", le document annonce " + publication->version);
     installateur.installer(paquet);
 }
 

@@ -192,6 +192,20 @@ TEST_F(Maj, AWrongSignatureInstallsNothing) {
     }
 }
 
+TEST_F(Maj, AnOlderSignedPackageUnderANewerNumberIsRefused) {
+    // The document is not signed: it may name a genuine older package.
+    publier("1.9.0", signatureDe("fieldleaf_1.8.0_amd64.deb"));
+    ASSERT_TRUE(verifierMaj(reglages()));
+    QTemporaryDir prefixe, travail;
+    InstallateurLinux installateur({"touch", prefixe.path() + "/installe"});
+    EXPECT_EQ(codeDe([&] {
+                  installerMaj(reglages(), "1.9.0", installateur, travail.path().toStdString(),
+                               nullptr);
+              }),
+              "maj");
+    EXPECT_TRUE(QDir(prefixe.path()).isEmpty());
+}
+
 TEST_F(Maj, AnOlderOrEqualVersionOffersNothing) {
     for (const char* version : {"1.7.0", "1.6.9", "1.7.0-rc.1", "v1.7.0"}) {
         publier(version, signatureDe("fieldleaf_1.8.0_amd64.deb"));
