@@ -5,7 +5,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "core/base/erreur.hpp"
 
@@ -24,10 +26,21 @@ QNetworkRequest requete(const QUrl& url, std::chrono::milliseconds delai) {
 }
 
 // Runs `reply` to its end; `lire` is called whenever data arrives and may
-// abort the reply by returning false.
-void attendre(QNetworkReply* reponse, const std::function<bool()>& lire) {
+// abort the reply by returning false. `limite`, when given, bounds the whole
+// exchange: a server trickling bytes would otherwise hold the worker lane.
+void attendre(QNetworkReply* reponse, const std::function<bool()>& lire,
+              std::optional<std::chrono::milliseconds> limite = std::nullopt) {
     QEventLoop boucle;
     bool arrete = false;
+    QTimer minuteur;
+    if (limite) {
+        minuteur.setSingleShot(true);
+        QObject::connect(&minuteur, &QTimer::timeout, &boucle, [&] {
+            arrete = true;
+            reponse->abort();
+        });
+        minuteur.start(*limite);
+    }
     QObject::connect(reponse, &QNetworkReply::readyRead, &boucle, [&] {
         if (!arrete && !lire()) {
             arrete = true;
@@ -61,15 +74,18 @@ std::string lireAdresse(const QUrl& url, std::size_t limite, std::chrono::millis
     std::unique_ptr<QNetworkReply> reponse(reseau.get(requete(url, delai)));
     std::string corps;
     bool trop = false;
-    attendre(reponse.get(), [&] {
-        const QByteArray lu = reponse->readAll();
-        if (corps.size() + static_cast<std::size_t>(lu.size()) > limite) {
-            trop = true;
-            return false;
-        }
-        corps.append(lu.constData(), static_cast<std::size_t>(lu.size()));
-        return true;
-    });
+    attendre(
+        reponse.get(),
+        [&] {
+            const QByteArray lu = reponse->readAll();
+            if (corps.size() + static_cast<std::size_t>(lu.size()) > limite) {
+                trop = true;
+                return false;
+            }
+            corps.append(lu.constData(), static_cast<std::size_t>(lu.size()));
+            return true;
+        },
+        delai * 3);
     if (trop) tropGrand(url);
     verifierReponse(reponse.get(), url);
     return corps;

@@ -20,7 +20,8 @@ inline constexpr std::string_view kCodeReseau = "reseau";
 // (received, total) in bytes; total is -1 when the server did not say.
 using ProgressionMaj = std::function<void(std::int64_t recu, std::int64_t total)>;
 
-// The body at `url`, at most `limite` bytes. `delai` bounds each wait for data.
+// The body at `url`, at most `limite` bytes. `delai` bounds each wait for
+// data, three times `delai` the whole exchange.
 std::string lireAdresse(const QUrl& url, std::size_t limite, std::chrono::milliseconds delai);
 
 // Streams the body at `url` into `cible` (created or replaced), at most

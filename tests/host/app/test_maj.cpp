@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -257,6 +258,39 @@ TEST_F(Maj, ChecksFromAThreadQtDidNotStart) {
     ASSERT_TRUE(offre);
     EXPECT_EQ(offre->version, "1.8.0");
     EXPECT_EQ(erreurServeurArrete, "reseau");
+}
+
+TEST(MajReseau, AServerThatNeverFinishesIsGivenUpOn) {
+    // Sends its headers, then one byte at a time, never the end.
+    QTcpServer serveur;
+    ASSERT_TRUE(serveur.listen(QHostAddress::LocalHost, 0));
+    std::atomic<bool> fini{false};
+    std::thread fil([&] {
+        std::string code;
+        try {
+            lireAdresse(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/latest.json").arg(serveur.serverPort())),
+                1024 * 1024, std::chrono::milliseconds(300));
+        } catch (const Erreur& e) {
+            code = e.code();
+        }
+        EXPECT_EQ(code, "reseau");
+        fini = true;
+    });
+    ASSERT_TRUE(serveur.waitForNewConnection(5000));
+    QTcpSocket* client = serveur.nextPendingConnection();
+    client->waitForReadyRead(5000);
+    client->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    for (int i = 0; i < 100 && !fini; ++i) {
+        client->write("{");
+        client->flush();
+        client->waitForBytesWritten(100);
+        QThread::msleep(100);
+    }
+    const bool abandonne = fini;
+    delete client;  // lets the reader end if it did not give up
+    fil.join();
+    EXPECT_TRUE(abandonne) << "still reading while the server trickled for 10 s";
 }
 
 TEST_F(Maj, AFailingInstallerIsReported) {
