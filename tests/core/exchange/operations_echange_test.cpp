@@ -129,6 +129,17 @@ TEST_F(OperationsEchangeTest, ExporterPuisImporterUneNote) {
               "argument");
 }
 
+TEST_F(OperationsEchangeTest, UneNoteAbimeeNeLaisseRienDansLeStockage) {
+    const std::string id = notePhoto(std::string(5000, 'q'));
+    ici.ok("exporterNote", {{"noteId", id}, {"chemin", chemin("n.brivane")}});
+    std::string octets = lireTexte(chemin("n.brivane"));
+    octets[octets.rfind(std::string(100, 'q'))] ^= 1;  // the picture's CRC fails
+    ecrireTexte(chemin("n.brivane"), octets);
+    EXPECT_EQ(ailleurs.code("importerFichierNote", {{"chemin", chemin("n.brivane")}}), "illisible");
+    EXPECT_EQ(ailleurs.surMoteur([](Depot& d) { return d.stockage().listerHashes().size(); }), 0u);
+    EXPECT_EQ(ailleurs.surMoteur([](Depot& d) { return d.toutesNotes().size(); }), 0u);
+}
+
 TEST_F(OperationsEchangeTest, SauvegardeAutoEtRappel) {
     notePhoto("\xff\xd8");
     const fs::path drive = dossier.chemin() / "Drive";
