@@ -110,4 +110,22 @@ bool estPlusRecente(std::string_view offerte, std::string_view courante) {
     return a && b && *a > *b;
 }
 
+bool estVersionDuPaquet(std::string_view versionPaquet, std::string_view annoncee) {
+    const auto attendue = lireVersion(annoncee);
+    if (!attendue) return false;
+    if (const auto deuxPoints = versionPaquet.find(':'); deuxPoints != std::string_view::npos) {
+        if (!estChiffres(versionPaquet.substr(0, deuxPoints))) return false;
+        versionPaquet.remove_prefix(deuxPoints + 1);
+    }
+    if (const auto v = lireVersion(versionPaquet); v && *v == *attendue) return true;
+    // A Debian revision starts with a digit; "1.8.0-rc.1" is a pre-release,
+    // not 1.8.0 with a revision.
+    const auto tiret = versionPaquet.rfind('-');
+    if (tiret == std::string_view::npos || tiret + 1 >= versionPaquet.size() ||
+        versionPaquet[tiret + 1] < '0' || versionPaquet[tiret + 1] > '9')
+        return false;
+    const auto sansRevision = lireVersion(versionPaquet.substr(0, tiret));
+    return sansRevision && *sansRevision == *attendue;
+}
+
 }  // namespace fieldleaf

@@ -34,4 +34,9 @@ std::optional<VersionSemantique> lireVersion(std::string_view texte);
 // does not read.
 bool estPlusRecente(std::string_view offerte, std::string_view courante);
 
+// Whether a package declaring `versionPaquet` is the release `annoncee`:
+// equal as semantic versions, the package's possibly with a Debian epoch
+// ("1:") and revision ("-2").
+bool estVersionDuPaquet(std::string_view versionPaquet, std::string_view annoncee);
+
 }  // namespace fieldleaf

@@ -29,20 +29,6 @@ QUrl adresseValide(const QString& texte, const char* quoi) {
     return url;
 }
 
-// A package's version against the document's: equal as semantic versions,
-// the package's possibly with a Debian epoch ("1:") and revision ("-2").
-bool estLaVersion(std::string_view paquet, std::string_view annoncee) {
-    const auto attendue = lireVersion(annoncee);
-    if (!attendue) return false;
-    if (const auto deuxPoints = paquet.find(':'); deuxPoints != std::string_view::npos)
-        paquet.remove_prefix(deuxPoints + 1);
-    if (const auto v = lireVersion(paquet); v && *v == *attendue) return true;
-    const auto tiret = paquet.rfind('-');
-    if (tiret == std::string_view::npos) return false;
-    const auto sansRevision = lireVersion(paquet.substr(0, tiret));
-    return sansRevision && *sansRevision == *attendue;
-}
-
 }  // namespace
 
 ReglagesMaj reglagesMaj() {
@@ -95,7 +81,7 @@ void installerMaj(const ReglagesMaj& reglages, const std::string& version,
     const auto paquet =
         preparerPaquet(reglages, *publication, dossier, installateur.extension(), progression);
     const std::string versionPaquet = installateur.versionDuPaquet(paquet);
-    if (!estLaVersion(versionPaquet, publication->version))
+    if (!estVersionDuPaquet(versionPaquet, publication->version))
         throw Erreur(std::string(kCodeMaj), "le paquet est en version " + versionPaquet +
                                                 ", le document annonce " + publication->version);
     installateur.installer(paquet);

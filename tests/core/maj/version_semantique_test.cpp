@@ -62,5 +62,31 @@ TEST(VersionSemantique, RefusesWhatIsNotAVersion) {
     }
 }
 
+TEST(VersionSemantique, APackageIsTheReleaseItDeclares) {
+    struct Cas {
+        const char* paquet;
+        const char* annoncee;
+        bool meme;
+    };
+    const Cas cas[] = {
+        {"1.8.0", "1.8.0", true},
+        {"1.8.0", "v1.8.0", true},
+        {"1.8.0-1", "1.8.0", true},    // Debian revision
+        {"2:1.8.0-3", "1.8.0", true},  // and epoch
+        {"1.8.0-rc.1", "1.8.0-rc.1", true},
+        {"1.8.0-rc.1-2", "1.8.0-rc.1", true},
+        {"1.7.0", "1.8.0", false},  // an older package under a newer number
+        {"1.7.0-1", "1.8.0", false},
+        {"1.8.0-rc.1", "1.8.0", false},
+        {"1.8.0", "1.8.0-rc.1", false},
+        {"x:1.8.0", "1.8.0", false},
+        {"", "1.8.0", false},
+        {"1.8.0", "", false},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(estVersionDuPaquet(c.paquet, c.annoncee), c.meme)
+            << c.paquet << " / " << c.annoncee;
+}
+
 }  // namespace
 }  // namespace fieldleaf::test
