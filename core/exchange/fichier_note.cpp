@@ -28,8 +28,7 @@ namespace {
 
 constexpr std::string_view kMembreNote = "note.json";
 // note.json is text; a media member is at most a model (100 MB as stored).
-constexpr std::uint64_t kLimiteDescription = 64ull << 20;
-constexpr std::uint64_t kLimiteMembre = 1ull << 30;
+constexpr std::uint64_t kLimiteDescription = 16ull << 20;
 
 bool interdit(unsigned char c) {
     return c < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
@@ -184,7 +183,7 @@ Archive ouvrir(const fs::path& chemin) {
 
 class Fichiers {
   public:
-    explicit Fichiers(zip::Lecteur& zip) : zip_(zip) {}
+    Fichiers(zip::Lecteur& zip, std::uint64_t limite) : zip_(zip), reste_(limite) {}
 
     // The hash of the member named by `cle`, stored once per content; nullopt
     // when the reference is absent, empty or names no member.
@@ -195,7 +194,10 @@ class Fichiers {
         if (auto it = parMembre_.find(reference); it != parMembre_.end()) return it->second;
         const zip::Membre* membre = zip_.trouver(reference);
         if (!membre) return std::nullopt;
-        ContenuHache contenu = hacher(zip_.lire(*membre, kLimiteMembre));
+        // The files are kept until the whole note is accepted: all of them
+        // together stay within the budget, whatever each one claims.
+        ContenuHache contenu = hacher(zip_.lire(*membre, reste_));
+        reste_ -= contenu.taille();
         std::string hash = contenu.hash();
         parMembre_.emplace(reference, hash);
         if (!dejaVus_.contains(hash)) {
@@ -214,6 +216,7 @@ class Fichiers {
 
   private:
     zip::Lecteur& zip_;
+    std::uint64_t reste_;
     std::unordered_map<std::string, std::string> parMembre_;
     std::unordered_map<std::string, std::size_t> dejaVus_;
     std::vector<FichierLu> fichiers_;
@@ -340,9 +343,9 @@ std::string titreFichierNote(const fs::path& chemin) {
 }
 
 NoteLue lireFichierNote(const fs::path& chemin, std::string_view appareil, std::string_view hlc,
-                        std::int64_t maintenantMs) {
+                        std::int64_t maintenantMs, std::uint64_t limite) {
     Archive a = ouvrir(chemin);
-    Fichiers fichiers(*a.zip);
+    Fichiers fichiers(*a.zip, limite);
     std::unordered_map<std::string, std::string> ids;
     const Json& entrees = a.description["blocs"];
     std::vector<std::string> nouveaux;

@@ -19,6 +19,9 @@ namespace fieldleaf::echange {
 
 inline constexpr std::string_view kFormatNote = "brivane";
 inline constexpr int kVersionNoteMax = 3;
+// The files of one note file, all together, held in memory until the note is
+// accepted: past this the file is "illisible" (a bomb, not a note).
+inline constexpr std::uint64_t kLimiteFichiersNote = 1ull << 30;
 
 // Trimmed title (or the fallback), runs of \ / : * ? " < > | and control
 // characters as one "_", at most 80 UTF-16 units, then ".brivane".
@@ -46,7 +49,8 @@ struct NoteLue {
 // `format`, `blocs` not a list, a damaged member; "version": newer than 3.
 // Cards whose member is missing are dropped. Worker lane: no store.
 NoteLue lireFichierNote(const std::filesystem::path& chemin, std::string_view appareil,
-                        std::string_view hlc, std::int64_t maintenantMs);
+                        std::string_view hlc, std::int64_t maintenantMs,
+                        std::uint64_t limite = kLimiteFichiersNote);
 
 // The title `note.json` carries ("" when absent): what the import asks about.
 // Same failures as lireFichierNote.

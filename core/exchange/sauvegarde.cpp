@@ -22,8 +22,9 @@ namespace {
 constexpr std::string_view kPrefixe = "Fieldleaf-sauvegarde-";
 constexpr std::string_view kSuffixe = ".fieldleaf";
 constexpr std::string_view kDossierFichiers = "fichiers/";
-// The description of 100,000 notes is a few hundred MB at most.
-constexpr std::uint64_t kLimiteDescription = 2ull << 30;
+// The description of 100,000 notes is about a hundred MB; parsed, several
+// times that.
+constexpr std::uint64_t kLimiteDescription = 512ull << 20;
 // SQLite keeps no blob over 1 GB.
 constexpr std::uint64_t kLimiteFichier = 1'000'000'000;
 

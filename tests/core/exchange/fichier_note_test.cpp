@@ -272,6 +272,22 @@ TEST_F(FichierNoteTest, CartesSansMembreAbandonneesEtLiensPerdusRetires) {
     EXPECT_NE(texteDe(lue.note, "contenu").find("dit"), std::string::npos);
 }
 
+TEST_F(FichierNoteTest, LesFichiersEnsembleRestentDansLeBudget) {
+    Json d = {
+        {"format", "brivane"},
+        {"blocs", Json::array({{{"id", "a"}, {"type", "photo"}, {"fichier", "photos/001.jpg"}},
+                               {{"id", "b"}, {"type", "photo"}, {"fichier", "photos/002.jpg"}}})}};
+    const fs::path p = fabrique(d, {{"photos/001.jpg", std::string(6000, 'a')},
+                                    {"photos/002.jpg", std::string(6000, 'b')}});
+    EXPECT_EQ(lireFichierNote(p, "", "", kInstant, 12000).fichiers.size(), 2u);
+    try {
+        lireFichierNote(p, "", "", kInstant, 11999);
+        FAIL();
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.code(), "illisible");
+    }
+}
+
 TEST(NomFichierNote, Regle) {
     struct Cas {
         std::string titre, repli, attendu;
