@@ -209,6 +209,26 @@ describe('no double actions', () => {
     assert.equal((await notes()).length, avant + 1);
   });
 
+  test('Ctrl+N on a note opens a new one in its place: one Back leads to the list', async () => {
+    const id = await app.ouvrirNouvelleNote('Première');
+    await attendreNote();
+    const avant = (await notes()).length;
+    await combinaison('Control', 'n');
+    try {
+      await page.waitForFunction(() => !!document.activeElement?.matches('.ecran-note .page-title') && document.activeElement.value === '', ATTENTE);
+      await page.keyboard.type('Seconde');
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Escape');
+      await attendreListe();
+    } finally {
+      if (await page.$('.ecran-note')) await app.retourListe();
+    }
+    const apres = await notes();
+    assert.equal(apres.length, avant + 1);
+    assert.ok(apres.some((n) => n.titre === 'Seconde'));
+    assert.equal(apres.find((n) => n.id === id).titre, 'Première');
+  });
+
   test('"Texte" pushed twice quickly adds one card', async () => {
     const id = await app.ouvrirNouvelleNote('Texte double');
     await attendreNote();
@@ -253,10 +273,19 @@ describe('narrow windows', () => {
         window.scrollTo(0, y);
         return x;
       });
-    assert.equal(await debord(), 0, 'list');
+    // What reaches past the window's right edge, to say why it failed.
+    const depassent = () =>
+      page.evaluate(() => {
+        const w = document.documentElement.clientWidth;
+        return [...document.querySelectorAll('body *')]
+          .filter((e) => e.getBoundingClientRect().right > w + 0.5)
+          .slice(0, 8)
+          .map((e) => `${e.tagName.toLowerCase()}.${e.className} ${Math.round(e.getBoundingClientRect().right)}`);
+      });
+    assert.equal(await debord(), 0, `list: ${JSON.stringify(await depassent())}`);
     await app.ouvrirNote(id);
     await pause(300);
-    assert.equal(await debord(), 0, 'note');
+    assert.equal(await debord(), 0, `note: ${JSON.stringify(await depassent())}`);
     // Every control of the group stays inside the window.
     const hors = await page.evaluate(() =>
       [...document.querySelectorAll('.group button, .block button, .note-haut button')]

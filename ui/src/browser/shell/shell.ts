@@ -11,6 +11,7 @@ import { appelerRetour } from '../retour';
 import { fermerDerniereFeuille } from '../feuilles';
 import { actionDeTouche, estChamp, type AvecTouches } from '../clavier/raccourcis';
 import { choisirFichiers } from '../fichiers';
+import { oublierFrappe, retenirFrappe } from '../frappe-anticipee';
 import { construireListe } from '../liste/ecran-liste';
 import { construireNote } from '../note/ecran-note';
 import { construireReglages } from '../reglages/ecran-reglages';
@@ -186,6 +187,23 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
     if (pile.sommet().ecran === 'liste') void rendre().catch((e) => console.error(e));
   });
 
+  // Ctrl+N on a note: a new note in its place, so that Back still leads to the list. One at a time.
+  let enCreation = false;
+  const nouvelleDepuisNote = async (): Promise<void> => {
+    if (enCreation) return;
+    enCreation = true;
+    retenirFrappe();
+    try {
+      const note = await depot.creer(null);
+      await naviguer({ ecran: 'note', id: note.id }, true);
+    } catch (e) {
+      oublierFrappe();
+      throw e;
+    } finally {
+      enCreation = false;
+    }
+  };
+
   // Keyboard and mouse back.
   document.addEventListener('keydown', (e) => {
     // A page holds one shell; one whose root has left the page (tests) answers nothing.
@@ -221,6 +239,11 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
         if (!feuille && sommet !== 'reglages') void naviguer({ ecran: 'reglages' }).catch((x) => console.error(x));
         return;
       case 'nouvelle':
+        e.preventDefault();
+        if (feuille) return;
+        if (sommet === 'liste') courant?.touche?.(action);
+        else if (sommet === 'note') void nouvelleDepuisNote().catch((x) => console.error(x));
+        return;
       case 'chercher':
         e.preventDefault();
         if (!feuille && sommet === 'liste') courant?.touche?.(action);
