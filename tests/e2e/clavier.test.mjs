@@ -283,6 +283,10 @@ describe('narrow windows', () => {
           .map((e) => `${e.tagName.toLowerCase()}.${e.className} ${Math.round(e.getBoundingClientRect().right)}`);
       });
     assert.equal(await debord(), 0, `list: ${JSON.stringify(await depassent())}`);
+    // A mouse does not swipe: the tip is in the page (never dismissed here) but not shown.
+    assert.ok(await page.$('.swipe-hint'));
+    assert.equal(await page.evaluate(() => matchMedia('(hover: hover)').matches), true);
+    assert.equal(await page.evaluate(() => [...document.querySelectorAll('.swipe-hint')].filter((b) => getComputedStyle(b).display !== 'none').length), 0);
     await app.ouvrirNote(id);
     await pause(300);
     assert.equal(await debord(), 0, `note: ${JSON.stringify(await depassent())}`);
