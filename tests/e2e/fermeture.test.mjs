@@ -158,7 +158,10 @@ describe('leaving a note', () => {
     });
     await page.click(`.rich[data-t="${carte}"]`);
     await page.keyboard.type('avant');
-    await page.keyboard.press('Escape');
+    // Back from inside the card (Escape would first leave the field).
+    await page.keyboard.down('Control');
+    await page.keyboard.press('w');
+    await page.keyboard.up('Control');
     await pause(100);
     assert.ok(await page.$('.ecran-note'), 'the note is still on screen');
     await page.keyboard.type(' pendant');
