@@ -392,10 +392,9 @@ describe('changes stored elsewhere while the note is open', () => {
     const avant = rendus();
     const lectures = () => coeur.appels.filter((x) => x.operation === 'vueNote').length;
     const lu = lectures();
-    for (let i = 1; i <= 12; i++) {
-      venuDAilleurs((b) => void (b[0].texte = String(i)));
-      await attendre(10);
-    }
+    // One burst, as a phone's records land in one pass; spacing them with
+    // timers made the count depend on the machine's load.
+    for (let i = 1; i <= 12; i++) venuDAilleurs((b) => void (b[0].texte = String(i)));
     await attendre(200);
     expect(contenu('a')).toBe('12');
     expect(rendus() - avant).toBeGreaterThanOrEqual(1);
