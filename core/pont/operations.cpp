@@ -309,6 +309,14 @@ constexpr Operation kOperations[] = {
            }),
     moteur("listerFichiers",
            [](Session& s, Appel&) { return liste(s.depot.stockage().listerFichiers()); }),
+    // What one note shows, without reading the whole store's list.
+    moteur("descripteursFichiers",
+           [](Session& s, Appel& c) {
+               Json trouves = Json::array();
+               for (const std::string& hash : a::textes(c.arguments, "hashes"))
+                   if (auto d = s.depot.stockage().lireDescripteur(hash)) trouves.push_back(*d);
+               return trouves;
+           }),
     moteur("liste", [](Session& s, Appel& c) { return s.vueListe(c.arguments); }),
     moteur("vueNote",
            [](Session& s, Appel& c) {

@@ -81,6 +81,7 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "ecrireMeta",
                                                      "urlFichier",
                                                      "listerFichiers",
+                                                     "descripteursFichiers",
                                                      "liste",
                                                      "vueNote",
                                                      "titreAffiche",
@@ -214,6 +215,12 @@ TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
     ASSERT_EQ(blocs.size(), 3u);
     EXPECT_EQ(blocs[0]["cle"], blocs[1]["cle"]);
     const std::string hash = blocs[0]["cle"];
+    // A note's own files, an unknown hash left out.
+    const Json vus =
+        appel("descripteursFichiers", {{"hashes", {blocs[2]["cle"], std::string(64, 'f')}}});
+    ASSERT_EQ(vus.size(), 1u);
+    EXPECT_EQ(vus[0]["hash"], blocs[2]["cle"]);
+    EXPECT_EQ(vus[0]["taille"], 4);
     EXPECT_EQ(appel("urlFichier", {{"hash", hash}}), "fieldleaf://app/f/" + hash);
     EXPECT_EQ(appel("urlFichier", {{"hash", std::string(64, '0')}}), nullptr);
     EXPECT_EQ(appel("textePhoto", {{"noteId", id}, {"partId", blocs[0]["id"]}}), nullptr);

@@ -28,7 +28,7 @@ async function ouvrir(blocs: Bloc[], titre = ''): Promise<void> {
 
 const $ = <T extends Element = HTMLElement>(s: string) => racine.querySelector<T>(s)!;
 const $$ = (s: string) => Array.from(racine.querySelectorAll<HTMLElement>(s));
-const operations = () => coeur.appels.map((a) => a.operation).filter((o) => !['vueNote', 'listerFichiers', 'urlFichier', 'lire', 'version'].includes(o));
+const operations = () => coeur.appels.map((a) => a.operation).filter((o) => !['vueNote', 'listerFichiers', 'descripteursFichiers', 'urlFichier', 'lire', 'version'].includes(o));
 const rendus = () => Number($('.blocks').dataset.rendus);
 const texte = (id: string, t = ''): Bloc => ({ id, type: 'texte', texte: t });
 const photo = (id: string, extra: Partial<Bloc> = {}): Bloc => ({ id, type: 'photo', cle: 'h' + id, texte: '', ...extra });
@@ -439,5 +439,15 @@ describe('changes stored elsewhere while the note is open', () => {
     venuDAilleurs((b) => void (b[0].texte = 'plus tard'));
     await attendre(150);
     expect(coeur.appels.length).toBe(n);
+  });
+});
+
+describe('what a render asks the core', () => {
+  test("a PDF's size comes from its own descriptor, never from the whole store's file list", async () => {
+    await ouvrir([texte('a', 'un'), { id: 'p', type: 'pdf', cle: 'pdf-plan', nom: 'plan.pdf', texte: '' }]);
+    expect($('.pdf-file .fichier-ligne').textContent).toContain('2 ko');
+    const appels = coeur.appels.map((x) => x.operation);
+    expect(appels).not.toContain('listerFichiers');
+    expect(coeur.appels.find((x) => x.operation === 'descripteursFichiers')?.args).toEqual({ hashes: ['pdf-plan'] });
   });
 });

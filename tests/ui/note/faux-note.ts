@@ -34,6 +34,7 @@ export function fauxNote(blocs: Bloc[], titre = ''): FauxNoteCoeur {
     plis: () => plis,
     retenirPlis: ({ ids }) => void (plis = ids),
     listerFichiers: () => [],
+    descripteursFichiers: ({ hashes }) => hashes.filter((h: string) => h.startsWith('pdf')).map((hash: string) => ({ hash, taille: 2048 })),
     urlFichier: ({ hash }) => (hash.startsWith('absent') ? null : `fieldleaf://app/f/${hash}`),
     nomsGroupes: () => null,
     jeterSiVide: () => note.titre === '' && note.blocs.length === 0,

@@ -146,6 +146,8 @@ export class Depot {
   // Stored files
   urlFichier(hash: string) { return this.a<string | null>('urlFichier', { hash }); }
   listerFichiers() { return this.a<unknown[]>('listerFichiers'); }
+  /** The stored descriptors among `hashes` (unknown ones left out). */
+  descripteursFichiers(hashes: string[]) { return this.a<unknown[]>('descripteursFichiers', { hashes }); }
 
   // Views computed by the core
   liste(demande: DemandeListe) { return this.a<ResultatListe>('liste', { ...demande }); }

@@ -285,6 +285,23 @@ class EcranNote implements NoteOuverte {
     return Array.from(hashes);
   }
 
+  /** Sizes the faces show (PDFs), asked for this note's files only. */
+  private async lireTailles(): Promise<Map<string, number>> {
+    const hashes = new Set<string>();
+    for (const item of this.vue.items) {
+      for (const c of 'carte' in item ? [item.carte] : item.membres) {
+        for (const p of parties(c)) if (p.genre === 'pdf' && p.bloc.cle) hashes.add(String(p.bloc.cle));
+      }
+    }
+    const tailles = new Map<string, number>();
+    if (!hashes.size) return tailles;
+    const descripteurs = await this.depot.descripteursFichiers(Array.from(hashes)).catch(() => []);
+    for (const d of descripteurs as Array<{ hash?: unknown; taille?: unknown }>) {
+      if (typeof d?.hash === 'string' && typeof d.taille === 'number') tailles.set(d.hash, d.taille);
+    }
+    return tailles;
+  }
+
   private async resoudreAdresses(): Promise<void> {
     const manquants = this.hashesVisibles().filter((hash) => !this.adresses.has(hash));
     await Promise.all(
@@ -301,12 +318,8 @@ class EcranNote implements NoteOuverte {
     const ids = new Set(idsCartes(this.vue));
     for (const id of Array.from(this.selection)) if (!ids.has(id)) this.selection.delete(id);
 
-    const [descripteurs] = await Promise.all([this.depot.listerFichiers().catch(() => []), this.resoudreAdresses()]);
+    const [tailles] = await Promise.all([this.lireTailles(), this.resoudreAdresses()]);
     if (generation !== this.generation) return;
-    const tailles = new Map<string, number>();
-    for (const d of descripteurs as Array<{ hash?: unknown; taille?: unknown }>) {
-      if (typeof d?.hash === 'string' && typeof d.taille === 'number') tailles.set(d.hash, d.taille);
-    }
 
     const a = this.affichage(tailles);
     const actions = this.actionsGroupe();
