@@ -111,6 +111,23 @@ describe('editor keys', () => {
   }
   const bouton = (f: string) => $(`.format-bar [data-f="${f}"]`);
 
+  test('an idle editor measures nothing: the bar follows the page for a moment after a change, then rests', async () => {
+    const images = vi.spyOn(window, 'requestAnimationFrame');
+    const ed = await editeur('<div>mot</div>');
+    await attendre(1000);
+    const auRepos = images.mock.calls.length;
+    await attendre(300);
+    expect(images.mock.calls.length).toBe(auRepos);
+    // Typing wakes it; it rests again afterwards.
+    ed.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    await attendre(100);
+    expect(images.mock.calls.length).toBeGreaterThan(auRepos);
+    await attendre(1000);
+    const apres = images.mock.calls.length;
+    await attendre(300);
+    expect(images.mock.calls.length).toBe(apres);
+  });
+
   test.each([
     ['b', false, 'bold'],
     ['i', false, 'italic'],

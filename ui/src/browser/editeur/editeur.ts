@@ -52,6 +52,9 @@ function editeurDe(cible: EventTarget | null, ecran: HTMLElement): HTMLElement |
  * Listens on the note screen's element for the editors it holds, appends the
  * formatting bar, and returns the function that undoes all of it.
  */
+/** How long the bar follows the page after a change that may move it. */
+const DUREE_SUIVI_MS = 800;
+
 export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
   let actif: HTMLElement | null = null;
   let boucle = 0;
@@ -87,9 +90,18 @@ export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
   const placement = creerPlacement(ecran, barre.element, () => actif);
   ecran.appendChild(barre.element);
 
+  // The bar is placed again for a moment after anything that may move it
+  // (the on-screen keyboard slides in over several frames), then the loop
+  // rests: an idle editor measures nothing.
+  let suivreJusqua = 0;
   const tourner = (): void => {
     placement.placer();
-    boucle = requestAnimationFrame(tourner);
+    boucle = actif && performance.now() < suivreJusqua ? requestAnimationFrame(tourner) : 0;
+  };
+  const reveiller = (): void => {
+    if (!actif) return;
+    suivreJusqua = performance.now() + DUREE_SUIVI_MS;
+    if (!boucle) boucle = requestAnimationFrame(tourner);
   };
   const cacher = (): void => {
     cancelAnimationFrame(boucle);
@@ -169,7 +181,8 @@ export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
     actif = ed;
     barre.element.hidden = false;
     barre.rafraichir();
-    if (!boucle) tourner();
+    placement.placer();
+    reveiller();
   });
 
   // Checked one turn later, so that moving from one editor to another keeps the bar.
@@ -181,16 +194,18 @@ export function attacher(ecran: HTMLElement, rapporter: Rapport): () => void {
   });
 
   ecoute(document, 'selectionchange', () => {
-    if (actif) barre.rafraichir();
+    if (!actif) return;
+    barre.rafraichir();
+    reveiller();
   });
 
+  for (const type of ['resize', 'scroll']) ecoute(window, type, reveiller, { passive: true });
+  ecoute(ecran, 'input', reveiller);
+  ecoute(ecran, 'scroll', reveiller, { passive: true });
   const vv = window.visualViewport;
   if (vv) {
-    const replacer = (): void => {
-      if (actif) placement.placer();
-    };
-    ecoute(vv, 'resize', replacer);
-    ecoute(vv, 'scroll', replacer);
+    ecoute(vv, 'resize', reveiller);
+    ecoute(vv, 'scroll', reveiller);
   }
 
   return () => {

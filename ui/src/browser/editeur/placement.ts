@@ -9,7 +9,7 @@ const ECART_CLAVIER = 80;
 const DUREE_STABLE_MS = 700;
 
 export interface Placement {
-  /** Recomputes the bar's place; called on every animation frame while an editor has the focus. */
+  /** Recomputes the bar's place; called for a moment after anything that may move it. */
   placer(): void;
   /** After typing: keeps the caret's line clear of the bar. */
   suivreCurseur(): void;
