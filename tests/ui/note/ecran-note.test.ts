@@ -451,3 +451,23 @@ describe('what a render asks the core', () => {
     expect(coeur.appels.find((x) => x.operation === 'descripteursFichiers')?.args).toEqual({ hashes: ['pdf-plan'] });
   });
 });
+
+describe('a note of many photos', () => {
+  test('opens once the first cards are decoded; the others load near the screen; later renders wait for all', async () => {
+    const decode = vi.mocked(HTMLImageElement.prototype.decode);
+    decode.mockClear();
+    await ouvrir(Array.from({ length: 12 }, (_, i) => photo(`p${i}`)));
+    const vignettes = $$('img.vignette');
+    expect(vignettes).toHaveLength(12);
+    expect(decode).toHaveBeenCalledTimes(8);
+    expect(vignettes.map((img) => (img as HTMLImageElement).loading === 'lazy')).toEqual([...Array(8).fill(false), ...Array(4).fill(true)]);
+
+    // A change from elsewhere renders again: every picture is decoded first, so nothing jumps.
+    decode.mockClear();
+    coeur.note.blocs[0].texte = 'vue nord';
+    coeur.note.modifie_le = '2025-03-04T10:00:00.000Z';
+    coeur.emettre('changement');
+    await attendre(200);
+    expect(decode).toHaveBeenCalledTimes(12);
+  });
+});

@@ -47,6 +47,8 @@ const idCss = (id: string): string => CSS.escape(id);
 
 /** Long enough to be read and acted on; a later failure shows it again. */
 const DUREE_ECHEC_MS = 30000;
+/** Cards whose pictures are decoded before a note first shows (about two screens). */
+const CARTES_DECODEES_A_L_OUVERTURE = 8;
 /** Changes from elsewhere come in bursts (a phone sends several records): one read for them. */
 const CALME_SUIVI_MS = 80;
 
@@ -80,6 +82,7 @@ class EcranNote implements NoteOuverte {
   // What the page shows, by save key; and the keys our own saves stored since the last read.
   private vu = new Map<string, string>();
   private readonly ecrits = new Set<string>();
+  private premier = true;
 
   constructor(private readonly ctx: ContexteNote, vue: VueNote) {
     this.depot = ctx.depot;
@@ -330,8 +333,14 @@ class EcranNote implements NoteOuverte {
     );
     // Pictures decoded first, so that the page does not jump while they load.
     // PDF previews have a box of their own and may take a first render.
-    const images = elements.flatMap((el) => Array.from(el.querySelectorAll<HTMLImageElement>('img:not(.pdf-apercu)')));
-    await Promise.all(images.map((img) => img.decode().catch(() => undefined)));
+    // When the note opens, only the first cards' pictures are waited for: the
+    // rest load as they come near the screen, below what is shown, so that a
+    // note of a hundred photos opens at once.
+    const images = (el: HTMLElement) => Array.from(el.querySelectorAll<HTMLImageElement>('img:not(.pdf-apercu)'));
+    const attendues = this.premier ? elements.slice(0, CARTES_DECODEES_A_L_OUVERTURE).flatMap(images) : elements.flatMap(images);
+    if (this.premier) for (const img of elements.slice(CARTES_DECODEES_A_L_OUVERTURE).flatMap(images)) img.loading = 'lazy';
+    this.premier = false;
+    await Promise.all(attendues.map((img) => img.decode().catch(() => undefined)));
     if (generation !== this.generation || this.parti) return;
 
     const y = window.scrollY;
