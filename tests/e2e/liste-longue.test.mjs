@@ -62,10 +62,14 @@ async function onglet(nom) {
 /** The row index that holds the focus, or null. */
 const indexFocus = () => page.evaluate(() => Number(document.activeElement?.closest('.list [data-index]')?.dataset.index ?? NaN));
 
+const messagesConsole = [];
+
 before(async () => {
   app = await demarrer();
   await app.choisirLangue('fr');
   page = app.page;
+  page.on('console', (m) => messagesConsole.push(m.text()));
+  page.on('pageerror', (e) => messagesConsole.push(String(e)));
   await page.waitForSelector('.ecran.liste', ATTENTE);
   // Filled from the settings screen, so that the list does not follow each change.
   await page.click('.menu-btn');
@@ -197,6 +201,31 @@ describe('long list', () => {
     assert.equal((await etat()).y, avant.y);
   });
 
+  test('a change stored elsewhere and a note marked done leave the list where it was', async () => {
+    await onglet('tous');
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight / 3));
+    await attendreLignes();
+    const avant = await etat();
+    assert.ok(avant.y > 0);
+    // A phone renames a note far above the screen: it moves to the top of the
+    // tab, the rows shown stay where they are.
+    const loin = await demande({ onglet: 'tous', debut: 5, nombre: 1 });
+    await app.appeler('titre', { noteId: loin.notes[0].id, texte: 'Renommée ailleurs' });
+    await pause(800);
+    const apres = await etat();
+    assert.equal(apres.y, avant.y);
+    assert.deepEqual(apres.visibles, avant.visibles);
+
+    // A note on screen marked done: the list is not thrown back to its top.
+    const montree = await demande({ onglet: 'tous', debut: avant.visibles[2].index, nombre: 1 });
+    await app.appeler('statut', { id: montree.notes[0].id, valeur: 'traite' });
+    await pause(800);
+    await attendreLignes();
+    const ensuite = await etat();
+    assert.equal(ensuite.y, avant.y);
+    assert.equal(ensuite.attentesEnVue, 0);
+  });
+
   test('a row far down dragged onto a folder goes there', async () => {
     await onglet('a_traiter');
     await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight * 0.8));
@@ -285,4 +314,12 @@ describe('long list', () => {
     await page.waitForSelector('.ecran.liste', ATTENTE);
     assert.equal(await indexFocus(), bas);
   });
+});
+
+// Last, once every case above has run.
+test('scrolling, searching and dragging through the long list leave no layout loop in the console', () => {
+  assert.deepEqual(
+    messagesConsole.filter((m) => /ResizeObserver/.test(m)),
+    [],
+  );
 });
