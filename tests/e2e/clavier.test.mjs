@@ -302,3 +302,35 @@ describe('narrow windows', () => {
     await page.screenshot({ path: path.join(CAPTURES, `clavier-note-${largeur}.png`) });
   }
 });
+
+describe('accessible names', () => {
+  test('the accessibility tree names each card by its number and a photo by its comment', async () => {
+    const n = await app.appeler('creer', { dossierId: null });
+    await app.appeler('titre', { noteId: n.id, texte: 'Noms accessibles' });
+    await app.appeler('ajouterTexte', { noteId: n.id, groupe: null });
+    await app.appeler('ajouterTexte', { noteId: n.id, groupe: null });
+    const photo = await page.evaluate(() => {
+      const c = document.createElement('canvas');
+      c.width = 160;
+      c.height = 120;
+      c.getContext('2d').fillRect(0, 0, 160, 120);
+      return c.toDataURL('image/jpeg', 0.8);
+    });
+    const photoId = await app.appeler('ajouterPhoto', { noteId: n.id, base64: photo, groupe: null });
+    await app.appeler('texte', { noteId: n.id, carteId: photoId, texte: 'Fissure au-dessus de la porte' });
+    await app.ouvrirNote(n.id);
+    await attendreNote();
+    await page.waitForSelector('img.vignette', ATTENTE);
+
+    const noms = [];
+    const parcourir = (noeud) => {
+      if (noeud.name) noms.push(noeud.name);
+      for (const enfant of noeud.children ?? []) parcourir(enfant);
+    };
+    parcourir(await page.accessibility.snapshot({ interestingOnly: true }));
+    for (const attendu of ['Sélectionner la carte 1', 'Sélectionner la carte 2', 'Sélectionner la carte 3', 'Supprimer la carte 3', 'Fissure au-dessus de la porte']) {
+      assert.ok(noms.includes(attendu), `${attendu} is not in the accessibility tree: ${JSON.stringify(noms)}`);
+    }
+    await app.retourListe();
+  });
+});
