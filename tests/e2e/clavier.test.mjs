@@ -331,6 +331,12 @@ describe('accessible names', () => {
     for (const attendu of ['Sélectionner la carte 1', 'Sélectionner la carte 2', 'Sélectionner la carte 3', 'Supprimer la carte 3', 'Fissure au-dessus de la porte']) {
       assert.ok(noms.includes(attendu), `${attendu} is not in the accessibility tree: ${JSON.stringify(noms)}`);
     }
+    // The photo takes the focus and opens in the viewer with Enter.
+    await page.focus('img.vignette');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.lightbox', ATTENTE);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.lightbox', { hidden: true, ...ATTENTE });
     await app.retourListe();
   });
 });

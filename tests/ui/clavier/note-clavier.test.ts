@@ -98,6 +98,13 @@ describe('accessible names say which card', () => {
     await ouvrir([photo('p1', { texte: 'Fissure au plafond' }), photo('p2')]);
     expect($$('img.vignette').map((i) => i.getAttribute('alt'))).toEqual(['Fissure au plafond', 'Photo']);
   });
+
+  test('a photo is reached with Tab and takes Enter and Space (the viewer itself: e2e_clavier)', async () => {
+    await ouvrir([photo('p1', { texte: 'Fissure au plafond' })]);
+    const img = $('img.vignette');
+    expect([img.tabIndex, img.getAttribute('role')]).toEqual([0, 'button']);
+    expect([touche(img, 'Enter'), touche(img, ' '), touche(img, 'Enter', { ctrlKey: true })]).toEqual([false, false, true]);
+  });
 });
 
 describe('editor keys', () => {

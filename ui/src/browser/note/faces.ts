@@ -121,7 +121,14 @@ function partiePhoto(p: Partie, a: Affichage, actions: ActionsCartes): HTMLEleme
   const cle = a.cle(p.bloc);
   const adresse = cle ? a.adresse(cle) : null;
   if (!adresse) return h('div', { class: 'photo-absente' }, t('note.photoAbsente'));
-  const img = h('img', { class: 'vignette', src: adresse, alt: t('note.photo'), onclick: () => actions.ouvrirPhoto(p.id) });
+  const img = h('img', { class: 'vignette', src: adresse, alt: t('note.photo'), tabindex: '0', role: 'button', onclick: () => actions.ouvrirPhoto(p.id) });
+  // Reached with Tab and opened with Enter or Space, as a button would be.
+  img.addEventListener('keydown', (e) => {
+    if ((e.key === 'Enter' || e.key === ' ') && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      actions.ouvrirPhoto(p.id);
+    }
+  });
   // The platform's own dragging of pictures would fight the long press.
   img.draggable = false;
   return img;
