@@ -134,6 +134,18 @@ Lecteur::Lecteur(const fs::path& chemin) {
     if (!fs::is_regular_file(statut)) illisible(chemin.filename().string() + " : pas un fichier");
     unz_ = unzOpen64(chemin.c_str());
     if (!unz_) illisible(chemin.filename().string() + " : pas une archive ZIP");
+    // A constructor that throws runs no destructor: the handle (and its file)
+    // is closed here on a refused archive.
+    try {
+        lireRepertoire();
+    } catch (...) {
+        unzClose(u(unz_));
+        unz_ = nullptr;
+        throw;
+    }
+}
+
+void Lecteur::lireRepertoire() {
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(u(unz_), &global) != UNZ_OK) illisible("répertoire central illisible");
     if (global.number_entry > kMembresMax) illisible("trop de membres");

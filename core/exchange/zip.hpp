@@ -87,6 +87,7 @@ class Lecteur {
               const std::function<void(std::string_view)>& recevoir, std::size_t morceau = 1 << 20);
 
   private:
+    void lireRepertoire();
     void* unz_ = nullptr;
     std::vector<Membre> membres_;
     std::unordered_map<std::string, std::size_t> index_;  // first member of each name

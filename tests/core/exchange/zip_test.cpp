@@ -187,6 +187,25 @@ TEST_P(ZipRefus, Refuse) {
 INSTANTIATE_TEST_SUITE_P(Cas, ZipRefus, ::testing::ValuesIn(kRefus),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// An archive refused while its directory is read (an encrypted member) must
+// not keep its file open: a file manager handing many files over would run
+// the program out of descriptors.
+TEST_F(ZipTest, UneArchiveRefuseeALOuvertureNeGardeAucunFichierOuvert) {
+    const fs::path p = chemin("chiffre.zip");
+    auto s = python(dossier.chemin(),
+                    std::string(kPatch) +
+                        "z = zipfile.ZipFile(sys.argv[1], 'w'); z.writestr('a', 'x'); z.close()\n"
+                        "patcher(sys.argv[1], 8, '<H', 1)",
+                    p);
+    ASSERT_EQ(s.code, 0) << s.texte;
+    auto ouverts = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    const auto avant = ouverts();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(code(p, "a", 1 << 20), "illisible");
+    EXPECT_EQ(ouverts(), avant);
+}
+
 TEST_F(ZipTest, UnFichierAbsentEstIntrouvableEtUnDossierIllisible) {
     EXPECT_EQ(code(chemin("absent.zip"), "a", 1), "introuvable");
     EXPECT_EQ(code(dossier.chemin(), "a", 1), "illisible");
