@@ -287,6 +287,21 @@ ReponseListe Stockage::listerFenetre(const DemandeListe& demande) {
     return lireLignes(nums, std::move(reponse));
 }
 
+// The notes the word index finds for `correspondance`, by number; `nombre`
+// gets how many.
+std::vector<bool> Stockage::notesDesMots(const std::string& correspondance, std::size_t* nombre) {
+    std::vector<bool> trouve;
+    auto r = connexion().requete("SELECT rowid FROM mots_notes WHERE mots_notes MATCH ?1");
+    r.lier(1, correspondance);
+    while (r.pas()) {
+        const auto num = static_cast<std::size_t>(r.entier(0));
+        if (num >= trouve.size()) trouve.resize(std::max(num + 1, trouve.size() * 2));
+        trouve[num] = true;
+        if (nombre) ++*nombre;
+    }
+    return trouve;
+}
+
 ReponseListe Stockage::listerEnMemoire(const std::string& correspondance,
                                        const std::vector<std::string>& aVerifier,
                                        const DemandeListe& demande, std::size_t fin) {
@@ -294,13 +309,7 @@ ReponseListe Stockage::listerEnMemoire(const std::string& correspondance,
     // in memory for the words too common for it.
     std::vector<bool> trouve;
     if (!correspondance.empty()) {
-        auto r = connexion().requete("SELECT rowid FROM mots_notes WHERE mots_notes MATCH ?1");
-        r.lier(1, correspondance);
-        while (r.pas()) {
-            const auto num = static_cast<std::size_t>(r.entier(0));
-            if (num >= trouve.size()) trouve.resize(std::max(num + 1, trouve.size() * 2));
-            trouve[num] = true;
-        }
+        trouve = notesDesMots(correspondance);
         if (!aVerifier.empty()) {
             std::vector<bool> parmi = std::move(trouve);
             trouve.clear();
@@ -354,18 +363,8 @@ ReponseListe Stockage::lireLignes(const std::vector<std::int64_t>& nums, Reponse
 
 bool Stockage::parcourir(const std::string& correspondance, const DemandeListe& demande,
                          std::size_t fin, ReponseListe& reponse, std::vector<std::int64_t>& nums) {
-    std::vector<bool> trouve;
     std::size_t nombre = 0;
-    {
-        auto r = connexion().requete("SELECT rowid FROM mots_notes WHERE mots_notes MATCH ?1");
-        r.lier(1, correspondance);
-        while (r.pas()) {
-            const auto num = static_cast<std::size_t>(r.entier(0));
-            if (num >= trouve.size()) trouve.resize(std::max(num + 1, trouve.size() * 2));
-            trouve[num] = true;
-            ++nombre;
-        }
-    }
+    std::vector<bool> trouve = notesDesMots(correspondance, &nombre);
     // A row walked costs about a tenth of a found note looked up (measured
     // at 100,000 notes): walking pays once a twelfth of the notes are found.
     if (trouvesPourParcours_ > 0) {

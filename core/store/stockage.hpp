@@ -190,6 +190,8 @@ class Stockage {
     bool notesSuivies() const { return notes_ || notesEcritesPendantLecture_; }
     void retenirNote(std::int64_t num, NoteEnMemoire note);
     void appliquerNotesEnAttente();
+    std::vector<bool> notesDesMots(const std::string& correspondance,
+                                   std::size_t* nombre = nullptr);
     ReponseListe listerEnMemoire(const std::string& correspondance,
                                  const std::vector<std::string>& aVerifier,
                                  const DemandeListe& demande, std::size_t fin);
