@@ -101,14 +101,16 @@ void verifierEntier(const std::filesystem::path& chemin, const ClePubliqueMinisi
 }  // namespace
 
 std::string idEnTexte(const std::array<std::uint8_t, 8>& id) {
-    // Minisign prints the id as a little-endian 64-bit number.
+    // Minisign prints the id as a little-endian 64-bit number, in hexadecimal
+    // without leading zeros (printf's %llX).
     static constexpr char kChiffres[] = "0123456789ABCDEF";
     std::string texte;
     for (std::size_t i = id.size(); i-- > 0;) {
         texte.push_back(kChiffres[id[i] >> 4]);
         texte.push_back(kChiffres[id[i] & 0xf]);
     }
-    return texte;
+    const std::size_t premier = texte.find_first_not_of('0');
+    return premier == std::string::npos ? "0" : texte.substr(premier);
 }
 
 ClePubliqueMinisign lireClePublique(std::string_view texte) {

@@ -49,7 +49,7 @@ void verifierSignature(const std::filesystem::path& chemin, const ClePubliqueMin
 void verifierSignature(const std::filesystem::path& chemin, std::string_view cle,
                        std::string_view signature);
 
-// The key id as minisign prints it (16 upper-case hexadecimal digits).
+// The key id as minisign prints it: upper-case hexadecimal, no leading zeros.
 std::string idEnTexte(const std::array<std::uint8_t, 8>& id);
 
 }  // namespace fieldleaf

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "core/base/erreur.hpp"
 #include "core/base/fichiers.hpp"
@@ -103,6 +105,18 @@ TEST_F(Minisign, KeyIdIsMinisignsOwn) {
     const auto cle = lireClePublique(fichierCle);
     EXPECT_NE(fichierCle.find("minisign public key " + idEnTexte(cle.id)), std::string::npos)
         << fichierCle;
+}
+
+// As minisign prints it: a little-endian number in hexadecimal, no leading
+// zeros (one key in sixteen has a zero on top).
+TEST(MinisignId, ReadsAsMinisignPrintsIt) {
+    const std::vector<std::pair<std::array<std::uint8_t, 8>, std::string>> cas = {
+        {{0xAF, 0xEF, 0xF5, 0x87, 0x68, 0x3B, 0xBA, 0xC2}, "C2BA3B6887F5EFAF"},
+        {{0x76, 0x92, 0x77, 0x1D, 0x25, 0x30, 0x64, 0x0A}, "A6430251D779276"},
+        {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+    };
+    for (const auto& [id, texte] : cas) EXPECT_EQ(idEnTexte(id), texte);
 }
 
 TEST_F(Minisign, RefusesAChangedFile) {

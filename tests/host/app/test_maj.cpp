@@ -328,7 +328,7 @@ TEST(MajReglages, TheBuildsKeyAndAddressAreTheVendors) {
     const auto cle = lireClePublique(kCleMaj);
     EXPECT_EQ(kCleMaj.size(), 152u);
     EXPECT_EQ(std::string(kAdresseMaj), "https://fieldleaf.app/telechargements/latest.json");
-    EXPECT_EQ(idEnTexte(cle.id).size(), 16u);
+    EXPECT_EQ(idEnTexte(cle.id), "C2BA3B6887F5EFAF");
     // The failure toast sends users to the same site.
     const std::string fr = lireFichier(FIELDLEAF_CATALOGUE_FR);
     EXPECT_NE(fr.find("fieldleaf.app"), std::string::npos);
