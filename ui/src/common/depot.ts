@@ -134,6 +134,14 @@ export class Depot {
   enregistrerDessin(noteId: string, partId: string, base64: string | null, traits: unknown) {
     return this.a<Note>('enregistrerDessin', { noteId, partId, base64, traits });
   }
+  /** Stores a model part's wires; answers whether something changed. */
+  enregistrerFils(noteId: string, partId: string, fils: unknown[]) {
+    return this.a<boolean>('enregistrerFils', { noteId, partId, fils });
+  }
+  /** Writes the wire summary card of a model part; answers its id. */
+  recapFils(noteId: string, partId: string, texte: string) {
+    return this.a<string | null>('recapFils', { noteId, partId, texte });
+  }
   plis(noteId: string) { return this.a<string[]>('plis', { noteId }); }
   retenirPlis(noteId: string, ids: string[]) { return this.a<null>('retenirPlis', { noteId, ids }); }
   textePhoto(noteId: string, partId: string) { return this.a<string | null>('textePhoto', { noteId, partId }); }

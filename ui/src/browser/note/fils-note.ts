@@ -1,0 +1,20 @@
+// The note screen's side of the wire tool: the model part's wires as the
+// viewer starts with them, and the two repository calls that store them.
+
+import type { CrochetsFils, Fil } from '../maquette/moteur';
+import type { Bloc } from '../../common/types';
+import type { ContexteMedia } from './crochets-note';
+
+/** The hooks handed to the viewer (`fils` option) for one model part. */
+export function crochetsFils(ctx: ContexteMedia, partie: Bloc): CrochetsFils {
+  const liste = Array.isArray(partie.fils) ? (partie.fils as Fil[]).map((f) => ({ ...f, points: f.points.map((p) => [...p] as [number, number, number]) })) : [];
+  return {
+    liste,
+    enregistrer: async (fils) => {
+      await ctx.depot.enregistrerFils(ctx.noteId, partie.id, fils);
+    },
+    recap: async (texte) => {
+      await ctx.depot.recapFils(ctx.noteId, partie.id, texte);
+    },
+  };
+}
