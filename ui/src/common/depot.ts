@@ -18,6 +18,12 @@ export interface OptionsGrouper {
 }
 
 /** What a picked file holds: a full backup, or a note file and its title. */
+/** What an export takes of a note: the chosen cards (null: all) and the photo parts shown without their drawing. */
+export interface ChoixExport {
+  cartes: string[] | null;
+  photos: Record<string, 'origine'> | null;
+}
+
 export interface FichierExamine {
   genre: 'sauvegarde' | 'note';
   titre: string;
@@ -166,6 +172,14 @@ export class Depot {
   // Note files and backups: paths chosen through the host's dialogs
   nomFichierNote(titre: string, repli: string) { return this.a<{ nom: string }>('nomFichierNote', { titre, repli }); }
   exporterNote(noteId: string, chemin: string) { return this.a<unknown>('exporterNote', { noteId, chemin }); }
+  // Word export and the print layout; `cartes` null is every card, `photos` the parts shown undrawn
+  nomFichierWord(noteId: string) { return this.a<{ nom: string }>('nomFichierWord', { noteId }); }
+  exporterWord(noteId: string, chemin: string, choix: ChoixExport, langue: string) {
+    return this.a<{ chemin: string }>('exporterWord', { noteId, chemin, ...choix, langue });
+  }
+  miseEnPageImpression(noteId: string, choix: ChoixExport, langue: string) {
+    return this.a<{ titre: string; html: string }>('miseEnPageImpression', { noteId, ...choix, langue });
+  }
   examinerFichier(chemin: string) { return this.a<FichierExamine>('examinerFichier', { chemin }); }
   /** `titre` is the new note's display title in `langue`. */
   importerFichierNote(chemin: string, langue: string) {
