@@ -1,6 +1,7 @@
 // Page entry: bind to the host, build the repository and platform proxies, start the shell.
 
 import { ouvrirCanal } from './browser/canal';
+import { brancherExport } from './browser/export/brancher';
 import { brancherVisionneuse } from './browser/photos/visionneuse';
 import { brancherEchange } from './browser/sauvegarde/brancher';
 import { demarrer } from './browser/shell/shell';
@@ -21,6 +22,7 @@ async function principal(): Promise<void> {
   await chargerTheme(depot).catch((e) => console.error('theme:', e));
   brancherVisionneuse();
   brancherEchange(depot, plateforme);
+  brancherExport(depot, plateforme);
   await demarrer(racine, depot, plateforme, CATALOGUES);
 }
 

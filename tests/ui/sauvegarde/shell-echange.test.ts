@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { demarrer, type Shell } from '../../../ui/src/browser/shell/shell';
 import { crochets } from '../../../ui/src/browser/shell/crochets';
+import { brancherExport } from '../../../ui/src/browser/export/brancher';
 import { brancherEchange } from '../../../ui/src/browser/sauvegarde/brancher';
 import { construireNote } from '../../../ui/src/browser/note/ecran-note';
 import { CATALOGUES } from '../../../ui/src/common/catalogues';
@@ -41,6 +42,7 @@ async function lancer(recus: string[] = [], disque: Record<string, Contenu> = {}
   const depot = new Depot(coeur.pont);
   const plateforme = await creerPlateforme(coeur.pont);
   brancherEchange(depot, plateforme);
+  brancherExport(depot, plateforme);
   shell = await demarrer(racine, depot, plateforme, CATALOGUES);
 }
 
@@ -144,6 +146,7 @@ describe('sending from the note screen', () => {
     const depot = new Depot(c.pont);
     const plateforme = await creerPlateforme(c.pont);
     brancherEchange(depot, plateforme);
+    brancherExport(depot, plateforme);
     const ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => {} });
     document.body.appendChild(ecran.element);
     const titre = ecran.element.querySelector<HTMLInputElement>('.page-title')!;

@@ -67,7 +67,7 @@ export function exporter(ligne: LigneListe): void {
     toast(t('provisoire.exportIndisponible'));
     return;
   }
-  feuilleActions('« ' + ligne.titre + ' »', fournir(ligne));
+  feuilleActions('« ' + ligne.titre + ' »', fournir({ ligne, cartes: null, photos: null }));
 }
 
 export async function supprimerNote(r: Rendu, ligne: LigneListe): Promise<void> {

@@ -9,6 +9,7 @@ import { messageErreur } from '../../common/erreurs';
 import { dateLongue, langue, t } from '../../common/i18n';
 import { boutonsSelection, groupes, idsCartes, nombreParties, parties } from '../../common/cartes-note';
 import { nomsDepart } from '../../common/noms-groupes';
+import { photosDeNote } from '../../common/photos-note';
 import { Sauvegardes } from '../../common/sauvegardes';
 import type { Depot } from '../../common/depot';
 import type { Plateforme } from '../../common/plateforme';
@@ -565,7 +566,7 @@ class EcranNote implements NoteOuverte {
   private menu(): void {
     const fournir = crochets.exportsNote;
     const exports = fournir
-      ? fournir(this.ligne()).map((a) => ({
+      ? fournir({ ligne: this.ligne(), ...this.choixExport() }).map((a) => ({
           ...a,
           faire: () => this.tache(async () => {
             await this.vider();
@@ -592,6 +593,17 @@ class EcranNote implements NoteOuverte {
       toutOuvrir: () => plier(false),
       toutRefermer: () => plier(true),
     });
+  }
+
+  /** What the exports take: the selected cards (all when none is), and the photos shown undrawn. */
+  private choixExport(): { cartes: string[] | null; photos: Record<string, 'origine'> | null } {
+    const cartes = this.selection.size > 0 ? Array.from(this.selection) : null;
+    const photos: Record<string, 'origine'> = {};
+    for (const p of photosDeNote(this.vue.note.blocs)) {
+      const montree = this.visionneuse.cle(p);
+      if (montree && montree !== String(p.cle ?? '') && montree === p.origine) photos[String(p.id)] = 'origine';
+    }
+    return { cartes, photos: Object.keys(photos).length > 0 ? photos : null };
   }
 
   /** The note as a list row, for the export actions offered by the exchange work. */

@@ -6,6 +6,16 @@ import type { Plateforme } from '../../common/plateforme';
 import type { LigneListe } from '../../common/types';
 import type { ActionFeuille } from '../feuilles';
 
+/**
+ * A note to export: its row, the chosen cards (null: every card) and the photo
+ * parts to print with their undrawn picture (null: every picture as drawn).
+ */
+export interface CibleExport {
+  ligne: LigneListe;
+  cartes: string[] | null;
+  photos: Record<string, 'origine'> | null;
+}
+
 export interface Crochets {
   /** Adds the tutorial note to a brand-new store (start-up) or puts it back; answers its id. */
   tutoriel: ((depot: Depot) => Promise<string | null>) | null;
@@ -17,8 +27,8 @@ export interface Crochets {
   importerFichier: ((fichier: { chemin: string; base64?: string }, options: { demander: boolean }) => Promise<string | null>) | null;
   /** Automatic backup start-up and its reminder, run in the background after the first render. */
   sauvegardeDemarrage: ((depot: Depot, plateforme: Plateforme) => Promise<void>) | null;
-  /** The export actions offered for a note of the list. */
-  exportsNote: ((ligne: LigneListe) => ActionFeuille[]) | null;
+  /** The export actions offered for a note (note menu, or the list's export sheet). */
+  exportsNote: ((cible: CibleExport) => ActionFeuille[]) | null;
   /** The backup section of the settings. */
   carteSauvegarde: ((depot: Depot, plateforme: Plateforme) => HTMLElement) | null;
 }

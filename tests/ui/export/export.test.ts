@@ -1,0 +1,119 @@
+// The export actions in the page: their order and labels, the Word export's
+// dialog and failures, and the print export putting the page back whatever
+// happens while printing.
+
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { actionsExport } from '../../../ui/src/browser/export/actions';
+import { imprimerNote, titreImpression } from '../../../ui/src/browser/export/impression';
+import { exporterWordNote } from '../../../ui/src/browser/export/word';
+import { Depot } from '../../../ui/src/common/depot';
+import { creerPlateforme, type Plateforme } from '../../../ui/src/common/plateforme';
+import { erreurCodee, fauxHote, type FauxHote, type Gestionnaire } from '../aides/faux-hote';
+import { francais, t, texteToast } from '../sauvegarde/aides';
+
+const MISE_EN_PAGE = {
+  titre: 'Visite',
+  html: '<div class="print-sheet"><header class="pr-head"><h1>Visite</h1><p>lundi</p></header><section class="pr-group"><div class="pr-full">un</div></section></div>',
+};
+
+let hote: FauxHote;
+let depot: Depot;
+let plateforme: Plateforme;
+
+async function preparer(gestionnaires: Record<string, Gestionnaire>): Promise<void> {
+  hote = fauxHote({
+    version: () => '1.7.0 (PC)',
+    lire: () => ({ id: 'n1', titre: '  Visite : lot 2  ', blocs: [] }),
+    miseEnPageImpression: () => MISE_EN_PAGE,
+    nomFichierWord: () => ({ nom: 'Visite _ lot 2.docx' }),
+    exporterWord: (a) => ({ chemin: a.chemin }),
+    dialogue_enregistrer: () => '/tmp/visite.docx',
+    imprimer: () => null,
+    ...gestionnaires,
+  });
+  depot = new Depot(hote.pont);
+  plateforme = await creerPlateforme(hote.pont);
+}
+
+const appel = (operation: string) => hote.appels.find((a) => a.operation === operation);
+const CHOIX = { cartes: ['c2', 'c5'], photos: { p1: 'origine' as const } };
+
+beforeAll(francais);
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  document.title = 'Fieldleaf';
+});
+afterEach(() => document.body.replaceChildren());
+
+test('the three actions come in order with their labels and run their own action', () => {
+  const faits: string[] = [];
+  const actions = actionsExport({ imprimer: () => faits.push('p'), word: () => faits.push('w'), envoyer: () => faits.push('e') });
+  expect(actions.map((a) => a.texte)).toEqual([
+    '🖨️ ' + t('menuNote.exportPdf'),
+    '📝 ' + t('menuNote.exportWord'),
+    '📤 ' + t('menuNote.envoyerBrivane'),
+  ]);
+  for (const a of actions) a.faire();
+  expect(faits).toEqual(['p', 'w', 'e']);
+});
+
+describe('Word export', () => {
+  test('the dialog proposes the core\'s name and the core writes the chosen path with the choice', async () => {
+    await preparer({});
+    await exporterWordNote(depot, plateforme, 'n1', CHOIX);
+    expect(appel('dialogue_enregistrer')?.args).toEqual({ nom: 'Visite _ lot 2.docx' });
+    expect(appel('exporterWord')?.args).toEqual({ noteId: 'n1', chemin: '/tmp/visite.docx', ...CHOIX, langue: 'fr' });
+    expect(texteToast()).toBeNull();
+  });
+
+  test.each([
+    ['a cancelled dialog writes and shows nothing', { dialogue_enregistrer: () => null }, null, false],
+    ['a failing export shows its toast', { exporterWord: () => { throw erreurCodee('fichier'); } }, 'menuNote.wordImpossible', true],
+    ['a failing name shows its toast', { nomFichierWord: () => { throw erreurCodee('introuvable'); } }, 'menuNote.wordImpossible', false],
+  ])('%s', async (_, pannes, toast, ecrit) => {
+    await preparer(pannes as Record<string, Gestionnaire>);
+    await exporterWordNote(depot, plateforme, 'n1', CHOIX);
+    expect(texteToast()).toBe(toast ? t(toast) : null);
+    expect(appel('exporterWord') !== undefined).toBe(ecrit);
+  });
+});
+
+describe('print export', () => {
+  test.each([
+    ['printing', {}, null],
+    ['a failing print dialog', { imprimer: () => { throw erreurCodee('inconnu'); } }, 'menuNote.impressionImpossible'],
+    ['a failing layout', { miseEnPageImpression: () => { throw erreurCodee('introuvable'); } }, 'menuNote.impressionImpossible'],
+    ['a layout without its sheet', { miseEnPageImpression: () => ({ titre: '', html: '<p>x</p>' }) }, 'menuNote.impressionImpossible'],
+  ])('after %s the page is as before', async (_, pannes, toast) => {
+    await preparer(pannes as Record<string, Gestionnaire>);
+    const ecran = document.createElement('main');
+    ecran.textContent = 'écran';
+    document.body.append(ecran);
+    const pendant: Array<{ titre: string; printing: boolean; feuille: string | null }> = [];
+    hote.gerer('imprimer', () => {
+      pendant.push({ titre: document.title, printing: document.body.classList.contains('printing'), feuille: document.querySelector('body > .print-sheet h1')?.textContent ?? null });
+      if ('imprimer' in pannes) throw erreurCodee('inconnu');
+      return null;
+    });
+    await imprimerNote(depot, plateforme, 'n1', CHOIX);
+    expect(document.title).toBe('Fieldleaf');
+    expect(document.body.classList.contains('printing')).toBe(false);
+    expect(document.querySelector('.print-sheet')).toBeNull();
+    expect(document.body.querySelector('main')?.textContent).toBe('écran');
+    expect(texteToast()).toBe(toast ? t(toast) : null);
+    if (!('miseEnPageImpression' in pannes)) {
+      // While the dialog is open: the layout in the body, the class set, the note's title trimmed.
+      expect(pendant).toEqual([{ titre: 'Visite : lot 2', printing: true, feuille: 'Visite' }]);
+    }
+    const demande = appel('miseEnPageImpression')?.args;
+    expect(demande).toEqual({ noteId: 'n1', ...CHOIX, langue: 'fr' });
+  });
+
+  test.each([
+    ['  Chantier  ', 'Chantier'],
+    ['   ', 'Note'],
+    [undefined, 'Note'],
+  ])('the page title for the title %j is %j', (titre, attendu) => {
+    expect(titreImpression(titre)).toBe(attendu);
+  });
+});
