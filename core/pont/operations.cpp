@@ -12,6 +12,7 @@
 #include "core/model/parties.hpp"
 #include "core/pont/arguments.hpp"
 #include "core/pont/operations_echange.hpp"
+#include "core/pont/operations_export.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_liste.hpp"
 #include "core/repository/vue_note.hpp"
@@ -345,6 +346,8 @@ constexpr Operation kOperations[] = {
     archive("tenterSauvegardeAuto", pont_echange::verifierEssai, pont_echange::tenterSauvegardeAuto,
             pont_echange::tenterSauvegardeAutoFinir),
     moteur("rappelSauvegarde", pont_echange::rappelSauvegarde),
+    moteur("nomFichierWord", pont_export::nomFichierWord),
+    moteur("miseEnPageImpression", pont_export::miseEnPageImpression),
 };
 
 }  // namespace
