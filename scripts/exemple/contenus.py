@@ -9,8 +9,10 @@ builder stores as the photo's drawing, so picture and strokes always agree.
 
 import io
 import json
+import gzip
 import math
 import os
+import subprocess
 import sys
 
 from PIL import Image, ImageDraw
@@ -186,6 +188,15 @@ def pdf():
     return bytes(sortie)
 
 
+def maquette():
+    # The house comes from the project's IFC writer; stored gzip-compressed
+    # as every model is, with no time stamp so that the bytes never change.
+    script = os.path.join(os.path.dirname(__file__), "..", "maquette_ifc.py")
+    ifc = subprocess.run([sys.executable, script, "exemple"], check=True,
+                         capture_output=True).stdout
+    return gzip.compress(ifc, compresslevel=9, mtime=0)
+
+
 def main():
     os.makedirs(SORTIE, exist_ok=True)
     dessin = traits()
@@ -198,6 +209,7 @@ def main():
         "affichage.png": png(affichage()),
         "dossier.png": png(dossier()),
         "exemple.pdf": pdf(),
+        "maison.ifc.gz": maquette(),
         "traits.json": (json.dumps(dessin, separators=(",", ":")) + "\n").encode(),
     }
     for nom, octets in fichiers.items():

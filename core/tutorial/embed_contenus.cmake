@@ -1,0 +1,17 @@
+# Writes a C++ source holding every file of DIR as a byte array:
+# kContenusEmbarques[] = {{"name", bytes, size}, ...}, sorted by name.
+file(GLOB files ${DIR}/*)
+list(SORT files)
+set(body "")
+set(entries "")
+set(i 0)
+foreach(f ${files})
+    get_filename_component(name ${f} NAME)
+    file(READ ${f} content HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${content}")
+    string(APPEND body "static const unsigned char k_${i}[] = {${bytes}};\n")
+    list(APPEND entries "{\"${name}\", k_${i}, sizeof k_${i}}")
+    math(EXPR i "${i} + 1")
+endforeach()
+list(JOIN entries ",\n    " joined)
+file(WRITE ${OUTPUT} "// Generated from core/tutorial/contenus at build time.\n#include \"core/tutorial/contenus_embarques.hpp\"\n\nnamespace fieldleaf::tutoriel {\n${body}\nconst ContenuEmbarque kContenusEmbarques[] = {\n    ${joined}};\nconst std::size_t kNombreContenus = ${i};\n}  // namespace fieldleaf::tutoriel\n")

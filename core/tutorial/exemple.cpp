@@ -1,0 +1,81 @@
+#include <cstdlib>
+#include <string>
+
+#include "core/model/horloge.hpp"
+#include "core/model/identifiants.hpp"
+#include "core/model/record.hpp"
+#include "core/repository/depot.hpp"
+#include "core/store/stockage.hpp"
+#include "core/tutorial/tutoriel.hpp"
+
+namespace fieldleaf::tutoriel {
+
+namespace {
+
+Constructeur constructeurDe(Depot& depot, const i18n::Localisation& textes) {
+    return [&depot, &textes](std::string_view appareil, std::string_view hlc) {
+        return construire(textes, appareil, hlc, instantIso(depot.maintenantMs()));
+    };
+}
+
+}  // namespace
+
+bool ajouterExemple(Depot& depot, const Constructeur& constructeur, bool premierDemarrage) {
+    if (auto note = depot.lire(kIdExemple); note && !boolDe(*note, "supprime")) return false;
+    // The fixed stamp is older than any real one: the untouched tutorial made
+    // on several devices compares equal and never overwrites an edit.
+    const std::string hlc = premierDemarrage ? std::string(kTamponExemple) : depot.tic();
+    Exemple exemple = constructeur(depot.appareil(), hlc);
+    {
+        Transaction transaction(depot.stockage());
+        for (const FichierExemple& f : exemple.fichiers)
+            depot.stockage().ecrireFichier(f.fichier, f.donnees);
+        // Written as it is, over a tombstone whose stamp may be greater.
+        depot.stockage().enregistrerNote(exemple.note);
+        transaction.valider();
+    }
+    depot.nettoyer();
+    depot.prevenir();
+    return true;
+}
+
+std::string afficherExemple(Depot& depot, bool premierDemarrage, std::string_view langue) {
+    const i18n::Localisation textes{std::string(langue)};
+    ajouterExemple(depot, constructeurDe(depot, textes), premierDemarrage);
+    return std::string(kIdExemple);
+}
+
+std::string langueExemple(Depot& depot, const std::vector<std::string>& languesSysteme) {
+    const Json choix = depot.stockage().lireMeta("langue", "auto");
+    return i18n::resoudreLangue(choix.is_string() ? choix.get<std::string>() : "auto",
+                                languesSysteme);
+}
+
+bool exempleAuDemarrage(Depot& depot, const std::vector<std::string>& languesSysteme) {
+    if (!depot.neuf()) return false;
+    const i18n::Localisation textes{langueExemple(depot, languesSysteme)};
+    return ajouterExemple(depot, constructeurDe(depot, textes), true);
+}
+
+std::vector<std::string> languesEnvironnement() {
+    std::vector<std::string> langues;
+    const auto garder = [&langues](std::string_view valeur) {
+        if (valeur.empty() || valeur == "C" || valeur.starts_with("C.") || valeur == "POSIX")
+            return;
+        langues.emplace_back(valeur);
+    };
+    if (const char* liste = std::getenv("LANGUAGE")) {
+        std::string_view reste = liste;
+        while (!reste.empty()) {
+            const std::size_t fin = reste.find(':');
+            garder(reste.substr(0, fin));
+            if (fin == std::string_view::npos) break;
+            reste.remove_prefix(fin + 1);
+        }
+    }
+    for (const char* nom : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* valeur = std::getenv(nom)) garder(valeur);
+    return langues;
+}
+
+}  // namespace fieldleaf::tutoriel

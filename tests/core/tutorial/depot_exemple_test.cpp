@@ -1,0 +1,169 @@
+// The tutorial note in the store: first start, the settings' rebuild, and the
+// language it is made in.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+#include "../repository/depot_fixture.hpp"
+#include "core/model/derives.hpp"
+#include "core/model/horloge.hpp"
+#include "core/model/identifiants.hpp"
+#include "core/model/record.hpp"
+#include "core/tutorial/tutoriel.hpp"
+
+namespace fieldleaf::test {
+namespace {
+
+class ExempleTest : public DepotTest {
+  protected:
+    // Every file the note refers to is stored, with its true bytes and size.
+    void verifierFichiers(const Json& note) {
+        const std::set<std::string> references = fichiersReferences(note);
+        EXPECT_EQ(references.size(), 9u);
+        for (const std::string& hash : references) {
+            const auto octets = stockage.lireFichier(hash);
+            const auto descripteur = stockage.lireDescripteur(hash);
+            ASSERT_TRUE(octets && descripteur) << hash;
+            EXPECT_EQ(sha256Hex(*octets), hash);
+            EXPECT_EQ((*descripteur)["taille"], octets->size());
+        }
+    }
+};
+
+TEST_F(ExempleTest, ABrandNewStoreHoldsExactlyTheUntouchedTutorialWithItsFiles) {
+    ASSERT_TRUE(depot.neuf());
+    EXPECT_TRUE(tutoriel::exempleAuDemarrage(depot, {"fr-FR"}));
+    const std::vector<Json> notes = depot.notes();
+    ASSERT_EQ(notes.size(), 1u);
+    const Json& note = notes[0];
+    EXPECT_EQ(texteDe(note, "id"), kIdExemple);
+    EXPECT_EQ(texteDe(note, "hlc"), kTamponExemple);
+    EXPECT_EQ(texteDe(note, "appareil"), depot.appareil());
+    EXPECT_EQ(texteDe(note, "statut"), "a_traiter");
+    EXPECT_EQ(texteDe(note, "titre"), "👋 Bienvenue");
+    EXPECT_EQ(texteDe(note, "cree_le"), instantIso(kDebut));
+    EXPECT_TRUE(tutorielIntact(note));
+    verifierFichiers(note);
+    EXPECT_EQ(stockage.listerHashes().size(), 9u) << "nothing but the tutorial's files";
+    EXPECT_EQ(notifications, 1);
+    // The fixed stamp does not move the clock: the next real change is newer.
+    EXPECT_GT(depot.tic(), std::string(kTamponExemple));
+}
+
+TEST_F(ExempleTest, OnlyABrandNewStoreGetsItAtStartUp) {
+    depot.creer();
+    Stockage autre(dossier.chemin());
+    Depot rouvert(autre, horloge);
+    rouvert.ouvrir();
+    ASSERT_FALSE(rouvert.neuf());
+    EXPECT_FALSE(tutoriel::exempleAuDemarrage(rouvert, {"fr"}));
+    EXPECT_FALSE(autre.lireNote(kIdExemple));
+}
+
+TEST_F(ExempleTest, NothingChangesWhileTheTutorialExists) {
+    int construits = 0;
+    const tutoriel::Constructeur compter = [&](std::string_view appareil, std::string_view hlc) {
+        ++construits;
+        return tutoriel::construire(i18n::Localisation("fr"), appareil, hlc,
+                                    "2025-03-01T08:15:30.123Z");
+    };
+    EXPECT_TRUE(tutoriel::ajouterExemple(depot, compter, true));
+    const Json avant = stockee(kIdExemple);
+    // Edited by the user: still there, so neither start-up nor the settings touch it.
+    horloge.avancerDe(1000);
+    depot.titre(kIdExemple, "Ma note");
+    const Json editee = stockee(kIdExemple);
+    EXPECT_FALSE(tutoriel::ajouterExemple(depot, compter, true));
+    EXPECT_FALSE(tutoriel::ajouterExemple(depot, compter, false));
+    EXPECT_EQ(tutoriel::afficherExemple(depot, false, "de"), kIdExemple);
+    EXPECT_EQ(construits, 1);
+    EXPECT_EQ(stockee(kIdExemple), editee);
+    EXPECT_NE(editee["hlc"], avant["hlc"]);
+    EXPECT_EQ(depot.notes().size(), 1u);
+}
+
+TEST_F(ExempleTest, AfterDeletionTheSettingsRebuildItWithAFreshStampInTheirLanguage) {
+    tutoriel::exempleAuDemarrage(depot, {"fr"});
+    horloge.avancerDe(5000);
+    ASSERT_TRUE(depot.supprimer(kIdExemple));
+    const std::string tombe = texteDe(stockee(kIdExemple), "hlc");
+    depot.nettoyer();
+    // Files of a deleted note stay until it is purged.
+    EXPECT_EQ(stockage.listerHashes().size(), 9u);
+
+    horloge.avancerDe(5000);
+    const int avant = notifications;
+    EXPECT_EQ(tutoriel::afficherExemple(depot, false, "de"), kIdExemple);
+    const Json note = stockee(kIdExemple);
+    EXPECT_FALSE(boolDe(note, "supprime"));
+    EXPECT_GT(texteDe(note, "hlc"), tombe);
+    EXPECT_FALSE(tutorielIntact(note)) << "a rebuilt tutorial is an ordinary note";
+    EXPECT_EQ(texteDe(note, "titre"), "👋 Willkommen");
+    EXPECT_EQ(texteDe(note, "cree_le"), instantIso(kDebut + 10000));
+    EXPECT_EQ(texteDe(note["blocs"][12], "nom"), "beispiel-fieldleaf.pdf");
+    verifierFichiers(note);
+    EXPECT_EQ(notifications, avant + 1);
+    EXPECT_EQ(depot.notes().size(), 1u);
+    // The stored German PDF name is on its descriptor too; the French one is gone.
+    const auto pdf = stockage.lireDescripteur(texteDe(note["blocs"][12], "cle"));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ((*pdf)["nom"], "beispiel-fieldleaf.pdf");
+}
+
+TEST_F(ExempleTest, TheLanguageComesFromTheSettingElseTheSystem) {
+    struct Cas {
+        std::optional<std::string> reglage;
+        std::vector<std::string> systeme;
+        std::string_view langue;
+    };
+    const Cas cas[] = {
+        {std::nullopt, {"de-DE", "en-US"}, "de"},
+        {std::nullopt, {"pt-BR", "es-ES"}, "es"},
+        {std::nullopt, {"pt-BR"}, "en"},
+        {std::nullopt, {}, "en"},
+        {"auto", {"fr-CA"}, "fr"},
+        {"es", {"de-DE"}, "es"},
+    };
+    for (const Cas& c : cas) {
+        if (c.reglage) {
+            stockage.ecrireMeta("langue", *c.reglage);
+        } else {
+            stockage.ecrireMeta("langue", nullptr);
+        }
+        EXPECT_EQ(tutoriel::langueExemple(depot, c.systeme), c.langue)
+            << c.reglage.value_or("(unset)");
+    }
+}
+
+TEST(TutorielLangues, TheEnvironmentListsThePreferredLanguagesInOrder) {
+    struct Cas {
+        const char *language, *lcAll, *lcMessages, *lang;
+        std::vector<std::string> attendu;
+    };
+    const Cas cas[] = {
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", {"de_DE.UTF-8"}},
+        {"es:fr", nullptr, nullptr, "de_DE.UTF-8", {"es", "fr", "de_DE.UTF-8"}},
+        {nullptr, "C.UTF-8", "POSIX", "C", {}},
+        {"", "en_GB.UTF-8", nullptr, nullptr, {"en_GB.UTF-8"}},
+    };
+    const auto poser = [](const char* nom, const char* valeur) {
+        if (valeur) {
+            setenv(nom, valeur, 1);
+        } else {
+            unsetenv(nom);
+        }
+    };
+    for (const Cas& c : cas) {
+        poser("LANGUAGE", c.language);
+        poser("LC_ALL", c.lcAll);
+        poser("LC_MESSAGES", c.lcMessages);
+        poser("LANG", c.lang);
+        EXPECT_EQ(tutoriel::languesEnvironnement(), c.attendu);
+    }
+}
+
+}  // namespace
+}  // namespace fieldleaf::test
