@@ -8,6 +8,8 @@
 #include "core/base/erreur.hpp"
 #include "core/markup/balisage.hpp"
 #include "core/media/photo.hpp"
+#include "core/model/cartes.hpp"
+#include "core/model/fils.hpp"
 #include "core/model/genres_fichiers.hpp"
 #include "core/model/parties.hpp"
 #include "core/pont/arguments.hpp"
@@ -104,6 +106,34 @@ Json enregistrerDessin(Session& s, Appel& c) {
     return ouNul(s.depot.enregistrerDessinHache(a::texte(args, "noteId"), a::texte(args, "partId"),
                                                 c.contenu,
                                                 traits.is_null() ? Json::array() : traits));
+}
+
+// The page's wire list, brought into the stored shape before it is compared,
+// so a malformed entry can neither be stored nor make every save look new.
+Json enregistrerFils(Session& s, Appel& c) {
+    const Json& args = c.arguments;
+    Json fils = a::valeur(args, "fils");
+    if (!fils.is_array()) a::refuser("fils", "liste");
+    fils = normaliserFils(fils);
+    const std::string partId = a::texte(args, "partId");
+    bool change = false;
+    s.depot.modifier(a::texte(args, "noteId"), [&](Json& note) {
+        change = cartes::definirFils(note, partId, fils);
+        return change;
+    });
+    return change;
+}
+
+Json recapFils(Session& s, Appel& c) {
+    const Json& args = c.arguments;
+    const std::string partId = a::texte(args, "partId");
+    const std::string texte = a::texte(args, "texte");
+    std::optional<std::string> carte;
+    s.depot.modifier(a::texte(args, "noteId"), [&](Json& note) {
+        carte = cartes::definirRecap(note, partId, texte);
+        return carte.has_value();
+    });
+    return ouNul(carte);
 }
 
 Json ecrireMeta(Session& s, Appel& c) {
@@ -274,6 +304,8 @@ constexpr Operation kOperations[] = {
                     a::texteOuNul(c.arguments, "commentaire").value_or(""));
             }),
     travail("enregistrerDessin", preparerDessin, enregistrerDessin),
+    moteurOrdonne("enregistrerFils", enregistrerFils),
+    moteurOrdonne("recapFils", recapFils),
     moteur("creerDossier",
            [](Session& s, Appel& c) -> Json {
                return s.depot.creerDossier(a::texte(c.arguments, "nom"));

@@ -6,6 +6,8 @@
 #include "core/i18n/localisation.hpp"
 #include "core/markup/balisage.hpp"
 #include "core/model/derives.hpp"
+#include "core/model/fils.hpp"
+#include "core/model/parties.hpp"
 #include "core/model/vue_groupes.hpp"
 #include "core/repository/depot.hpp"
 
@@ -22,6 +24,26 @@ i18n::Localisation localisation(std::string_view langue) {
 
 std::string titreDe(const Json& note, const i18n::Localisation& loc) {
     return titreAffiche(note, loc.traduire("note.photos"), loc.traduire("note.sansTitre"));
+}
+
+// The tile line of each model part with wires of some length: how many wires
+// and their summed totals, keyed by part id.
+Json resumesFils(const Json& blocs) {
+    Json resumes = Json::object();
+    for (const Json& carte : blocs) {
+        if (!estCarteMedia(carte)) continue;
+        for (const Json* partie : partiesBrutes(carte)) {
+            if (genrePartie(*partie) != GenrePartie::Maquette) continue;
+            auto partId = texteOpt(*partie, "id");
+            const Json& fils = listeDe(*partie, "fils");
+            if (!partId || fils.empty()) continue;
+            double metres = 0;
+            for (const Json& fil : fils) metres += longueurTotale(fil);
+            if (metres <= 0) continue;
+            resumes[*partId] = {{"nombre", fils.size()}, {"metres", metres}};
+        }
+    }
+    return resumes;
 }
 
 }  // namespace
@@ -52,11 +74,10 @@ Json vueNote(Depot& depot, std::string_view id, std::string_view langue) {
             balisage::formeAffichage(texteDe(carte, "texte"), texteOpt(carte, "html"));
     }
     Json titre = titreDe(*note, loc);
-    return Json{{"note", std::move(*note)},
-                {"titre", std::move(titre)},
-                {"items", std::move(items)},
-                {"formes", std::move(formes)},
-                {"plis", depot.plis(id)}};
+    Json fils = resumesFils(blocs);
+    return Json{{"note", std::move(*note)},  {"titre", std::move(titre)},
+                {"items", std::move(items)}, {"formes", std::move(formes)},
+                {"plis", depot.plis(id)},    {"fils", std::move(fils)}};
 }
 
 std::optional<std::string> titreAfficheNote(Depot& depot, std::string_view id,

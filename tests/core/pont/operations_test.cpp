@@ -70,6 +70,8 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "ajouterMaquette",
                                                      "ajouterVueMaquette",
                                                      "enregistrerDessin",
+                                                     "enregistrerFils",
+                                                     "recapFils",
                                                      "creerDossier",
                                                      "renommerDossier",
                                                      "supprimerDossier",
