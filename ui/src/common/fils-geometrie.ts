@@ -113,3 +113,19 @@ export function accrocher(ecran: [number, number], touche: Point3, aretes: reado
   }
   return meilleur ?? { point: [...touche], prise: 'libre' };
 }
+
+/** Triangles [first, end) of the range holding `triangle`: the last range starting at or before it. */
+export function plageDuTriangle(plages: readonly { premier: number }[], triangle: number, total: number): [number, number] | null {
+  let bas = 0;
+  let haut = plages.length - 1;
+  let trouve = -1;
+  while (bas <= haut) {
+    const milieu = (bas + haut) >> 1;
+    if (plages[milieu].premier <= triangle) {
+      trouve = milieu;
+      bas = milieu + 1;
+    } else haut = milieu - 1;
+  }
+  if (trouve < 0) return null;
+  return [plages[trouve].premier, trouve + 1 < plages.length ? plages[trouve + 1].premier : total];
+}
