@@ -1,0 +1,221 @@
+// Reading a model with web-ifc: the reader's start (its wasm served by the
+// app's own scheme), the storeys of the spatial structure, and the geometry
+// merged into one bucket per storey and colour with its element ranges.
+
+import { IfcAPI, type FlatMesh, type PlacedGeometry } from 'web-ifc';
+import { cleSeau, type Plage } from '../../common/maquette-scene';
+import { decoderStep } from '../../common/maquette-valeurs';
+
+// fetch() cannot read the app's scheme in this web view, and the reader's
+// loader insists on fetch for its wasm: serve that one scheme through XHR.
+let fetchAdapte = false;
+function adapterFetch(): void {
+  if (fetchAdapte) return;
+  fetchAdapte = true;
+  const origine = globalThis.fetch?.bind(globalThis);
+  globalThis.fetch = (entree: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
+    const url = typeof entree === 'string' ? entree : entree instanceof URL ? entree.href : entree.url;
+    if (!url.startsWith('fieldleaf:') && origine) return origine(entree, init);
+    return new Promise((resolve, reject) => {
+      const xhr = new XMLHttpRequest();
+      xhr.open('GET', url);
+      xhr.responseType = 'arraybuffer';
+      xhr.onload = () => {
+        if (xhr.status !== 0 && xhr.status !== 200) return reject(new Error(`${url}: ${xhr.status}`));
+        const type = url.endsWith('.wasm') ? 'application/wasm' : xhr.getResponseHeader('Content-Type') ?? '';
+        resolve(new Response(xhr.response as ArrayBuffer, { status: 200, headers: { 'Content-Type': type } }));
+      };
+      xhr.onerror = () => reject(new TypeError(`${url}: unreadable`));
+      xhr.send();
+    });
+  };
+}
+
+/** A new reader, its wasm taken next to the viewer's own module. */
+export async function demarrerLecteur(): Promise<IfcAPI> {
+  adapterFetch();
+  const api = new IfcAPI();
+  const dossier = new URL('.', import.meta.url).href;
+  await api.Init((chemin) => dossier + chemin, true);
+  return api;
+}
+
+export interface Etage {
+  id: number;
+  nom: string;
+  elevation: number;
+}
+
+interface Noeud {
+  expressID: number;
+  type: string;
+  children?: Noeud[];
+}
+
+function texteAttribut(v: unknown): string {
+  let x = v;
+  while (x !== null && typeof x === 'object' && 'value' in x) x = (x as { value: unknown }).value;
+  return typeof x === 'string' ? decoderStep(x).trim() : '';
+}
+
+/**
+ * The storeys, lowest first, and the storey of every entity under one. A
+ * storey without a name or long name is called by `nomParDefaut(n)`, n its
+ * order of discovery.
+ */
+export async function lireEtages(
+  api: IfcAPI,
+  modele: number,
+  nomParDefaut: (n: number) => string,
+): Promise<{ etages: Etage[]; etageDe: Map<number, number> }> {
+  const etages: Etage[] = [];
+  const etageDe = new Map<number, number>();
+  let racine: Noeud;
+  try {
+    racine = (await api.properties.getSpatialStructure(modele)) as unknown as Noeud;
+  } catch (e) {
+    console.warn('maquette : structure spatiale illisible', e);
+    return { etages, etageDe };
+  }
+  const pile: [Noeud, number][] = [[racine, 0]];
+  while (pile.length) {
+    const [noeud, parent] = pile.pop()!;
+    let courant = parent;
+    if (String(noeud.type).toUpperCase() === 'IFCBUILDINGSTOREY') {
+      courant = noeud.expressID;
+      let ligne: Record<string, unknown> = {};
+      try {
+        ligne = api.GetLine(modele, noeud.expressID) ?? {};
+      } catch {
+        // an unreadable storey still groups its elements
+      }
+      const nom = texteAttribut(ligne.Name) || texteAttribut(ligne.LongName) || nomParDefaut(etages.length + 1);
+      let elevation = ligne.Elevation;
+      while (elevation !== null && typeof elevation === 'object' && 'value' in elevation) elevation = (elevation as { value: unknown }).value;
+      etages.push({ id: courant, nom, elevation: typeof elevation === 'number' && Number.isFinite(elevation) ? elevation : 0 });
+    }
+    if (courant !== 0) etageDe.set(noeud.expressID, courant);
+    // Children pushed in reverse so they are met in the structure's order.
+    const enfants = noeud.children ?? [];
+    for (let i = enfants.length - 1; i >= 0; i--) pile.push([enfants[i], courant]);
+  }
+  etages.sort((a, b) => a.elevation - b.elevation);
+  return { etages, etageDe };
+}
+
+export interface Seau {
+  etage: number;
+  couleur: { x: number; y: number; z: number; w: number };
+  positions: Float32Array;
+  normales: Float32Array;
+  indices: Uint32Array;
+  plages: Plage[];
+}
+
+// A bucket while it fills: one transformed block per placed geometry, joined at the end.
+interface SeauOuvert {
+  etage: number;
+  couleur: { x: number; y: number; z: number; w: number };
+  sommets: number;
+  triangles: number;
+  blocs: { positions: Float32Array; normales: Float32Array; indices: Uint32Array }[];
+  plages: Plage[];
+}
+
+/** Streams every mesh into buckets per (storey, colour). */
+export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, number>): Seau[] {
+  const seaux = new Map<string, SeauOuvert>();
+  const m = new Float64Array(16);
+  const n = new Float64Array(9);
+  api.StreamAllMeshes(modele, (maille: FlatMesh) => {
+    const element = maille.expressID;
+    const etage = etageDe.get(element) ?? 0;
+    const geometries = maille.geometries;
+    for (let g = 0; g < geometries.size(); g++) {
+      const placee: PlacedGeometry = geometries.get(g);
+      const cle = cleSeau(etage, placee.color);
+      let seau = seaux.get(cle);
+      if (!seau) {
+        const c = placee.color;
+        seau = { etage, couleur: { x: c.x, y: c.y, z: c.z, w: c.w }, sommets: 0, triangles: 0, blocs: [], plages: [] };
+        seaux.set(cle, seau);
+      }
+      const geometrie = api.GetGeometry(modele, placee.geometryExpressID);
+      try {
+        const sommets = api.GetVertexArray(geometrie.GetVertexData(), geometrie.GetVertexDataSize());
+        const source = api.GetIndexArray(geometrie.GetIndexData(), geometrie.GetIndexDataSize());
+        for (let i = 0; i < 16; i++) m[i] = placee.flatTransformation[i];
+        matriceNormale(m, n);
+        const nombre = Math.floor(sommets.length / 6);
+        const positions = new Float32Array(nombre * 3);
+        const normales = new Float32Array(nombre * 3);
+        for (let v = 0, i = 0; v < nombre; v++, i += 6) {
+          const x = sommets[i];
+          const y = sommets[i + 1];
+          const z = sommets[i + 2];
+          positions[v * 3] = m[0] * x + m[4] * y + m[8] * z + m[12];
+          positions[v * 3 + 1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+          positions[v * 3 + 2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+          const a = sommets[i + 3];
+          const b = sommets[i + 4];
+          const c = sommets[i + 5];
+          const nx = n[0] * a + n[3] * b + n[6] * c;
+          const ny = n[1] * a + n[4] * b + n[7] * c;
+          const nz = n[2] * a + n[5] * b + n[8] * c;
+          const l = Math.hypot(nx, ny, nz) || 1;
+          normales[v * 3] = nx / l;
+          normales[v * 3 + 1] = ny / l;
+          normales[v * 3 + 2] = nz / l;
+        }
+        const indices = new Uint32Array(source.length - (source.length % 3));
+        for (let i = 0; i < indices.length; i++) indices[i] = source[i] + seau.sommets;
+        const derniere = seau.plages[seau.plages.length - 1];
+        if (!derniere || derniere.element !== element) seau.plages.push({ premier: seau.triangles, element });
+        seau.blocs.push({ positions, normales, indices });
+        seau.sommets += nombre;
+        seau.triangles += indices.length / 3;
+      } finally {
+        geometrie.delete();
+      }
+    }
+  });
+  const sortie: Seau[] = [];
+  for (const s of seaux.values()) {
+    if (s.triangles === 0) continue;
+    const positions = new Float32Array(s.sommets * 3);
+    const normales = new Float32Array(s.sommets * 3);
+    const indices = new Uint32Array(s.triangles * 3);
+    let p = 0;
+    let k = 0;
+    for (const b of s.blocs) {
+      positions.set(b.positions, p);
+      normales.set(b.normales, p);
+      indices.set(b.indices, k);
+      p += b.positions.length;
+      k += b.indices.length;
+    }
+    sortie.push({ etage: s.etage, couleur: s.couleur, positions, normales, indices, plages: s.plages });
+  }
+  return sortie;
+}
+
+// Inverse transpose of the upper 3×3 of a column-major 4×4 matrix (the
+// cofactors over the determinant), written column-major.
+function matriceNormale(m: Float64Array, sortie: Float64Array): void {
+  const a = m[0], b = m[1], c = m[2];
+  const d = m[4], e = m[5], f = m[6];
+  const g = m[8], h = m[9], i = m[10];
+  const c00 = e * i - f * h;
+  const c10 = -(d * i - f * g);
+  const c20 = d * h - e * g;
+  const det = a * c00 + b * c10 + c * c20 || 1;
+  sortie[0] = c00 / det;
+  sortie[1] = c10 / det;
+  sortie[2] = c20 / det;
+  sortie[3] = -(b * i - c * h) / det;
+  sortie[4] = (a * i - c * g) / det;
+  sortie[5] = -(a * h - b * g) / det;
+  sortie[6] = (b * f - c * e) / det;
+  sortie[7] = -(a * f - c * d) / det;
+  sortie[8] = (a * e - b * d) / det;
+}
