@@ -7,7 +7,10 @@ import type { ContexteMedia } from './crochets-note';
 
 /** The hooks handed to the viewer (`fils` option) for one model part. */
 export function crochetsFils(ctx: ContexteMedia, partie: Bloc): CrochetsFils {
-  const liste = Array.isArray(partie.fils) ? (partie.fils as Fil[]).map((f) => ({ ...f, points: f.points.map((p) => [...p] as [number, number, number]) })) : [];
+  // The tool edits its own copy; the core stores wires in their full shape.
+  const liste = Array.isArray(partie.fils)
+    ? (partie.fils as Fil[]).map((f) => ({ ...f, points: (Array.isArray(f.points) ? f.points : []).map((p) => [...p] as [number, number, number]) }))
+    : [];
   return {
     liste,
     enregistrer: async (fils) => {
