@@ -19,6 +19,7 @@
 #include "core/repository/vue_liste.hpp"
 #include "core/repository/vue_note.hpp"
 #include "core/sync/code_synchro.hpp"
+#include "core/tutorial/tutoriel.hpp"
 
 namespace fieldleaf {
 namespace {
@@ -169,6 +170,12 @@ constexpr Operation archive(std::string_view nom, void (*preparer)(Appel&), Exec
 constexpr Operation kOperations[] = {
     moteur("appareil", [](Session& s, Appel&) -> Json { return s.depot.appareil(); }),
     moteur("neuf", [](Session& s, Appel&) -> Json { return s.depot.neuf(); }),
+    // The settings' button: the tutorial in the page's language, made again
+    // when it was deleted; the page opens the id it answers.
+    moteur("ajouterExemple",
+           [](Session& s, Appel& c) -> Json {
+               return tutoriel::afficherExemple(s.depot, false, langue(c.arguments));
+           }),
     moteur("notes", [](Session& s, Appel&) { return liste(s.depot.notes()); }),
     moteur("toutesNotes", [](Session& s, Appel&) { return liste(s.depot.toutesNotes()); }),
     moteur("lire",

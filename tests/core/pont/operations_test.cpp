@@ -39,6 +39,7 @@ class AppelsTest : public DepotTest {
 TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
     const std::vector<std::string_view> attendues = {"appareil",
                                                      "neuf",
+                                                     "ajouterExemple",
                                                      "notes",
                                                      "toutesNotes",
                                                      "lire",
@@ -305,6 +306,19 @@ TEST_F(AppelsTest, SettingsFoldersAndGroupNames) {
     EXPECT_EQ(appel("appareil"), depot.appareil());
     EXPECT_EQ(appel("neuf"), true);
     EXPECT_EQ(appel("proprietaire"), appel("proprietaire"));
+}
+
+TEST_F(AppelsTest, TheTutorialIsMadeInThePagesLanguageAndKeptWhileItExists) {
+    const Json id = appel("ajouterExemple", {{"langue", "es"}});
+    EXPECT_EQ(id, "e9e7e000-0000-4000-8000-000000000001");
+    const Json note = appel("lire", {{"id", id}});
+    EXPECT_EQ(note["titre"], "👋 Bienvenido");
+    EXPECT_NE(note["hlc"], "000000000000000:00000:exemple") << "asked by the user: a fresh stamp";
+    EXPECT_EQ(appel("ajouterExemple", {{"langue", "de"}}), id);
+    EXPECT_EQ(appel("lire", {{"id", id}}), note);
+    appel("supprimer", {{"id", id}});
+    appel("ajouterExemple", {{"langue", "de"}});
+    EXPECT_EQ(appel("lire", {{"id", id}})["titre"], "👋 Willkommen");
 }
 
 }  // namespace
