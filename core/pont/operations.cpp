@@ -15,6 +15,7 @@
 #include "core/pont/arguments.hpp"
 #include "core/pont/operations_echange.hpp"
 #include "core/pont/operations_export.hpp"
+#include "core/pont/operations_maquette.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_liste.hpp"
 #include "core/repository/vue_note.hpp"
@@ -310,6 +311,9 @@ constexpr Operation kOperations[] = {
                     a::texte(c.arguments, "noteId"), a::texte(c.arguments, "partId"), contenu(c),
                     a::texteOuNul(c.arguments, "commentaire").value_or(""));
             }),
+    // A picked IFC file: checked and compressed from its path on the worker lane.
+    travail("ajouterMaquetteFichier", pont_maquette::ajouterMaquetteFichierPreparer,
+            pont_maquette::ajouterMaquetteFichier),
     travail("enregistrerDessin", preparerDessin, enregistrerDessin),
     moteurOrdonne("enregistrerFils", enregistrerFils),
     moteurOrdonne("recapFils", recapFils),
@@ -385,6 +389,10 @@ constexpr Operation kOperations[] = {
     archive("tenterSauvegardeAuto", pont_echange::verifierEssai, pont_echange::tenterSauvegardeAuto,
             pont_echange::tenterSauvegardeAutoFinir),
     moteur("rappelSauvegarde", pont_echange::rappelSauvegarde),
+    // A model shared as the user gave it: read on the engine, decompressed
+    // into the chosen path on the worker lane.
+    archive("ecrireMaquette", pont_maquette::ecrireMaquetteVerifier, pont_maquette::ecrireMaquette,
+            pont_maquette::ecrireMaquetteFinir),
     moteur("nomFichierWord", pont_export::nomFichierWord),
     moteur("miseEnPageImpression", pont_export::miseEnPageImpression),
 };

@@ -70,6 +70,8 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "ajouterPdf",
                                                      "ajouterMaquette",
                                                      "ajouterVueMaquette",
+                                                     "ajouterMaquetteFichier",
+                                                     "ecrireMaquette",
                                                      "enregistrerDessin",
                                                      "enregistrerFils",
                                                      "recapFils",

@@ -1,0 +1,18 @@
+#pragma once
+
+// The bridge's entries for IFC models: a picked file checked and compressed
+// on the worker lane, then stored on the engine; a stored model written back
+// out, decompressed, to a path the user chose.
+
+#include "core/pont/operations.hpp"
+
+namespace fieldleaf::pont_maquette {
+
+void ajouterMaquetteFichierPreparer(Appel&);
+Json ajouterMaquetteFichier(Session&, Appel&);
+
+void ecrireMaquetteVerifier(Appel&);
+Json ecrireMaquette(Session&, Appel&);
+Json ecrireMaquetteFinir(Appel&, Json, const SurMoteur&);
+
+}  // namespace fieldleaf::pont_maquette
