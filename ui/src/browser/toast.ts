@@ -47,3 +47,10 @@ export function toast(texte: string, action?: ActionToast | null, duree = DUREE_
   }, duree);
   courant = { el, minuterie };
 }
+
+/** Removes the message on screen; with `texte`, only when that is the one shown. */
+export function retirerToast(texte?: string): void {
+  if (!courant) return;
+  if (texte !== undefined && courant.el.firstElementChild?.textContent !== texte) return;
+  retirerCourant();
+}

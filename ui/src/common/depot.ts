@@ -137,6 +137,12 @@ export class Depot {
   ajouterVueMaquette(noteId: string, partId: string, base64: string, commentaire: string) {
     return this.a<string>('ajouterVueMaquette', { noteId, partId, base64, commentaire });
   }
+  /** A picked IFC file, checked and compressed by the core; answers the new card's id. */
+  ajouterMaquetteFichier(noteId: string, chemin: string, nom: string, groupe: string | null = null) {
+    return this.a<string>('ajouterMaquetteFichier', { noteId, chemin, nom, groupe });
+  }
+  /** Writes the stored model `hash`, decompressed, to `chemin` (from the save dialog). */
+  ecrireMaquette(hash: string, chemin: string) { return this.a<null>('ecrireMaquette', { hash, chemin }); }
   enregistrerDessin(noteId: string, partId: string, base64: string | null, traits: unknown) {
     return this.a<Note>('enregistrerDessin', { noteId, partId, base64, traits });
   }

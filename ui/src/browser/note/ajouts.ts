@@ -5,7 +5,6 @@ import { verifierPdf } from '../../common/choix-pdf';
 import { codeErreur, messageErreur } from '../../common/erreurs';
 import { t } from '../../common/i18n';
 import { toast } from '../toast';
-import { crochetsNote } from './crochets-note';
 import { feuilleRanger, feuilleSerie } from './feuilles-note';
 import type { NoteOuverte } from './contexte';
 
@@ -114,18 +113,4 @@ export async function ajouterPdfs(n: NoteOuverte, groupe: string | null): Promis
   else await n.recharger();
 }
 
-export async function ajouterMaquettes(n: NoteOuverte, groupe: string | null): Promise<void> {
-  const chemins = await n.plateforme.choisirFichiers('ifc', true);
-  if (!chemins.length) return;
-  const ajouter = crochetsNote.ajouterMaquettes;
-  if (!ajouter) {
-    // Model intake (check, compression) arrives with the 3D work.
-    toast(t('provisoire.maquetteIndisponible'));
-    return;
-  }
-  await n.vider();
-  await n.deplier(groupe);
-  const ids = await ajouter(n.media, chemins, groupe);
-  if (ids.length) await n.montrer(ids[ids.length - 1]);
-  else await n.recharger();
-}
+export { ajouterMaquettes } from './maquettes';

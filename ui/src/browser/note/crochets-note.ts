@@ -1,6 +1,6 @@
 // Entry points of the note screen for the media work that lands later: the
 // photo viewer (its picture-choice rule, opening, forgetting choices) and the
-// 3D viewer with model intake. Each stays null until its module registers it.
+// 3D viewer. Each stays null until its module registers it.
 
 import type { Depot } from '../../common/depot';
 import type { Plateforme } from '../../common/plateforme';
@@ -28,14 +28,11 @@ export interface CrochetsNote {
   visionneuse: ((ctx: ContexteMedia) => Visionneuse) | null;
   /** Opens the 3D viewer on a model part. */
   ouvrirMaquette: ((ctx: ContexteMedia, partId: string) => Promise<void>) | null;
-  /** Checks, compresses and adds the chosen IFC files; answers the ids of the cards added. */
-  ajouterMaquettes: ((ctx: ContexteMedia, chemins: string[], groupe: string | null) => Promise<string[]>) | null;
 }
 
 export const crochetsNote: CrochetsNote = {
   visionneuse: null,
   ouvrirMaquette: null,
-  ajouterMaquettes: null,
 };
 
 /** Without the viewer: the picture shown is the part's own, and opening does nothing yet. */

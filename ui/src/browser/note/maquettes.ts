@@ -1,0 +1,59 @@
+// IFC models on the note screen: adding the picked files (the core checks,
+// compresses and stores each on its worker lane) and sharing a stored model
+// as the file the user gave.
+
+import { messageIntakeMaquette, nomFichierMaquette } from '../../common/maquettes';
+import { t } from '../../common/i18n';
+import { retirerToast, toast } from '../toast';
+import type { ContexteMedia } from './crochets-note';
+import type { NoteOuverte } from './contexte';
+
+/** The preparation message stays until replaced or removed. */
+const DUREE_PREPARATION = 600_000;
+
+function nomDe(chemin: string): string {
+  const parties = chemin.split(/[\\/]/);
+  return parties[parties.length - 1] || chemin;
+}
+
+export async function ajouterMaquettes(n: NoteOuverte, groupe: string | null): Promise<void> {
+  const chemins = await n.plateforme.choisirFichiers('ifc', true);
+  if (!chemins.length) return;
+  const fichiers = await n.plateforme.decrireFichiers(chemins).catch(() => null);
+  await n.vider();
+  await n.deplier(groupe);
+  let dernier: string | null = null;
+  let preparation = '';
+  for (const [i, chemin] of chemins.entries()) {
+    const f = fichiers?.[i];
+    const nom = f?.nom || nomDe(chemin);
+    preparation = t('note.preparationMaquette', { nom });
+    toast(preparation, null, DUREE_PREPARATION);
+    try {
+      dernier = await n.depot.ajouterMaquetteFichier(n.noteId, chemin, nom || 'maquette.ifc', groupe);
+    } catch (e) {
+      // Each file on its own: the message replaces the preparation one and the next file is tried.
+      console.error('model intake:', e);
+      const m = messageIntakeMaquette(e, nom, f?.taille);
+      toast(t(m.cle, m.valeurs));
+    }
+  }
+  // The preparation message goes; a refusal of the last file stays to be read.
+  retirerToast(preparation);
+  if (dernier) {
+    await n.montrer(dernier);
+  } else {
+    await n.recharger();
+  }
+}
+
+/**
+ * Shares a stored model: the save dialog proposes its file name, and the core
+ * writes the decompressed model there. Answers whether it was written.
+ */
+export async function partagerMaquette(ctx: ContexteMedia, hash: string, nom: string | null): Promise<boolean> {
+  const chemin = await ctx.plateforme.cheminEnregistrement(nomFichierMaquette(nom));
+  if (!chemin) return false;
+  await ctx.depot.ecrireMaquette(hash, chemin);
+  return true;
+}
