@@ -394,6 +394,9 @@ constexpr Operation kOperations[] = {
     archive("ecrireMaquette", pont_maquette::ecrireMaquetteVerifier, pont_maquette::ecrireMaquette,
             pont_maquette::ecrireMaquetteFinir),
     moteur("nomFichierWord", pont_export::nomFichierWord),
+    // A document made after a card was added holds that card.
+    archive("exporterWord", pont_export::exporterWordVerifier, pont_export::exporterWord,
+            pont_export::exporterWordFinir, Ordre::note),
     moteur("miseEnPageImpression", pont_export::miseEnPageImpression),
 };
 

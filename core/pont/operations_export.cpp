@@ -1,11 +1,17 @@
 #include "core/pont/operations_export.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "core/base/erreur.hpp"
+#include "core/base/fichiers.hpp"
 #include "core/exchange/codes.hpp"
+#include "core/exchange/contenus_stockes.hpp"
+#include "core/exchange/ecriture_atomique.hpp"
 #include "core/exchange/impression.hpp"
+#include "core/exchange/instants.hpp"
+#include "core/exchange/word/document_word.hpp"
 #include "core/exchange/word/nom_word.hpp"
 #include "core/i18n/localisation.hpp"
 #include "core/pont/arguments.hpp"
@@ -52,7 +58,59 @@ Json noteVivante(Depot& depot, const Json& args) {
     return std::move(*note);
 }
 
+namespace fs = std::filesystem;
+
+fs::path chemin(const Json& args) {
+    std::string texte = a::texte(args, "chemin");
+    if (texte.empty()) a::refuser("chemin", "chemin de fichier");
+    return cheminUtf8(texte);
+}
+
+// `maintenant` when given (tests pin the export instant), else the system's clock.
+std::int64_t maintenant(const Json& args) {
+    auto texte = a::texteOuNul(args, "maintenant");
+    if (!texte)
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    auto ms = lireInstant(*texte);
+    if (!ms) a::refuser("maintenant", "instant ISO-8601 UTC");
+    return *ms;
+}
+
+// What the engine hands the worker lane.
+struct ExportWord {
+    Json note;
+    fs::path base;
+};
+
 }  // namespace
+
+void exporterWordVerifier(Appel& c) {
+    chemin(c.arguments);
+    maintenant(c.arguments);
+    localisation(c.arguments);
+    filtre(c.arguments);
+    choix(c.arguments);
+}
+
+Json exporterWord(Session& s, Appel& c) {
+    c.etat = std::make_shared<ExportWord>(
+        ExportWord{noteVivante(s.depot, c.arguments), s.depot.stockage().fichier()});
+    return Json::object();
+}
+
+Json exporterWordFinir(Appel& c, Json, const SurMoteur&) {
+    auto* e = std::any_cast<std::shared_ptr<ExportWord>>(&c.etat);
+    if (!e || !*e) throw Erreur(std::string(codes::kArgument), "appel non préparé");
+    const fs::path cible = chemin(c.arguments);
+    ContenusStockes contenus((*e)->base);
+    EcritureAtomique ecriture(cible);
+    word::fabriquerWord((*e)->note, filtre(c.arguments), choix(c.arguments), contenus,
+                        localisation(c.arguments), maintenant(c.arguments), ecriture.partiel());
+    ecriture.valider();
+    return Json{{"chemin", c.arguments["chemin"]}};
+}
 
 Json nomFichierWord(Session& s, Appel& c) {
     const Json note = noteVivante(s.depot, c.arguments);
