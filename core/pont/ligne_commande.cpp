@@ -1,9 +1,13 @@
 #include "core/pont/ligne_commande.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
+#include "core/base/ascii.hpp"
 #include "core/base/erreur.hpp"
 #include "core/base/json_externe.hpp"
+#include "core/i18n/localisation.hpp"
 
 namespace fieldleaf {
 namespace {
@@ -14,12 +18,18 @@ struct Verbe {
     std::size_t mots;
 };
 
-constexpr std::array<Verbe, 4> kVerbes{{
+constexpr std::array<Verbe, 6> kVerbes{{
     {"import", "FICHIER.brivane", 1},
     {"export-note", "ID_NOTE SORTIE.brivane", 2},
+    {"export-word", "ID_NOTE SORTIE.docx", 2},
+    {"export-pdf", "ID_NOTE SORTIE.pdf", 2},
     {"backup", "SORTIE.fieldleaf", 1},
     {"restore", "FICHIER.fieldleaf", 1},
 }};
+
+bool exporteUneNote(const CommandeLigne& c) {
+    return c.verbe == "export-note" || c.verbe == "export-word" || c.verbe == "export-pdf";
+}
 
 const Verbe* trouverVerbe(std::string_view nom) {
     for (const Verbe& v : kVerbes)
@@ -52,7 +62,7 @@ std::string messageEchec(const CommandeLigne& c, const std::string& code,
     if (code == "incomplete")
         return "la sauvegarde n'a pas pu être faite : un fichier d'une note manque (" + detail +
                ")";
-    if (code == codes::kIntrouvable && c.verbe == "export-note")
+    if (code == codes::kIntrouvable && exporteUneNote(c))
         return "note introuvable : " + c.arguments.front();
     return detail.empty() ? "échec (" + code + ")" : detail + " (" + code + ")";
 }
@@ -86,12 +96,55 @@ std::string aideCommandesLigne() {
     return aide;
 }
 
-AppelLigne appelDeCommande(const CommandeLigne& c, const std::filesystem::path& dossierTravail) {
+bool commandeLocalisee(const CommandeLigne& c) {
+    return c.verbe == "export-word" || c.verbe == "export-pdf";
+}
+
+bool commandeImprimee(const CommandeLigne& c) {
+    return c.verbe == "export-pdf";
+}
+
+std::filesystem::path sortieDeCommande(const CommandeLigne& c,
+                                       const std::filesystem::path& dossierTravail) {
+    return absolu(fichierDe(c), dossierTravail);
+}
+
+std::string langueCommande(const Json& reglage, std::string_view systeme) {
+    const auto& langues = i18n::languesDisponibles();
+    auto connue = [&](const std::string& l) {
+        return std::find(langues.begin(), langues.end(), l) != langues.end();
+    };
+    if (reglage.is_string() && connue(reglage.get<std::string>()))
+        return reglage.get<std::string>();
+    const std::string deux = ascii::enMinuscules(systeme.substr(0, 2));
+    return connue(deux) ? deux : "fr";
+}
+
+std::string langueEnvironnement() {
+    for (const char* nom : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(nom); v && *v) return v;
+    return "";
+}
+
+AppelLigne appelDeCommande(const CommandeLigne& c, const std::filesystem::path& dossierTravail,
+                           const std::string& langue) {
     if (c.verbe == "import")
         return {"importerFichierNote", Json{{"chemin", absolu(c.arguments[0], dossierTravail)}}};
     if (c.verbe == "export-note")
         return {"exporterNote", Json{{"noteId", c.arguments[0]},
                                      {"chemin", absolu(c.arguments[1], dossierTravail)}}};
+    // Every card, every picture as drawn: what the list's export menu gives.
+    if (c.verbe == "export-word")
+        return {"exporterWord", Json{{"noteId", c.arguments[0]},
+                                     {"chemin", absolu(c.arguments[1], dossierTravail)},
+                                     {"cartes", nullptr},
+                                     {"photos", nullptr},
+                                     {"langue", langue}}};
+    if (c.verbe == "export-pdf")
+        return {"miseEnPageImpression", Json{{"noteId", c.arguments[0]},
+                                             {"cartes", nullptr},
+                                             {"photos", nullptr},
+                                             {"langue", langue}}};
     if (c.verbe == "backup")
         return {"sauvegarder", Json{{"chemin", absolu(c.arguments[0], dossierTravail)}}};
     if (c.verbe == "restore")
@@ -119,8 +172,17 @@ ReponseLigne reponseDeCommande(const CommandeLigne& c, bool ok, const Json& resu
 ReponseLigne executerCommandeLigne(const CommandeLigne& c,
                                    const std::filesystem::path& dossierTravail,
                                    const std::function<Json(const std::string&, Json)>& appeler) {
-    AppelLigne appel = appelDeCommande(c, dossierTravail);
+    if (commandeImprimee(c))
+        return {false, c.verbe +
+                           " a besoin du moteur web de la fenêtre : arrêtez le relais "
+                           "--headless de ce dossier de données, ou ouvrez la fenêtre"};
     try {
+        std::string langue = "fr";
+        if (commandeLocalisee(c))
+            langue =
+                langueCommande(appeler("lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}}),
+                               langueEnvironnement());
+        AppelLigne appel = appelDeCommande(c, dossierTravail, langue);
         return reponseDeCommande(c, true, appeler(appel.operation, std::move(appel.arguments)));
     } catch (...) {
         DescriptionErreur e = decrireErreur(std::current_exception());

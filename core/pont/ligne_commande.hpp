@@ -5,6 +5,8 @@
 //   export-note NOTE_ID SORTIE.brivane
 //   backup SORTIE.fieldleaf
 //   restore FICHIER.fieldleaf     prints how many notes and folders were restored
+//   export-word NOTE_ID SORTIE.docx
+//   export-pdf NOTE_ID SORTIE.pdf  the print layout, printed by the host's web engine
 // Each is one core operation. The same request runs in this process when no
 // instance holds the data folder, or is handed to the running one (window or
 // LAN hub) over its local socket as one line of JSON each way.
@@ -39,12 +41,32 @@ std::optional<CommandeLigne> lireCommandeLigne(const std::vector<std::string>& m
 std::string aideCommandesLigne();
 
 // The operation and its arguments, files made absolute against `dossierTravail`.
+// `langue` is the interface language of the documents the exports write.
 struct AppelLigne {
     std::string operation;
     Json arguments;
 };
 AppelLigne appelDeCommande(const CommandeLigne& commande,
-                           const std::filesystem::path& dossierTravail);
+                           const std::filesystem::path& dossierTravail,
+                           const std::string& langue = "fr");
+
+// Whether the command writes a document in the interface language (its
+// arguments then need `langue`).
+bool commandeLocalisee(const CommandeLigne& commande);
+
+// The language of the exports: the stored `langue` setting when it names an
+// interface language, else the system's (`systeme`, e.g. "de_DE.UTF-8" from
+// LANG), else French.
+std::string langueCommande(const Json& reglage, std::string_view systeme);
+// The system's language from the environment (LC_ALL, LC_MESSAGES, LANG).
+std::string langueEnvironnement();
+
+// export-pdf: its operation only lays the note out; the PDF is printed by a
+// web engine, which only the desktop program has (not the headless hub).
+bool commandeImprimee(const CommandeLigne& commande);
+// Where export-pdf writes, made absolute against `dossierTravail`.
+std::filesystem::path sortieDeCommande(const CommandeLigne& commande,
+                                       const std::filesystem::path& dossierTravail);
 
 // What the command prints: its output on success, one line on failure.
 struct ReponseLigne {
@@ -55,7 +77,8 @@ struct ReponseLigne {
 ReponseLigne reponseDeCommande(const CommandeLigne& commande, bool ok, const Json& resultat);
 
 // Runs the command through `appeler`, which calls an operation and throws on
-// failure (Erreur with its code).
+// failure (Erreur with its code). A printed command fails here: the caller
+// that has a web engine runs it itself.
 ReponseLigne executerCommandeLigne(const CommandeLigne& commande,
                                    const std::filesystem::path& dossierTravail,
                                    const std::function<Json(const std::string&, Json)>& appeler);

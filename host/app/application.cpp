@@ -22,6 +22,7 @@
 #include "host/app/etat_fenetre.hpp"
 #include "host/app/fenetre_principale.hpp"
 #include "host/app/hote.hpp"
+#include "host/app/impression_pdf.hpp"
 #include "host/app/instance_unique.hpp"
 #include "host/app/moteur_hote.hpp"
 #include "host/app/recus.hpp"
@@ -180,6 +181,10 @@ struct Programme {
             cheminSocketCommandes(donnees),
             [this](std::string operation, Json arguments, Hote::Fin fin) {
                 moteur->appeler(operation, std::move(arguments), std::move(fin));
+            },
+            [this](std::string html, std::string langue, std::filesystem::path sortie,
+                   std::function<void(std::string)> fin) {
+                imprimerEnPdf(profil.get(), html, langue, sortie, std::move(fin));
             });
         QString erreur;
         if (!commandesLigne->ecouter(&erreur))

@@ -198,7 +198,13 @@ void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     dialogue->setAcceptMode(QFileDialog::AcceptSave);
     dialogue->setFileMode(QFileDialog::AnyFile);
-    dialogue->selectFile(QString::fromStdString(arguments.value("nom", "")));
+    const QString nom = QString::fromStdString(arguments.value("nom", ""));
+    // A Word document is offered as one, and keeps its extension if the user drops it.
+    if (nom.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
+        dialogue->setNameFilter(QStringLiteral("Document Word (*.docx)"));
+        dialogue->setDefaultSuffix(QStringLiteral("docx"));
+    }
+    dialogue->selectFile(nom);
     ouvrirPourUnChemin(dialogue, this, std::move(fin));
 }
 

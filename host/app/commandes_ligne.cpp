@@ -31,8 +31,12 @@ QString cheminSocketCommandes(const QString& donnees) {
     return QDir(QDir::tempPath()).filePath(InstanceUnique::nomServeur(donnees) + "-commandes");
 }
 
-ServeurCommandes::ServeurCommandes(QString chemin, Appeler appeler, QObject* parent)
-    : QObject(parent), chemin_(std::move(chemin)), appeler_(std::move(appeler)) {
+ServeurCommandes::ServeurCommandes(QString chemin, Appeler appeler, ImprimerPdf imprimer,
+                                   QObject* parent)
+    : QObject(parent),
+      chemin_(std::move(chemin)),
+      appeler_(std::move(appeler)),
+      imprimer_(std::move(imprimer)) {
     connect(&serveur_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = serveur_.nextPendingConnection()) recevoir(socket);
     });
@@ -77,15 +81,53 @@ void ServeurCommandes::recevoir(QLocalSocket* socket) {
             repondre({false, "demande illisible"});
             return;
         }
-        AppelLigne appel = appelDeCommande(requete->commande, requete->dossierTravail);
-        appeler_(appel.operation, std::move(appel.arguments),
-                 [this, garde, commande = requete->commande, repondre](bool ok, Json valeur) {
-                     // The answer comes on the engine thread; the socket lives on this one.
-                     ReponseLigne reponse = reponseDeCommande(commande, ok, valeur);
-                     QMetaObject::invokeMethod(
-                         this, [repondre, reponse] { repondre(reponse); }, Qt::QueuedConnection);
-                 });
+        executer(*requete, repondre);
     });
+}
+
+// The operation's answer comes on the engine thread; the socket and the web
+// engine live on this one.
+void ServeurCommandes::executer(const RequeteLigne& requete,
+                                std::function<void(const ReponseLigne&)> repondre) {
+    QPointer<ServeurCommandes> moi(this);
+    auto surQt = [moi](std::function<void()> f) {
+        QMetaObject::invokeMethod(
+            moi.data(),
+            [moi, f = std::move(f)] {
+                if (moi) f();
+            },
+            Qt::QueuedConnection);
+    };
+    auto lancer = [this, requete, repondre, surQt](std::string langue) {
+        const CommandeLigne& commande = requete.commande;
+        AppelLigne appel = appelDeCommande(commande, requete.dossierTravail, langue);
+        appeler_(appel.operation, std::move(appel.arguments),
+                 [this, requete, repondre, surQt, langue](bool ok, Json valeur) {
+                     surQt([this, requete, repondre, langue, ok, valeur] {
+                         const CommandeLigne& c = requete.commande;
+                         if (!ok || !commandeImprimee(c))
+                             return repondre(reponseDeCommande(c, ok, valeur));
+                         if (!imprimer_ || !valeur.is_object() || !valeur.contains("html"))
+                             return repondre({false, "pas de moteur web pour imprimer"});
+                         imprimer_(valeur["html"].get<std::string>(), langue,
+                                   sortieDeCommande(c, requete.dossierTravail),
+                                   [repondre, c](std::string erreur) {
+                                       repondre(erreur.empty()
+                                                    ? reponseDeCommande(c, true, Json::object())
+                                                    : reponseDeCommande(c, false,
+                                                                        Json{{"code", "fichier"},
+                                                                             {"message", erreur}}));
+                                   });
+                     });
+                 });
+    };
+    if (!commandeLocalisee(requete.commande)) return lancer("fr");
+    appeler_("lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}},
+             [lancer, surQt](bool ok, Json valeur) {
+                 surQt([lancer, ok, valeur] {
+                     lancer(langueCommande(ok ? valeur : Json(), langueEnvironnement()));
+                 });
+             });
 }
 
 }  // namespace fieldleaf

@@ -193,6 +193,8 @@ void FenetrePrincipale::ramener() {
 
 void FenetrePrincipale::imprimer(std::function<void()> fini) {
     auto imprimante = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    // Printing to a file proposes the page's title (the note's) as its name.
+    imprimante->setDocName(title());
     auto* dialogue = new QPrintDialog(imprimante.get(), this);
     dialogue->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogue, &QDialog::finished, this, [this, imprimante, fini](int resultat) {

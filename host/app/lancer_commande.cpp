@@ -4,16 +4,22 @@
 
 #include "host/app/commandes_ligne.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
+#include <QWebEngineProfile>
 #include <iostream>
 
+#include "core/base/erreur.hpp"
 #include "core/model/horloge.hpp"
 #include "core/pont/ligne_commande.hpp"
 #include "core/pont/operations.hpp"
 #include "core/repository/moteur.hpp"
+#include "host/app/actifs.hpp"
 #include "host/app/application.hpp"
+#include "host/app/impression_pdf.hpp"
+#include "host/app/schema_app.hpp"
 
 namespace fieldleaf {
 
@@ -59,9 +65,99 @@ ReponseLigne executerIci(const QString& donnees, const CommandeLigne& commande) 
         .get();
 }
 
+// The print layout, in the language of the user's setting.
+struct MiseEnPage {
+    std::string langue;
+    std::string html;
+};
+
+MiseEnPage lireMiseEnPage(Moteur& moteur, const CommandeLigne& commande) {
+    return moteur
+        .executer([&](Depot& depot) {
+            depot.ouvrir();
+            const std::string langue = langueCommande(
+                appeler(depot, "lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}}),
+                langueEnvironnement());
+            AppelLigne appel = appelDeCommande(commande, QDir::currentPath().toStdString(), langue);
+            Json mise = appeler(depot, appel.operation, std::move(appel.arguments));
+            return MiseEnPage{langue, mise.value("html", "")};
+        })
+        .get();
+}
+
+// export-pdf with no running instance: the layout from the store, printed by
+// an off-screen page whose scheme serves the UI's stylesheet and the stored
+// pictures, as the window's does.
+ReponseLigne imprimerIci(QApplication& application, const QString& donnees,
+                         const CommandeLigne& commande) {
+    HorlogeSysteme horloge;
+    Moteur moteur(donnees.toStdString(), horloge);
+    MiseEnPage mise;
+    try {
+        mise = lireMiseEnPage(moteur, commande);
+    } catch (...) {
+        DescriptionErreur e = decrireErreur(std::current_exception());
+        return reponseDeCommande(commande, false, Json{{"code", e.code}, {"message", e.message}});
+    }
+    SchemaApp schema(
+        actifsEmbarques(), [&moteur](std::string hash, SchemaApp::RappelContenu rappel) {
+            moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
+                std::optional<ContenuServi> servi;
+                try {
+                    if (auto contenu = depot.stockage().lireContenu(hash))
+                        servi = ContenuServi{std::move(contenu->octets),
+                                             contenu->mime.value_or("application/octet-stream")};
+                } catch (const std::exception&) {
+                    // Printed as a missing picture.
+                }
+                rappel(std::move(servi));
+            });
+        });
+    std::string erreur;
+    {
+        QWebEngineProfile profil;  // off the record: nothing of this run stays on disk
+        profil.installUrlSchemeHandler(kSchema, &schema);
+        bool fini = false;
+        imprimerEnPdf(&profil, mise.html, mise.langue,
+                      sortieDeCommande(commande, QDir::currentPath().toStdString()),
+                      [&](std::string e) {
+                          erreur = std::move(e);
+                          fini = true;
+                          application.quit();
+                      });
+        if (!fini) application.exec();
+        // The page goes before its profile.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (erreur.empty()) return reponseDeCommande(commande, true, Json::object());
+    return reponseDeCommande(commande, false, Json{{"code", "fichier"}, {"message", erreur}});
+}
+
+int lancerImpression(int& argc, char** argv, const Options& options) {
+    const CommandeLigne& commande = *options.commande;
+    // Scripts and scheduled jobs often run with no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    enregistrerSchema();  // before QApplication, as the web engine requires
+    QApplication application(argc, argv);
+    try {
+        const QString donnees = preparerDossierDonnees(options);
+        if (auto reponse = transmettre(cheminSocketCommandes(donnees), commande))
+            return afficher(*reponse);
+        std::string occupe;
+        auto verrou = verrouillerDonnees(donnees, &occupe);
+        if (!verrou) return afficher({false, occupe});
+        return afficher(imprimerIci(application, donnees, commande));
+    } catch (const std::exception& e) {
+        return afficher({false, e.what()});
+    }
+}
+
 }  // namespace
 
 int lancerCommande(int& argc, char** argv, const Options& options) {
+    if (commandeImprimee(*options.commande)) return lancerImpression(argc, argv, options);
     QCoreApplication application(argc, argv);
     const CommandeLigne& commande = *options.commande;
     try {

@@ -1,5 +1,5 @@
 // fieldleaf [--data DIR] [--port N] [--headless] [--version] [--help] [FICHIER.brivane…]
-// fieldleaf [--data DIR] import|export-note|backup|restore …
+// fieldleaf [--data DIR] import|export-note|export-word|export-pdf|backup|restore …
 
 #include <iostream>
 #include <string>
@@ -24,7 +24,9 @@ void afficherAide() {
                  "Commandes, pour les scripts et les tâches planifiées :\n"
               << fieldleaf::aideCommandesLigne()
               << "\n  import affiche l'identifiant de la nouvelle note ; restore affiche le "
-                 "nombre de notes\n  et de dossiers restaurés. Code de sortie 0 en cas de "
+                 "nombre de notes\n  et de dossiers restaurés. export-word et export-pdf écrivent "
+                 "toute la note (le PDF\n  est sa mise en page d'impression, A4 portrait) dans la "
+                 "langue de l'interface.\n  Code de sortie 0 en cas de "
                  "succès, sinon un message d'une ligne\n  sur la sortie d'erreur et rien "
                  "n'est enregistré. Quand une fenêtre ou un relais tourne\n  sur le même "
                  "dossier de données, c'est lui qui exécute la commande.\n";

@@ -35,9 +35,20 @@ TEST(LigneCommande, ChaqueVerbeAppelleSonOperationAvecDesCheminsAbsolus) {
         {{"restore", "./s.fieldleaf"},
          "restaurerSauvegarde",
          {{"chemin", "/home/u/chantier/s.fieldleaf"}}},
+        // The whole note, pictures as drawn, in the language given.
+        {{"export-word", "n-1", "visite.docx"},
+         "exporterWord",
+         {{"noteId", "n-1"},
+          {"chemin", "/home/u/chantier/visite.docx"},
+          {"cartes", nullptr},
+          {"photos", nullptr},
+          {"langue", "de"}}},
+        {{"export-pdf", "n-1", "visite.pdf"},
+         "miseEnPageImpression",
+         {{"noteId", "n-1"}, {"cartes", nullptr}, {"photos", nullptr}, {"langue", "de"}}},
     };
     for (const Cas& c : cas) {
-        AppelLigne appel = appelDeCommande(commande(c.mots), kIci);
+        AppelLigne appel = appelDeCommande(commande(c.mots), kIci, "de");
         EXPECT_EQ(appel.operation, c.operation) << c.mots[0];
         EXPECT_EQ(appel.arguments, c.arguments) << c.mots[0];
     }
@@ -47,8 +58,14 @@ TEST(LigneCommande, MotsEnTropOuEnMoinsOuVides) {
     EXPECT_FALSE(lireCommandeLigne({}));
     EXPECT_FALSE(lireCommandeLigne({"visite.brivane"}));
     EXPECT_FALSE(lireCommandeLigne({"IMPORT", "a"}));
-    for (const std::vector<std::string>& mots : std::vector<std::vector<std::string>>{
-             {"import"}, {"import", "a", "b"}, {"export-note", "n"}, {"backup", ""}, {"restore"}})
+    for (const std::vector<std::string>& mots :
+         std::vector<std::vector<std::string>>{{"import"},
+                                               {"import", "a", "b"},
+                                               {"export-note", "n"},
+                                               {"backup", ""},
+                                               {"restore"},
+                                               {"export-word", "n"},
+                                               {"export-pdf", "n", "a.pdf", "b.pdf"}})
         EXPECT_THROW(lireCommandeLigne(mots), ErreurCommandeLigne) << mots[0];
 }
 
@@ -81,6 +98,8 @@ TEST(LigneCommande, UnEchecDitEnUneLigneCeQuiNeVaPas) {
         {{"import", "a.brivane"}, "version", "version plus récente"},
         {{"import", "s.fieldleaf"}, "sauvegarde", "fieldleaf restore"},
         {{"export-note", "n-9", "o.brivane"}, "introuvable", "note introuvable : n-9"},
+        {{"export-word", "n-9", "o.docx"}, "introuvable", "note introuvable : n-9"},
+        {{"export-pdf", "n-9", "o.pdf"}, "introuvable", "note introuvable : n-9"},
         {{"backup", "s.fieldleaf"}, "incomplete", "un fichier d'une note manque"},
         {{"backup", "s.fieldleaf"}, "fichier", "disque plein (fichier)"},
     };
@@ -103,6 +122,53 @@ TEST(LigneCommande, UneExceptionDeLOperationDevientUnEchecAvecSonCode) {
         });
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.texte.find("version plus récente"), std::string::npos);
+}
+
+TEST(LigneCommande, LaLangueDesExportsSuitLeReglagePuisLeSysteme) {
+    struct Cas {
+        Json reglage;
+        std::string systeme;
+        std::string attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"es", "de_DE.UTF-8", "es"},     // the user's choice wins
+        {"auto", "de_DE.UTF-8", "de"},   // "auto": the system's
+        {nullptr, "en_GB.UTF-8", "en"},  // no setting stored
+        {"auto", "it_IT.UTF-8", "fr"},   // a language the interface lacks
+        {"auto", "C", "fr"},             // no language at all
+        {"xx", "", "fr"},
+        {42, "EN_us", "en"},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(langueCommande(c.reglage, c.systeme), c.attendu) << c.reglage << " " << c.systeme;
+}
+
+TEST(LigneCommande, UnExportWordDemandeLaLangueAuReglageAvantDEcrire) {
+    std::vector<std::string> appels;
+    ReponseLigne r = executerCommandeLigne(commande({"export-word", "n-1", "v.docx"}), kIci,
+                                           [&](const std::string& operation, Json arguments) {
+                                               appels.push_back(operation);
+                                               if (operation == "lireMeta") return Json("es");
+                                               EXPECT_EQ(arguments["langue"], "es");
+                                               return Json{{"chemin", arguments["chemin"]}};
+                                           });
+    EXPECT_TRUE(r.ok) << r.texte;
+    EXPECT_EQ(appels, (std::vector<std::string>{"lireMeta", "exporterWord"}));
+}
+
+TEST(LigneCommande, UnExportPdfSansMoteurWebEchoueSansRienAppeler) {
+    const CommandeLigne pdf = commande({"export-pdf", "n-1", "../v.pdf"});
+    EXPECT_TRUE(commandeImprimee(pdf));
+    EXPECT_FALSE(commandeImprimee(commande({"export-word", "n-1", "v.docx"})));
+    EXPECT_EQ(sortieDeCommande(pdf, kIci), std::filesystem::path("/home/u/v.pdf"));
+    bool appele = false;
+    ReponseLigne r = executerCommandeLigne(pdf, kIci, [&](const std::string&, Json) {
+        appele = true;
+        return Json();
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(appele);
+    EXPECT_NE(r.texte.find("--headless"), std::string::npos) << r.texte;
 }
 
 TEST(LigneCommande, LesLignesEchangeesAvecLInstanceEnCours) {
