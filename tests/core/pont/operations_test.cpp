@@ -100,7 +100,10 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "lireSauvegarde",
                                                      "restaurerSauvegarde",
                                                      "tenterSauvegardeAuto",
-                                                     "rappelSauvegarde"};
+                                                     "rappelSauvegarde",
+                                                     "nomFichierWord",
+                                                     "exporterWord",
+                                                     "miseEnPageImpression"};
     std::vector<std::string_view> connues;
     for (const Operation& o : operationsCore()) connues.push_back(o.nom);
     std::sort(connues.begin(), connues.end());
