@@ -67,6 +67,7 @@ bool blanc(char32_t c) {
 class Descripteur {
   public:
     explicit Descripteur(int fd) : fd_(fd) {}
+    Descripteur(Descripteur&& autre) noexcept : fd_(autre.fd_) { autre.fd_ = -1; }
     Descripteur(const Descripteur&) = delete;
     Descripteur& operator=(const Descripteur&) = delete;
     ~Descripteur() {
@@ -77,6 +78,21 @@ class Descripteur {
   private:
     int fd_;
 };
+
+// A regular file opened for reading.
+Descripteur ouvrir(const std::filesystem::path& chemin) {
+    // O_NONBLOCK: a FIFO must not wait for a writer; it is refused below.
+    Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0 && errno == ENOENT)
+        throw Erreur(std::string(codes::kIntrouvable), std::generic_category().message(ENOENT));
+    if (fd.get() < 0) echecSysteme(errno);
+    struct stat etat {};
+    if (::fstat(fd.get(), &etat) != 0) echecSysteme(errno);
+    if (!S_ISREG(etat.st_mode))
+        throw Erreur(std::string(codes::kPasUnFichier),
+                     chemin.filename().string() + " : ce n'est pas un fichier");
+    return fd;
+}
 
 // Reads up to `taille` bytes; fewer only at the end of the file.
 std::size_t lire(int fd, char* tampon, std::size_t taille) {
@@ -145,18 +161,14 @@ bool enTeteIfc(std::string_view debut) {
     return i < s.size() && s[i] == ';';
 }
 
-MaquetteCompressee compresserMaquette(const std::filesystem::path& chemin, std::size_t limite) {
-    // O_NONBLOCK: a FIFO must not wait for a writer; it is refused below.
-    Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0 && errno == ENOENT)
-        throw Erreur(std::string(codes::kIntrouvable), std::generic_category().message(ENOENT));
-    if (fd.get() < 0) echecSysteme(errno);
-    struct stat etat {};
-    if (::fstat(fd.get(), &etat) != 0) echecSysteme(errno);
-    if (!S_ISREG(etat.st_mode))
-        throw Erreur(std::string(codes::kPasUnFichier),
-                     chemin.filename().string() + " : ce n'est pas un fichier");
+bool fichierIfc(const std::filesystem::path& chemin) {
+    Descripteur fd = ouvrir(chemin);
+    char debut[kEnTete];
+    return enTeteIfc(std::string_view(debut, lire(fd.get(), debut, sizeof debut)));
+}
 
+MaquetteCompressee compresserMaquette(const std::filesystem::path& chemin, std::size_t limite) {
+    Descripteur fd = ouvrir(chemin);
     std::string morceau(kMorceau, '\0');
     std::size_t n = lire(fd.get(), morceau.data(), morceau.size());
     if (!enTeteIfc(std::string_view(morceau.data(), n)))

@@ -25,6 +25,10 @@ inline constexpr std::string_view kPasUneMaquette = "pasUneMaquette";
 // "ISO-10303-21", optional white space, then ";".
 bool enTeteIfc(std::string_view debut);
 
+// The header check on the file at `chemin`, reading its first 64 bytes. Throws
+// the file codes when it cannot be read.
+bool fichierIfc(const std::filesystem::path& chemin);
+
 struct MaquetteCompressee {
     Octets gzip;
     std::uint64_t taille = 0;  // of the file as read

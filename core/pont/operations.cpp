@@ -311,6 +311,8 @@ constexpr Operation kOperations[] = {
                     a::texte(c.arguments, "noteId"), a::texte(c.arguments, "partId"), contenu(c),
                     a::texteOuNul(c.arguments, "commentaire").value_or(""));
             }),
+    travail("enTeteMaquette", pont_maquette::enTeteMaquettePreparer,
+            pont_maquette::resultatPrepare),
     // A picked IFC file: checked and compressed from its path on the worker lane.
     travail("ajouterMaquetteFichier", pont_maquette::ajouterMaquetteFichierPreparer,
             pont_maquette::ajouterMaquetteFichier),

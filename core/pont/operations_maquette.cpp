@@ -29,6 +29,16 @@ using Stockee = std::shared_ptr<const std::string>;
 
 }  // namespace
 
+void enTeteMaquettePreparer(Appel& c) {
+    c.etat = std::make_shared<Json>(media::fichierIfc(chemin(c.arguments)));
+}
+
+Json resultatPrepare(Session&, Appel& c) {
+    const auto* r = std::any_cast<std::shared_ptr<Json>>(&c.etat);
+    if (!r || !*r) throw Erreur(std::string(codes::kArgument), "appel non préparé");
+    return **r;
+}
+
 void ajouterMaquetteFichierPreparer(Appel& c) {
     media::MaquetteCompressee m = media::compresserMaquette(chemin(c.arguments));
     c.etat = m.taille;

@@ -8,6 +8,11 @@
 
 namespace fieldleaf::pont_maquette {
 
+// Whether a picked file starts as an IFC file: the page asks before it says
+// it prepares the file; the intake checks again.
+void enTeteMaquettePreparer(Appel&);
+Json resultatPrepare(Session&, Appel&);
+
 void ajouterMaquetteFichierPreparer(Appel&);
 Json ajouterMaquetteFichier(Session&, Appel&);
 

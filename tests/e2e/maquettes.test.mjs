@@ -58,7 +58,6 @@ test('picked models become cards in order; a file that is not IFC is refused and
   const preparation = (nom) => texte(FR.note.preparationMaquette, { nom });
   assert.deepEqual(await app.toasts(), [
     preparation('Maison.ifc'),
-    preparation('x.ifc'),
     texte(FR.note.pasUneMaquette, { nom: 'x.ifc' }),
     preparation('un-etage.ifc'),
   ]);

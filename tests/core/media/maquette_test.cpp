@@ -110,8 +110,15 @@ TEST_F(MaquetteTest, UnreadableFilesGiveTheirCodes) {
         {dossier.chemin() / "disparu.ifc", "introuvable"},
         {dossier.chemin() / "dossier.ifc", "pasUnFichier"},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(code([&] { compresserMaquette(c.chemin); }), c.code) << c.chemin;
+        if (c.code == std::string("pasUneMaquette"))
+            EXPECT_FALSE(fichierIfc(c.chemin)) << c.chemin;
+        else
+            EXPECT_EQ(code([&] { fichierIfc(c.chemin); }), c.code) << c.chemin;
+    }
+    EXPECT_TRUE(fichierIfc(ecrire("m.ifc", ifc(3'000'000))));
+    EXPECT_TRUE(fichierIfc(ecrire("court.ifc", "ISO-10303-21;")));
 }
 
 TEST(DecompresserGzipVers, DamagedDataFailsAfterWhatWasGood) {

@@ -2,13 +2,16 @@
 // through the bridge's table as the page calls it.
 
 #include <gtest/gtest.h>
+#include <vips/vips8>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "core/base/erreur.hpp"
+#include "core/base/octets.hpp"
 #include "core/media/gzip.hpp"
+#include "core/media/vips.hpp"
 #include "core/pont/operations.hpp"
 #include "core/repository/depot_fixture.hpp"
 
@@ -101,6 +104,48 @@ TEST_F(MaquettesTest, IntoAGroupAtItsEndAndWithoutANameTheDefaultName) {
     EXPECT_EQ(texteDe(c, "nom"), "maquette.ifc");
 }
 
+// The view captured in the viewer, as the page sends it: a canvas data URL.
+std::string vueCapturee() {
+    media::initialiserVips();
+    void* tampon = nullptr;
+    std::size_t taille = 0;
+    (vips::VImage::black(40, 30) + 180)
+        .cast(VIPS_FORMAT_UCHAR)
+        .write_to_buffer(".jpg", &tampon, &taille);
+    std::string octets(static_cast<const char*>(tampon), taille);
+    g_free(tampon);
+    return "data:image/jpeg;base64," + versBase64(octets);
+}
+
+TEST_F(MaquettesTest, ACapturedViewLandsRightAfterTheModelInItsGroupWithItsText) {
+    const std::string avant = appel("ajouterTexte", {{"noteId", noteId}}).get<std::string>();
+    const std::string id = ajouter(ecrire("Maison.ifc", kIfc), "Maison.ifc");
+    const std::string apres = appel("ajouterTexte", {{"noteId", noteId}}).get<std::string>();
+    const std::string groupe =
+        appel("grouper",
+              {{"noteId", noteId}, {"ids", {avant, id, apres}}, {"options", {{"titre", "Séjour"}}}})
+            .get<std::string>();
+    const std::string vue =
+        appel("ajouterVueMaquette", {{"noteId", noteId},
+                                     {"partId", id},
+                                     {"base64", vueCapturee()},
+                                     {"commentaire", "Vue de la maquette Maison.ifc · RDC"}})
+            .get<std::string>();
+    const Json note = stockee(noteId);
+    std::vector<std::string> ordre;
+    for (const Json& c : note["blocs"]) ordre.push_back(texteDe(c, "id"));
+    const auto position = [&](const std::string& x) {
+        return std::find(ordre.begin(), ordre.end(), x) - ordre.begin();
+    };
+    EXPECT_EQ(position(vue), position(id) + 1);
+    EXPECT_EQ(position(apres), position(vue) + 1);
+    const Json& photo = *carte(note, vue);
+    EXPECT_EQ(texteDe(photo, "type"), "photo");
+    EXPECT_EQ(texteDe(photo, "groupe"), groupe);
+    EXPECT_EQ(texteDe(photo, "texte"), "Vue de la maquette Maison.ifc · RDC");
+    EXPECT_TRUE(stockage.lireFichier(texteDe(photo, "cle")));
+}
+
 TEST_F(MaquettesTest, RefusedFilesAddNothing) {
     const Json avant = stockee(noteId);
     const struct {
@@ -112,11 +157,18 @@ TEST_F(MaquettesTest, RefusedFilesAddNothing) {
         {fichiers.chemin().string(), "pasUnFichier"},
         {"", "argument"},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(code("ajouterMaquetteFichier",
                        {{"noteId", noteId}, {"chemin", c.chemin}, {"nom", "x.ifc"}}),
                   c.code)
             << c.chemin;
+        // Asked first, the header check answers false for what the intake refuses as not IFC.
+        if (c.code == std::string("pasUneMaquette"))
+            EXPECT_EQ(appel("enTeteMaquette", {{"chemin", c.chemin}}), false);
+        else
+            EXPECT_EQ(code("enTeteMaquette", {{"chemin", c.chemin}}), c.code) << c.chemin;
+    }
+    EXPECT_EQ(appel("enTeteMaquette", {{"chemin", ecrire("m.ifc", kIfc)}}), true);
     EXPECT_EQ(stockee(noteId), avant);
 }
 

@@ -70,6 +70,7 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "ajouterPdf",
                                                      "ajouterMaquette",
                                                      "ajouterVueMaquette",
+                                                     "enTeteMaquette",
                                                      "ajouterMaquetteFichier",
                                                      "ecrireMaquette",
                                                      "enregistrerDessin",

@@ -46,6 +46,12 @@ function ecran(chemins: string[], refus: Record<string, string> = {}) {
       ),
     },
     depot: {
+      enTeteMaquette: vi.fn(async (chemin: string) => {
+        journal.push(`en-tête ${chemin}`);
+        if (refus[chemin] === 'pasUneMaquette') return false;
+        if (refus[chemin] === 'introuvable') throw erreur('introuvable');
+        return true;
+      }),
       ajouterMaquetteFichier: vi.fn(async (noteId: string, chemin: string, nom: string, groupe: string | null) => {
         journal.push(`ajouter ${chemin} ${nom} ${groupe} [${document.querySelector('.toast')?.textContent}]`);
         if (refus[chemin]) throw erreur(refus[chemin]);
@@ -72,8 +78,10 @@ describe('adding models to a note', () => {
       'choisir ifc true',
       'vider',
       'deplier g1',
+      'en-tête /m/a.ifc',
       'ajouter /m/a.ifc a.ifc g1 [Préparation de « a.ifc »…]',
-      'ajouter /m/texte.ifc texte.ifc g1 [Préparation de « texte.ifc »…]',
+      'en-tête /m/texte.ifc',
+      'en-tête /m/b.ifc',
       'ajouter /m/b.ifc b.ifc g1 [Préparation de « b.ifc »…]',
       'montrer carte2',
     ]);
@@ -87,11 +95,16 @@ describe('adding models to a note', () => {
     expect(document.querySelector('.toast')?.textContent).toBe('« gros.ifc » est trop grosse (190,7 Mo).');
   });
 
-  test('nothing added: the note is reloaded and the last message stays', async () => {
-    const { note, journal } = ecran(['/m/x.ifc'], { '/m/x.ifc': 'introuvable' });
+  test.each([
+    ['gone before its header was read', 'introuvable', 'Impossible de lire « x.ifc ».'],
+    ['not IFC', 'pasUneMaquette', "« x.ifc » n'est pas une maquette IFC."],
+    ['failing in the intake', 'gzip', 'Impossible de lire « x.ifc ».'],
+  ])('nothing added (a file %s): the note is reloaded and the message stays', async (_, code, message) => {
+    const { note, journal } = ecran(['/m/x.ifc'], { '/m/x.ifc': code });
     await ajouterMaquettes(note, null);
     expect(journal.at(-1)).toBe('recharger');
-    expect(document.querySelector('.toast')?.textContent).toBe('Impossible de lire « x.ifc ».');
+    expect(journal.filter((l) => l.startsWith('ajouter'))).toHaveLength(code === 'gzip' ? 1 : 0);
+    expect(document.querySelector('.toast')?.textContent).toBe(message);
   });
 
   test('a cancelled chooser changes nothing', async () => {

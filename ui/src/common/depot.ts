@@ -137,6 +137,8 @@ export class Depot {
   ajouterVueMaquette(noteId: string, partId: string, base64: string, commentaire: string) {
     return this.a<string>('ajouterVueMaquette', { noteId, partId, base64, commentaire });
   }
+  /** Whether a picked file starts as an IFC (STEP) file. */
+  enTeteMaquette(chemin: string) { return this.a<boolean>('enTeteMaquette', { chemin }); }
   /** A picked IFC file, checked and compressed by the core; answers the new card's id. */
   ajouterMaquetteFichier(noteId: string, chemin: string, nom: string, groupe: string | null = null) {
     return this.a<string>('ajouterMaquetteFichier', { noteId, chemin, nom, groupe });

@@ -27,6 +27,14 @@ export async function ajouterMaquettes(n: NoteOuverte, groupe: string | null): P
   for (const [i, chemin] of chemins.entries()) {
     const f = fichiers?.[i];
     const nom = f?.nom || nomDe(chemin);
+    // Refused before it is said to be prepared; the intake checks again.
+    const ifc = await n.depot.enTeteMaquette(chemin).catch((e: unknown) => e);
+    if (ifc !== true) {
+      if (ifc !== false) console.error('model intake:', ifc);
+      const m = messageIntakeMaquette(ifc === false ? { code: 'pasUneMaquette' } : ifc, nom, f?.taille);
+      toast(t(m.cle, m.valeurs));
+      continue;
+    }
     preparation = t('note.preparationMaquette', { nom });
     toast(preparation, null, DUREE_PREPARATION);
     try {
