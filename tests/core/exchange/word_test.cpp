@@ -4,6 +4,8 @@
 
 #include <vips/vips8>
 
+#include <future>
+
 #include <pugixml.hpp>
 
 #include <gtest/gtest.h>
@@ -14,7 +16,9 @@
 #include "core/exchange/zip.hpp"
 #include "core/i18n/localisation.hpp"
 #include "core/media/vips.hpp"
+#include "core/pont/aiguilleur.hpp"
 #include "core/pont/operations.hpp"
+#include "core/repository/moteur.hpp"
 #include "tests/core/exchange/fixture.hpp"
 #include "tests/core/exchange/word_lecture.hpp"
 
@@ -471,5 +475,58 @@ TEST_F(WordTest, EchecsEtEcritureAtomique) {
     EXPECT_TRUE(zip::contientMembre(chemin, "word/document.xml"));
 }
 
+// Over the real lanes: the record read on the engine, the document made on the
+// worker lane through its own connection to the store; a photo added just
+// before the export is in it.
+TEST(WordVoies, ExportSurLesVoies) {
+    DossierTemporaire dossier;
+    HorlogeReglable horloge{kInstant};
+    Moteur moteur(dossier.chemin() / "donnees", horloge);
+    moteur.executer([](Depot& d) { d.ouvrir(); }).get();
+    Aiguilleur aiguilleur(moteur, 2);
+    const std::string jpeg = imageJpeg(300, 400);
+    const std::string id =
+        moteur
+            .executer([&](Depot& d) {
+                const std::string hash = sha256Hex(jpeg);
+                d.stockage().ecrireFichier(
+                    Json{{"hash", hash}, {"type", "jpeg"}, {"taille", jpeg.size()}}, jpeg);
+                Json n = d.creer();
+                d.modifier(texteDe(n, "id"), [&](Json& note) {
+                    note["blocs"] = Json::array(
+                        {{{"id", "p"}, {"type", "photo"}, {"cle", hash}, {"texte", "Mur"}}});
+                    return true;
+                });
+                return texteDe(n, "id");
+            })
+            .get();
+    auto appeler = [&](const std::string& operation, Json arguments) {
+        auto promesse = std::make_shared<std::promise<std::pair<bool, Json>>>();
+        auto futur = promesse->get_future();
+        aiguilleur.appeler(operation, std::move(arguments), [promesse](bool ok, Json v) {
+            promesse->set_value({ok, std::move(v)});
+        });
+        return futur;
+    };
+    const fs::path chemin = dossier.chemin() / "lanes.docx";
+    // A photo prepared on the worker lane lands before the export that follows it.
+    auto ajout =
+        appeler("ajouterPhoto", Json{{"noteId", id}, {"base64", versBase64(imagePng(800, 450))}});
+    auto fait = appeler("exporterWord",
+                        Json{{"noteId", id}, {"chemin", chemin.string()}, {"langue", "en"}});
+    ASSERT_EQ(fait.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const auto [ok, valeur] = fait.get();
+    ASSERT_TRUE(ok) << valeur.dump();
+    EXPECT_TRUE(ajout.get().first);
+    EXPECT_EQ(valeur["chemin"], chemin.string());
+    const Docx docx(chemin);
+    EXPECT_EQ(docx.texte("word/media/photo1.jpeg"), jpeg);
+    const auto corps = paragraphesCorps(docx);
+    EXPECT_EQ(corps[0], "[Titre] Untitled note");
+    EXPECT_EQ(
+        std::vector<std::string>(corps.begin() + 2, corps.end()),
+        (std::vector<std::string>{"3300:<img 1>|6338:Mur", "~", "3300:<img 2>|6338:", "~", ""}));
+    EXPECT_TRUE(docx.texte("word/media/photo2.jpeg").starts_with("\xFF\xD8"));
+}
 }  // namespace
 }  // namespace fieldleaf::test
