@@ -177,7 +177,7 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
     majBandeau(dernier ? longueurTracee([dernier, p.point]) : 0);
   };
   const surSurvol = (e: PointerEvent) => {
-    if (glisse) return deplacer(e);
+    if (glisse) return;
     if (e.buttons !== 0 || trace === null) return;
     survol = { x: e.clientX, y: e.clientY, alt: e.altKey };
     if (!image) image = requestAnimationFrame(apercu);
@@ -293,10 +293,14 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
       ctx.scene.removeEventListener('pointerleave', surSortie);
       ctx.scene.removeEventListener('dblclick', surDoubleClic, true);
       dessin.liberer();
+      delete (ctx.scene as unknown as Record<string, unknown>).moteurMaquette;
       racine.remove();
       bandeau.remove();
     },
   };
+
+  // End-to-end tests aim the camera and project known corners through it.
+  Object.defineProperty(ctx.scene, 'moteurMaquette', { value: moteur, configurable: true });
 
   redessiner();
   return outil;

@@ -1,0 +1,217 @@
+// The wire tool on the real program: a run traced along the corners of the
+// test house's ground-floor room, the reserve, the face diagonal that must
+// never catch, a point moved just before closing, and the summary card.
+// WebGL needs the software GL of the display (see maquette.test.mjs).
+
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { demarrer } from './fieldleaf.mjs';
+
+const ici = path.dirname(fileURLToPath(import.meta.url));
+const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
+const GENERATEUR = path.resolve(ici, '../../scripts/maquette_ifc.py');
+const CAPTURE = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
+const ATTENTE = { timeout: 60_000 };
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let app;
+let page;
+let noteId;
+let piece; // the room's inner floor corners in scene coordinates: SW, SE, NE, NW
+
+before(async () => {
+  const dossier = mkdtempSync(path.join(tmpdir(), 'fils-'));
+  const plan = path.join(dossier, 'plan.json');
+  const ifc = execFileSync('python3', [GENERATEUR, 'maison', '--plan', plan], { maxBuffer: 1 << 28 });
+  piece = JSON.parse(readFileSync(plan, 'utf8')).piece.coinsScene;
+  app = await demarrer({ env: { QTWEBENGINE_CHROMIUM_FLAGS: '--use-gl=swiftshader --ignore-gpu-blocklist' } });
+  await app.choisirLangue('fr');
+  page = app.page;
+  await page.setViewport({ width: 1200, height: 1000 });
+  noteId = await app.ouvrirNouvelleNote('Câblage séjour');
+  await app.appeler('ajouterMaquette', { noteId, base64: gzipSync(ifc).toString('base64'), nom: 'maison.ifc', taille: ifc.length, groupe: null });
+  await app.ouvrirNote(noteId);
+});
+
+after(async () => {
+  await app?.arreter();
+});
+
+async function ouvrirVisionneuse() {
+  await page.evaluate(() => document.querySelector('.maquette-file').click());
+  await page.waitForSelector('.maquette[data-etat="prete"]', ATTENTE);
+  // The ground floor alone, seen from high above the room's middle.
+  const valeur = await page.$$eval('.maquette-etage option', (os) => os.find((o) => o.textContent === 'Rez-de-chaussée').value);
+  await page.select('.maquette-etage', valeur);
+  await page.evaluate(() => {
+    const m = document.querySelector('.maquette-stage').moteurMaquette;
+    m.camera.position.set(2.2, 2.5, -1.6);
+    m.camera.near = 0.05;
+    m.camera.far = 1000;
+    m.camera.updateProjectionMatrix();
+    m.controles.target.set(2.2, -3, -1.7);
+    m.controles.enableDamping = false;
+    m.controles.update();
+    m.rendre();
+  });
+  await pause(300);
+}
+
+async function fermerVisionneuse() {
+  await page.click('.maquette-fermer');
+  await page.waitForFunction(() => !document.querySelector('.maquette'), ATTENTE);
+}
+
+/** Page coordinates of scene points, through the viewer's camera. */
+function ecran(points) {
+  return page.evaluate((points) => {
+    const m = document.querySelector('.maquette-stage').moteurMaquette;
+    const r = m.surface.getBoundingClientRect();
+    return points.map(([x, y, z]) => {
+      const v = m.camera.position.clone().set(x, y, z).project(m.camera);
+      return [r.left + ((v.x + 1) / 2) * r.width, r.top + ((1 - v.y) / 2) * r.height];
+    });
+  }, points);
+}
+
+async function cliquer([x, y]) {
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await pause(30);
+  await page.mouse.up();
+  await pause(150);
+}
+
+const plus = (p, d) => p.map((v, i) => v + d[i]);
+const filsStockes = async () => {
+  const note = await app.appeler('lire', { id: noteId });
+  return note.blocs.find((b) => b.type === 'maquette').fils ?? [];
+};
+const bandeau = () => page.$eval('.maquette-fils-bandeau', (b) => (b.hidden ? null : b.querySelector('.maquette-fils-mesure').textContent));
+const proche = (a, b, tolerance = 1e-4) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+
+test('a wire along three corners of the room measures 7,00 m, 7,50 m with its reserve', async () => {
+  await ouvrirVisionneuse();
+  await page.click('.maquette-bouton.maquette-fils');
+  await page.waitForSelector('.maquette-fil.choisi', ATTENTE);
+  assert.equal(await bandeau(), `${FR.fils.filN.replace('{{n}}', '1')} : 0,00 m`);
+  // A few centimetres up the inner faces of the west and east walls: within
+  // the corner catch of the corner below.
+  const decalages = [[0, 0.04, -0.03], [0, 0.04, -0.03], [0, 0.04, 0.03]];
+  for (let i = 0; i < 3; i++) {
+    // Aimed again before each click: the panel grows as totals appear, and the stage with it.
+    await pause(200);
+    const [visee, coin] = await ecran([plus(piece[i], decalages[i]), piece[i]]);
+    const [scene, bande] = await page.$$eval('.maquette-stage, .maquette-fils-bandeau', (es) => es.map((e) => e.getBoundingClientRect().toJSON()));
+    const [x, y] = visee;
+    const libre =
+      x > scene.left + 20 && x < scene.right - 20 && y > scene.top + 20 && y < scene.bottom - 20 &&
+      !(x > bande.left - 10 && x < bande.right + 10 && y > bande.top - 10 && y < bande.bottom + 10);
+    assert.ok(libre, `aim ${i} at ${visee} is off the stage or under the banner`);
+    const ecart = Math.hypot(x - coin[0], y - coin[1]);
+    assert.ok(ecart > 2 && ecart < 12, `aim ${i} is ${ecart} px from its corner`);
+    await cliquer(visee);
+  }
+  await page.mouse.move(5, 5); // off the stage: no rubber band in the banner
+  await pause(100);
+  assert.equal(await bandeau(), 'Fil 1 : 7,00 m');
+
+  const reserve = await page.$('.maquette-fil-reserve input');
+  await reserve.click({ clickCount: 3 });
+  await reserve.type('0.5');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => document.querySelector('.maquette-fils-mesure')?.textContent.includes('(+'), ATTENTE);
+  assert.equal(await bandeau(), 'Fil 1 : 7,00 m (+ 0,50 m)');
+  assert.equal(await page.$eval('.maquette-fil-longueur', (e) => e.textContent), '7,50 m');
+  assert.deepEqual(await page.$$eval('.maquette-fils-totaux td', (t) => t.map((x) => x.textContent)), ['Sans type', '7,50 m', '1 fil']);
+  mkdirSync(CAPTURE, { recursive: true });
+  await page.screenshot({ path: path.join(CAPTURE, 'fils.png') });
+
+  await pause(600);
+  const [fil] = await filsStockes();
+  assert.equal(fil.reserve, 0.5);
+  assert.equal(fil.points.length, 3);
+  fil.points.forEach((p, i) => assert.ok(proche(p, piece[i]), `point ${i}: ${p} is not the corner ${piece[i]}`));
+});
+
+test('a point clicked near the middle of a wall face diagonal stays where it was clicked', async () => {
+  // The west wall's inner face, 3 m wide and 2.5 m high; its middle is on both diagonals.
+  const [so, , , no] = piece;
+  const milieu = [so[0], so[1] + 1.25, (so[2] + no[2]) / 2];
+  await page.click('.maquette-fils-nouveau');
+  await page.waitForFunction(() => document.querySelectorAll('.maquette-fil').length === 2, ATTENTE);
+  await pause(200);
+  const [[x, y]] = await ecran([milieu]);
+  // Whichever diagonal splits the face, the click goes within the edge catch
+  // of it yet clearly off it: were it taken for an edge, the point would move.
+  const haut = (p) => [p[0], p[1] + 2.5, p[2]];
+  const [a, b, c, d] = await ecran([so, haut(no), no, haut(so)]);
+  const ecartDe = (m, [p, q]) => Math.abs((q[0] - p[0]) * (p[1] - m[1]) - (p[0] - m[0]) * (q[1] - p[1])) / Math.hypot(q[0] - p[0], q[1] - p[1]);
+  const cible = [[6, 0], [0, 6], [4.5, 4.5], [4.5, -4.5]]
+    .map(([dx, dy]) => [x + dx, y + dy])
+    .find((m) => [[a, b], [c, d]].every((diagonale) => ecartDe(m, diagonale) > 3 && ecartDe(m, diagonale) < 8));
+  assert.ok(cible, 'no click position near both diagonals');
+  await cliquer(cible);
+  await page.keyboard.press('Escape'); // stops tracing; the viewer stays open
+  assert.ok(await page.$('.maquette'));
+  await pause(600);
+  const fils = await filsStockes();
+  assert.equal(fils.length, 2);
+  assert.equal(fils[1].points.length, 1);
+  const p = fils[1].points[0];
+  assert.ok(Math.abs(p[0] - so[0]) < 1e-3, `not on the west face: ${p}`);
+  const [[px, py]] = await ecran([p]);
+  assert.ok(Math.hypot(px - cible[0], py - cible[1]) < 1.5, `caught away from the click: ${px},${py} for ${cible}`);
+  // Removed again by a double click on its handle.
+  await page.mouse.move(px, py);
+  for (const clickCount of [1, 2]) {
+    await page.mouse.down({ clickCount });
+    await page.mouse.up({ clickCount });
+  }
+  await pause(600);
+  assert.equal((await filsStockes())[1].points.length, 0);
+});
+
+test('closing the viewer 100 ms after moving a point stores the moved point', async () => {
+  const [, se, ne, no] = piece;
+  const [depart, [ax, ay]] = await ecran([ne, plus(no, [0, 0.04, 0.03])]);
+  await page.mouse.move(depart[0], depart[1]);
+  await page.mouse.down();
+  await page.mouse.move(ax, ay, { steps: 8 });
+  await page.mouse.up();
+  await pause(100);
+  await fermerVisionneuse();
+  const [fil] = await filsStockes();
+  assert.ok(proche(fil.points[2], no), `moved point ${fil.points[2]}`);
+  assert.ok(proche(fil.points[1], se));
+  // 4 m along the south wall, then the 5 m diagonal of the room, plus the reserve.
+  await page.waitForFunction(() => document.querySelector('.maquette-file .fichier-ligne')?.textContent.includes('〰️'), ATTENTE);
+  const ligne = await page.$eval('.maquette-file .fichier-ligne', (e) => e.textContent);
+  assert.match(ligne, /〰️ 2 fils, 9,50 m/);
+});
+
+test('asking for the summary twice leaves one card, right after the model card', async () => {
+  await ouvrirVisionneuse();
+  await page.click('.maquette-bouton.maquette-fils');
+  await page.waitForSelector('.maquette-fils-recap', ATTENTE);
+  for (let i = 0; i < 2; i++) {
+    await page.click('.maquette-fils-recap');
+    await page.waitForFunction(() => [...document.querySelectorAll('.maquette-flash')].some((f) => f.textContent.includes('✓')), ATTENTE);
+    await page.waitForFunction(() => !document.querySelector('.maquette-fils-recap').disabled, ATTENTE);
+  }
+  await fermerVisionneuse();
+  const note = await app.appeler('lire', { id: noteId });
+  const types = note.blocs.map((b) => b.type);
+  assert.deepEqual(types, ['maquette', 'texte']);
+  assert.equal(note.blocs[0].recap, note.blocs[1].id);
+  assert.equal(
+    note.blocs[1].texte,
+    ['〰️ Longueurs de fils – maison.ifc', '• Sans type : 9,50 m (1 fil)', 'Détail :', '– Fil 1 : 9,00 m + 0,50 m de réserve'].join('\n'),
+  );
+});
