@@ -17,7 +17,7 @@ packages=(
   dpkg-dev file zip unzip xdg-utils desktop-file-utils shared-mime-info
   clang-14 libclang-rt-14-dev llvm-14
   minisign
-  libpugixml-dev libreoffice-writer-nogui poppler-utils
+  libpugixml-dev libreoffice-writer-nogui poppler-utils python3-pil
 )
 
 missing=()
