@@ -123,7 +123,8 @@ test('a wire along three corners of the room measures 7,00 m, 7,50 m with its re
   assert.equal(await bandeau(), 'Fil 1 : 7,00 m');
 
   const reserve = await page.$('.maquette-fil-reserve input');
-  await reserve.click({ clickCount: 3 });
+  await reserve.click();
+  await reserve.evaluate((e) => e.select());
   await reserve.type('0.5');
   await page.keyboard.press('Tab');
   await page.waitForFunction(() => document.querySelector('.maquette-fils-mesure')?.textContent.includes('(+'), ATTENTE);
@@ -157,12 +158,32 @@ test('a point clicked near the middle of a wall face diagonal stays where it was
     .map(([dx, dy]) => [x + dx, y + dy])
     .find((m) => [[a, b], [c, d]].every((diagonale) => ecartDe(m, diagonale) > 3 && ecartDe(m, diagonale) < 8));
   assert.ok(cible, 'no click position near both diagonals');
+  // Keys typed in a field stay there; on the model they take the last point back.
+  const nom = (await page.$$('.maquette-fil-nom'))[1];
+  await nom.click();
+  await nom.evaluate((e) => e.select());
+  await nom.type('Prises');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Escape');
+  assert.ok(await page.$('.maquette-fil.choisi'), 'Escape in a field stopped the tracing');
+  await page.keyboard.press('Tab');
   await cliquer(cible);
+  await page.keyboard.press('Backspace');
+  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), FR.fils.aideDebut);
+  await cliquer(cible);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), FR.fils.aideDebut);
+  await cliquer(cible);
+  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), FR.fils.aideSuite);
   await page.keyboard.press('Escape'); // stops tracing; the viewer stays open
+  assert.equal(await bandeau(), null);
   assert.ok(await page.$('.maquette'));
   await pause(600);
   const fils = await filsStockes();
   assert.equal(fils.length, 2);
+  assert.equal(fils[1].nom, 'Prise');
   assert.equal(fils[1].points.length, 1);
   const p = fils[1].points[0];
   assert.ok(Math.abs(p[0] - so[0]) < 1e-3, `not on the west face: ${p}`);
