@@ -203,6 +203,10 @@ void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
     if (nom.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
         dialogue->setNameFilter(QStringLiteral("Document Word (*.docx)"));
         dialogue->setDefaultSuffix(QStringLiteral("docx"));
+    } else if (nom.endsWith(QStringLiteral(".ifc"), Qt::CaseInsensitive)) {
+        // A shared model likewise (application/x-step).
+        dialogue->setNameFilter(QStringLiteral("Maquette IFC (*.ifc)"));
+        dialogue->setDefaultSuffix(QStringLiteral("ifc"));
     }
     dialogue->selectFile(nom);
     ouvrirPourUnChemin(dialogue, this, std::move(fin));
