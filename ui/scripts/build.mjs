@@ -84,17 +84,25 @@ await rm(dist, { recursive: true, force: true });
 await mkdir(join(dist, 'assets'), { recursive: true });
 await mkdir(join(dist, 'icons'), { recursive: true });
 
+// Split: the 3D viewer (three.js, web-ifc) is a chunk the page imports on
+// first use, so starting the program does not load it. Modules both sides use
+// (i18n, dom helpers) sit in a shared chunk, one instance for the page.
 await build({
-  entryPoints: [join(ui, 'src/main.ts')],
+  entryPoints: { 'index-CcZQIGKo': join(ui, 'src/main.ts') },
   bundle: true,
   format: 'esm',
+  splitting: true,
   target: CIBLE,
   minify: process.env.FIELDLEAF_NON_MINIFIE !== "1",
   legalComments: 'none',
-  outfile: join(dist, 'assets/index-CcZQIGKo.js'),
+  outdir: join(dist, 'assets'),
+  entryNames: '[name]',
+  chunkNames: 'morceau-[hash]',
   plugins: [cataloguesManquants],
   logLevel: 'warning',
 });
+// The IFC reader's compiled module, found next to the viewer's chunk.
+await copyFile(require.resolve('web-ifc/web-ifc.wasm'), join(dist, 'assets/web-ifc.wasm'));
 
 const emojis = await policeEmojis();
 const feuilles = (await readdir(join(ui, 'src/styles'))).filter((f) => f.endsWith('.css')).sort();

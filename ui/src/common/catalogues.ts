@@ -12,22 +12,18 @@ const PROVISOIRE = {
   fr: {
     importIndisponible: "L'import des notes .brivane n'est pas encore disponible dans cette version.",
     exportIndisponible: "L'export n'est pas encore disponible dans cette version.",
-    vue3dIndisponible: "L'affichage des maquettes en 3D n'est pas encore disponible dans cette version.",
   },
   en: {
     importIndisponible: 'Importing .brivane notes is not available in this version yet.',
     exportIndisponible: 'Exporting is not available in this version yet.',
-    vue3dIndisponible: 'Viewing models in 3D is not available in this version yet.',
   },
   es: {
     importIndisponible: 'La importación de notas .brivane aún no está disponible en esta versión.',
     exportIndisponible: 'La exportación aún no está disponible en esta versión.',
-    vue3dIndisponible: 'La vista 3D de las maquetas aún no está disponible en esta versión.',
   },
   de: {
     importIndisponible: 'Das Importieren von .brivane-Notizen ist in dieser Version noch nicht verfügbar.',
     exportIndisponible: 'Der Export ist in dieser Version noch nicht verfügbar.',
-    vue3dIndisponible: 'Die 3D-Ansicht von Modellen ist in dieser Version noch nicht verfügbar.',
   },
 };
 

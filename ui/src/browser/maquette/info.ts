@@ -28,9 +28,12 @@ interface Section {
 }
 
 async function proprietes(api: IfcAPI, modele: number, id: number): Promise<Section[]> {
-  const ensembles = (await api.properties.getPropertySets(modele, id, true, true)) as Record<string, unknown>[];
+  // The reader answers either the element's own sets or its type's, not both.
+  const propres = (await api.properties.getPropertySets(modele, id, true, false)) as Record<string, unknown>[];
+  const duType = (await api.properties.getPropertySets(modele, id, true, true)) as Record<string, unknown>[];
+  const ensembles = [...(propres ?? []), ...(duType ?? [])];
   const sections: Section[] = [];
-  for (const e of ensembles ?? []) {
+  for (const e of ensembles) {
     if (!e) continue;
     const membres = [...((e.HasProperties as unknown[]) ?? []), ...((e.Quantities as unknown[]) ?? [])];
     const lignes: [string, string][] = [];

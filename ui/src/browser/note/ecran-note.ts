@@ -23,6 +23,7 @@ import { toast } from '../toast';
 import { garderChamps } from './champs-vivants';
 import { cartesChangees, empreintes, regroupeur } from './suivi';
 import { ajouterMaquettes, ajouterPdfs, ajouterPhotos, ajouterTexte } from './ajouts';
+import { ouvrirMaquetteNote } from '../maquette/ouverture-note';
 import { construireBarreAjout, remplirBarreSelection } from './barres';
 import type { NoteOuverte } from './contexte';
 import { crochetsNote, visionneuseDe, type ContexteMedia, type Visionneuse } from './crochets-note';
@@ -495,13 +496,11 @@ class EcranNote implements NoteOuverte {
   private async ouvrirMaquette(partId: string): Promise<void> {
     await this.vider();
     if (crochetsNote.ouvrirMaquette) return crochetsNote.ouvrirMaquette(this.media, partId);
-    const carte = this.vue.items
+    const partie = this.vue.items
       .flatMap((i) => ('carte' in i ? [i.carte] : i.membres))
       .flatMap((c) => parties(c))
       .find((p) => p.id === partId);
-    const cle = String(carte?.bloc.cle ?? '');
-    const present = cle ? await this.depot.urlFichier(cle).catch(() => null) : null;
-    toast(present ? t('provisoire.vue3dIndisponible') : t('note.maquetteAbsente'));
+    if (partie) await ouvrirMaquetteNote(this.media, partie.bloc);
   }
 
   private async supprimerCarte(carte: Bloc): Promise<void> {

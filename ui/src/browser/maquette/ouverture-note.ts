@@ -1,0 +1,56 @@
+// The note screen's way into the 3D viewer: reads the stored model, loads the
+// viewer's module on first use, and gives it the note's actions (photo of the
+// view, sharing the file, the wire tool's hooks, reloading on close).
+
+import { t } from '../../common/i18n';
+import { nomPartage, texteVue } from '../../common/maquette-valeurs';
+import type { Bloc } from '../../common/types';
+import type { ContexteMedia } from '../note/crochets-note';
+import { crochetsFils } from '../note/fils-note';
+import { lireOctets } from '../photos/octets';
+import { toast } from '../toast';
+
+function base64De(blob: Blob): Promise<string> {
+  return new Promise((resoudre, rejeter) => {
+    const lecteur = new FileReader();
+    lecteur.onload = () => resoudre(String(lecteur.result).replace(/^[^,]*,/, ''));
+    lecteur.onerror = () => rejeter(lecteur.error ?? new Error('lecture impossible'));
+    lecteur.readAsDataURL(blob);
+  });
+}
+
+function decompresser(gzip: Uint8Array): Promise<Blob> {
+  const flux = new Blob([gzip as BlobPart]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Response(flux).blob();
+}
+
+/** Opens the viewer on a model part of the note; a model not on this device says so. */
+export async function ouvrirMaquetteNote(ctx: ContexteMedia, partie: Bloc): Promise<void> {
+  const cle = String(partie.cle ?? '');
+  const adresse = cle ? await ctx.depot.urlFichier(cle).catch(() => null) : null;
+  const gzip = adresse ? await lireOctets(adresse) : null;
+  if (!gzip) {
+    toast(t('note.maquetteAbsente'));
+    return;
+  }
+  await ctx.vider();
+  const { ouvrirVisionneuse } = await import('./visionneuse');
+  const nom = typeof partie.nom === 'string' ? partie.nom : '';
+  ouvrirVisionneuse(gzip, {
+    nom,
+    taille: typeof partie.taille === 'number' ? partie.taille : 0,
+    surPhoto: async (image, etage) => {
+      const texte = texteVue(t('note.vueMaquette', { nom }), etage);
+      await ctx.depot.ajouterVueMaquette(ctx.noteId, partie.id, await base64De(image), texte);
+      await ctx.recharger();
+    },
+    surPartage: async () => {
+      const ifc = await decompresser(gzip);
+      await ctx.plateforme.partager({ nom: nomPartage(nom), base64: await base64De(ifc) });
+    },
+    fils: crochetsFils(ctx, partie),
+    surFermeture: () => {
+      ctx.recharger().catch((e) => console.error(e));
+    },
+  });
+}
