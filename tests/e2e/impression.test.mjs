@@ -184,6 +184,67 @@ test('a print dialog that fails shows its toast and still puts the page back', a
   });
 });
 
+/** A JPEG of one colour drawn in the page, as base64. */
+const jpeg = (couleur) =>
+  page.evaluate((couleur) => {
+    const c = document.createElement('canvas');
+    c.width = 400;
+    c.height = 300;
+    const g = c.getContext('2d');
+    g.fillStyle = couleur;
+    g.fillRect(0, 0, 400, 300);
+    return c.toDataURL('image/jpeg', 0.85).split(',')[1];
+  }, couleur);
+
+/** Prints from the note menu and answers what the print layout's pictures showed. */
+async function imprimerEtLireImages() {
+  await page.evaluate(async () => {
+    const hote = await window.hotePret;
+    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
+    window.__e2eImages = null;
+    hote.appeler = (numero, operation, args) => {
+      if (operation !== 'imprimer') return hote.__appelerReel(numero, operation, args);
+      window.__e2eImages = Array.from(document.querySelectorAll('.print-sheet img'), (i) => ({
+        hash: i.src.split('/').pop(),
+        decodee: i.complete && i.naturalWidth > 0,
+      }));
+      return hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: null }));
+    };
+  });
+  await page.click('.menu-note');
+  await cliquer(ACTIONS[0]);
+  await app.attendre(() => window.__e2eImages !== null);
+  await page.waitForFunction(() => !document.querySelector('.print-sheet'), ATTENTE);
+  return page.evaluate(() => window.__e2eImages);
+}
+
+test('a drawn photo prints as the note screen shows it: drawn, or as taken once the viewer shows the original', async () => {
+  const id = (await app.appeler('creer', { dossierId: null })).id;
+  await app.appeler('titre', { noteId: id, texte: 'Fissure' });
+  const p = await app.appeler('ajouterPhoto', { noteId: id, base64: await jpeg('#777777'), groupe: null });
+  const prise = (await app.appeler('lire', { id })).blocs.find((b) => b.id === p).cle;
+  await app.appeler('enregistrerDessin', { noteId: id, partId: p, base64: await jpeg('#aa2222'), traits: [{ c: '#e5383b', w: 9.6, p: [10, 10, 300, 200] }] });
+  const dessinee = (await app.appeler('lire', { id })).blocs.find((b) => b.id === p).cle;
+  assert.notEqual(dessinee, prise);
+  await app.ouvrirNote(id);
+
+  assert.deepEqual(await imprimerEtLireImages(), [{ hash: dessinee, decodee: true }]);
+
+  await page.click(`[data-partie="${p}"] .vignette`);
+  await page.waitForSelector('.lightbox-origine input', ATTENTE);
+  await page.click('.lightbox-origine input');
+  await page.waitForFunction((h) => document.querySelector('.lightbox-photo')?.src.endsWith(h), ATTENTE, prise);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector('.lightbox'), ATTENTE);
+
+  assert.deepEqual(await imprimerEtLireImages(), [{ hash: prise, decodee: true }]);
+  await page.evaluate(async () => {
+    const hote = await window.hotePret;
+    hote.appeler = hote.__appelerReel;
+  });
+  await app.ouvrirNote(noteId);
+});
+
 test('export-pdf from the command line is printed by the running window', async () => {
   const pdf = path.join(dossier, 'visite.pdf');
   const { code, sortie } = await lancer(['--data', app.donnees, 'export-pdf', noteId, pdf], { env: environnement({ LANG: 'C' }) });
