@@ -1,5 +1,7 @@
 // The updater's host commands: `maj_verifier` and `maj_installer`, both on
-// the worker lane (network, hashing a package, the package manager).
+// the worker lane (network, hashing a package). The package manager then runs
+// as a process watched from the Qt thread: while it waits for the user's
+// consent, no worker is held.
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -21,8 +23,8 @@ namespace {
 // One installation at a time, whatever the page sends.
 std::atomic<bool> installationEnCours{false};
 
-struct FinInstallation {
-    ~FinInstallation() { installationEnCours = false; }
+struct Liberation {
+    ~Liberation() { installationEnCours = false; }
 };
 
 }  // namespace
@@ -38,11 +40,13 @@ void CommandesHote::majInstaller(const Json& arguments, Hote::Fin fin) {
         throw ErreurCommande(std::string(codes::kArgument), "argument manquant : version");
     if (installationEnCours.exchange(true))
         throw ErreurCommande(std::string(kCodeMaj), "une installation est déjà en cours");
-    FinInstallation liberer;
+    // Held until the installer has ended, wherever that happens.
+    auto liberer = std::make_shared<Liberation>();
 
-    QTemporaryDir dossier;
-    if (!dossier.isValid())
-        throw ErreurCommande(std::string(codes::kFichier), dossier.errorString().toStdString());
+    // The package stays until the installer has read it.
+    auto dossier = std::make_shared<QTemporaryDir>();
+    if (!dossier->isValid())
+        throw ErreurCommande(std::string(codes::kFichier), dossier->errorString().toStdString());
     std::shared_ptr<InstallateurPlateforme> installateur = creerInstallateurPlateforme();
 
     // Progress events at most once per percent (or per MiB when the size is
@@ -61,25 +65,30 @@ void CommandesHote::majInstaller(const Json& arguments, Hote::Fin fin) {
             },
             Qt::QueuedConnection);
     };
-    installerMaj(reglagesMaj(), version->get<std::string>(), *installateur,
-                 dossier.path().toStdString(), progression);
+    const std::filesystem::path paquet =
+        preparerInstallation(reglagesMaj(), version->get<std::string>(), *installateur,
+                             dossier->path().toStdString(), progression);
 
     // Installed: the program starts again once this one has gone. The window
     // closes its usual way, so what is being typed is stored first.
     QMetaObject::invokeMethod(
         this,
-        [this, installateur, fin] {
-            try {
-                installateur->relancer();
-            } catch (...) {
-                fin(false, reponseErreur(std::current_exception()));
-                return;
-            }
-            fin(true, nullptr);
-            if (services_.fenetre)
-                services_.fenetre->close();
-            else
-                QCoreApplication::quit();
+        [this, installateur, dossier, liberer, paquet, fin] {
+            installateur->installer(
+                paquet, [this, installateur, dossier, liberer, fin](std::exception_ptr erreur) {
+                    try {
+                        if (erreur) std::rethrow_exception(erreur);
+                        installateur->relancer();
+                    } catch (...) {
+                        fin(false, reponseErreur(std::current_exception()));
+                        return;
+                    }
+                    fin(true, nullptr);
+                    if (services_.fenetre)
+                        services_.fenetre->close();
+                    else
+                        QCoreApplication::quit();
+                });
         },
         Qt::QueuedConnection);
 }

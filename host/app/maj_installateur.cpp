@@ -1,7 +1,9 @@
 #include "host/app/maj_installateur.hpp"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include "core/base/erreur.hpp"
 
@@ -43,29 +45,58 @@ std::string InstallateurLinux::versionDuPaquet(const std::filesystem::path& paqu
     return processus.readAllStandardOutput().trimmed().toStdString();
 }
 
-void InstallateurLinux::installer(const std::filesystem::path& paquet) {
+void InstallateurLinux::installer(const std::filesystem::path& paquet, FinInstallation fin) {
     QStringList arguments = commande_;
     const QString programme = arguments.takeFirst();
     const QString chemin = QString::fromStdString(paquet.string());
     for (QString& argument : arguments)
         if (argument == QStringLiteral("{paquet}")) argument = chemin;
 
-    QProcess processus;
-    processus.setProcessChannelMode(QProcess::MergedChannels);
-    processus.start(programme, arguments);
-    if (!processus.waitForStarted())
-        echec(programme.toStdString() + " : " + processus.errorString().toStdString());
-    if (!processus.waitForFinished(kDelaiInstallationMs)) {
-        processus.kill();
-        processus.waitForFinished();
-        echec(programme.toStdString() + " : délai dépassé");
-    }
-    if (processus.exitStatus() != QProcess::NormalExit || processus.exitCode() != 0) {
-        // The installer's last words are what the log needs.
-        const QByteArray sortie = processus.readAll().right(2000);
-        echec(programme.toStdString() + " a échoué (" + std::to_string(processus.exitCode()) +
-              ") : " + sortie.toStdString());
-    }
+    // The process lives on this thread; its signals end the installation.
+    // `fin` runs once: a crash raises errorOccurred then finished.
+    auto* processus = new QProcess;
+    processus->setProcessChannelMode(QProcess::MergedChannels);
+    auto delai = std::make_shared<bool>(false);
+    auto terminer = [processus, fin = std::move(fin)](std::exception_ptr erreur) mutable {
+        if (!fin) return;
+        processus->disconnect();
+        processus->deleteLater();
+        auto rappel = std::move(fin);
+        fin = nullptr;
+        rappel(std::move(erreur));
+    };
+    auto terminerPartage = std::make_shared<decltype(terminer)>(std::move(terminer));
+    const std::string nom = programme.toStdString();
+    auto erreur = [nom](const std::string& detail) {
+        return std::make_exception_ptr(Erreur(std::string(kCodeInstallation), nom + detail));
+    };
+
+    QObject::connect(
+        processus, &QProcess::errorOccurred, processus,
+        [processus, terminerPartage, erreur](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                (*terminerPartage)(erreur(" : " + processus->errorString().toStdString()));
+        });
+    QObject::connect(
+        processus, &QProcess::finished, processus,
+        [processus, terminerPartage, erreur, delai](int code, QProcess::ExitStatus statut) {
+            if (*delai) return (*terminerPartage)(erreur(" : délai dépassé"));
+            if (statut != QProcess::NormalExit || code != 0) {
+                // The installer's last words are what the log needs.
+                const QByteArray sortie = processus->readAll().right(2000);
+                return (*terminerPartage)(
+                    erreur(" a échoué (" + std::to_string(code) + ") : " + sortie.toStdString()));
+            }
+            (*terminerPartage)(nullptr);
+        });
+    auto* minuterie = new QTimer(processus);
+    minuterie->setSingleShot(true);
+    QObject::connect(minuterie, &QTimer::timeout, processus, [processus, delai] {
+        *delai = true;
+        processus->kill();
+    });
+    minuterie->start(kDelaiInstallationMs);
+    processus->start(programme, arguments);
 }
 
 void InstallateurLinux::relancer() {
@@ -86,6 +117,20 @@ void InstallateurLinux::lancerApres(qint64 pid, const QString& programme,
     script << arguments;
     if (!QProcess::startDetached(QStringLiteral("/bin/sh"), script))
         echec("le programme n'a pas pu être relancé");
+}
+
+void installerEtAttendre(InstallateurPlateforme& installateur,
+                         const std::filesystem::path& paquet) {
+    QEventLoop boucle;
+    std::exception_ptr resultat;
+    bool fini = false;
+    installateur.installer(paquet, [&](std::exception_ptr erreur) {
+        resultat = std::move(erreur);
+        fini = true;
+        boucle.quit();
+    });
+    if (!fini) boucle.exec();
+    if (resultat) std::rethrow_exception(resultat);
 }
 
 std::unique_ptr<InstallateurPlateforme> creerInstallateurPlateforme() {

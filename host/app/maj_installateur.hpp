@@ -21,7 +21,9 @@
 // "windows-x86_64-msi" (core/maj/publication.cpp).
 
 #include <QStringList>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +31,10 @@
 namespace fieldleaf {
 
 inline constexpr std::string_view kCodeInstallation = "installation";
+
+// Called once when an installation has ended: no exception when it succeeded,
+// else the Erreur "installation".
+using FinInstallation = std::function<void(std::exception_ptr)>;
 
 class InstallateurPlateforme {
   public:
@@ -39,8 +45,11 @@ class InstallateurPlateforme {
     // it must be the offered one, or an older signed package could be passed
     // off under a newer number. Throws Erreur "installation" when unreadable.
     virtual std::string versionDuPaquet(const std::filesystem::path& paquet) = 0;
-    // Installs the package; blocks until done. Throws Erreur "installation".
-    virtual void installer(const std::filesystem::path& paquet) = 0;
+    // Starts installing the package and returns at once: the system's
+    // installer may wait minutes for the user's consent, and no thread should
+    // be held meanwhile. `fin` is called on this thread, whose Qt event loop
+    // must run (a program that cannot start may report it at once).
+    virtual void installer(const std::filesystem::path& paquet, FinInstallation fin) = 0;
     // Starts the program again once this process has ended.
     virtual void relancer() = 0;
 };
@@ -55,7 +64,7 @@ class InstallateurLinux : public InstallateurPlateforme {
     std::string extension() const override { return ".deb"; }
     // dpkg-deb's Version field.
     std::string versionDuPaquet(const std::filesystem::path& paquet) override;
-    void installer(const std::filesystem::path& paquet) override;
+    void installer(const std::filesystem::path& paquet, FinInstallation fin) override;
     void relancer() override;
 
     // Starts `programme` with `arguments` once the process `pid` has ended.
@@ -65,6 +74,10 @@ class InstallateurLinux : public InstallateurPlateforme {
     QStringList commande_;
     QString programme_;  // read before the package replaces it
 };
+
+// Runs `installateur` and waits for it in a local event loop; throws its
+// Erreur. For callers without an event loop of their own (tests, tools).
+void installerEtAttendre(InstallateurPlateforme& installateur, const std::filesystem::path& paquet);
 
 // This system's installer, with FIELDLEAF_INSTALLATEUR_MAJ applied when set.
 std::unique_ptr<InstallateurPlateforme> creerInstallateurPlateforme();

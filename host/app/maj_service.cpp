@@ -72,9 +72,10 @@ std::filesystem::path preparerPaquet(const ReglagesMaj& reglages, const Publicat
     return paquet;
 }
 
-void installerMaj(const ReglagesMaj& reglages, const std::string& version,
-                  InstallateurPlateforme& installateur, const std::filesystem::path& dossier,
-                  const ProgressionMaj& progression) {
+std::filesystem::path preparerInstallation(const ReglagesMaj& reglages, const std::string& version,
+                                           InstallateurPlateforme& installateur,
+                                           const std::filesystem::path& dossier,
+                                           const ProgressionMaj& progression) {
     const auto publication = verifierMaj(reglages);
     if (!publication || publication->version != version)
         throw Erreur(std::string(kCodeMaj), "la version " + version + " n'est plus proposée");
@@ -84,7 +85,14 @@ void installerMaj(const ReglagesMaj& reglages, const std::string& version,
     if (!estVersionDuPaquet(versionPaquet, publication->version))
         throw Erreur(std::string(kCodeMaj), "le paquet est en version " + versionPaquet +
                                                 ", le document annonce " + publication->version);
-    installateur.installer(paquet);
+    return paquet;
+}
+
+void installerMaj(const ReglagesMaj& reglages, const std::string& version,
+                  InstallateurPlateforme& installateur, const std::filesystem::path& dossier,
+                  const ProgressionMaj& progression) {
+    installerEtAttendre(
+        installateur, preparerInstallation(reglages, version, installateur, dossier, progression));
 }
 
 }  // namespace fieldleaf

@@ -42,9 +42,16 @@ std::filesystem::path preparerPaquet(const ReglagesMaj& reglages, const Publicat
                                      const std::string& extension,
                                      const ProgressionMaj& progression);
 
-// Asks again for the document, checks it still offers `version`, then
-// prepares the package and installs it. Throws Erreur "maj" when `version`
-// is no longer the offered release.
+// Asks again for the document, checks it still offers `version`, prepares
+// the package and checks the version it declares: returns the package, ready
+// for the installer. Throws Erreur "maj" when `version` is no longer the
+// offered release or the package is another version.
+std::filesystem::path preparerInstallation(const ReglagesMaj& reglages, const std::string& version,
+                                           InstallateurPlateforme& installateur,
+                                           const std::filesystem::path& dossier,
+                                           const ProgressionMaj& progression);
+
+// preparerInstallation, then the installer, waited for here.
 void installerMaj(const ReglagesMaj& reglages, const std::string& version,
                   InstallateurPlateforme& installateur, const std::filesystem::path& dossier,
                   const ProgressionMaj& progression);

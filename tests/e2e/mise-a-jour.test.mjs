@@ -1,8 +1,8 @@
 // The update offer on the real program, against a release document served
 // here (FIELDLEAF_ADRESSE_MAJ): a newer release shows the banner; its package
 // is signed with a key that is not the program's, so installing it is refused
-// — the download happened, nothing was installed, the button comes back and
-// the failure toast says so.
+// — the download happened (its progress bar advanced while it ran), nothing
+// was installed, the button comes back and the failure toast says so.
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -21,9 +21,12 @@ let app;
 let serveur;
 let dossier;
 let document;
-// The package is held back until the test has seen the button while installing.
+// The package is held back until the test has seen the button while
+// installing, then sent in two halves: the progress bar is read in between.
 let liberer;
 const paquetLibere = new Promise((r) => (liberer = r));
+let finir;
+const finLiberee = new Promise((r) => (finir = r));
 
 before(async () => {
   dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-maj-'));
@@ -42,9 +45,12 @@ before(async () => {
       reponse.writeHead(200, { 'content-type': 'application/json' });
       reponse.end(JSON.stringify(document));
     } else if (requete.url === '/telechargements/fieldleaf_1.8.0_amd64.deb') {
-      void paquetLibere.then(() => {
-        reponse.writeHead(200, { 'content-length': String(300 * 1024) });
-        reponse.end(readFileSync(paquet));
+      const octets = readFileSync(paquet);
+      void paquetLibere.then(async () => {
+        reponse.writeHead(200, { 'content-length': String(octets.length) });
+        reponse.write(octets.subarray(0, octets.length / 2));
+        await finLiberee;
+        reponse.end(octets.subarray(octets.length / 2));
       });
     } else {
       reponse.writeHead(404);
@@ -85,13 +91,26 @@ test('a newer release shows the banner; a package not signed by our key is refus
     await page.$eval('.bandeau-maj button', (b) => [b.textContent, b.disabled]),
     [FR.miseAJour.enCours, true],
   );
+  // Indeterminate until the size is known, then half way.
+  assert.deepEqual(
+    await page.$eval('.bandeau-maj button + progress', (p) => [p.getAttribute('aria-label'), p.hasAttribute('value')]),
+    [FR.miseAJour.progression, false],
+  );
   liberer();
+  await app.attendre(() => (document.querySelector('.bandeau-maj progress')?.value ?? 0) >= 0.5);
+  assert.equal(await page.$eval('.bandeau-maj progress', (p) => p.value), 0.5);
+  assert.deepEqual(
+    await page.$eval('.bandeau-maj button', (b) => [b.textContent, b.disabled]),
+    [FR.miseAJour.enCours, true],
+  );
+  finir();
   await app.attendre(() => (window.__toasts ?? []).length >= 1);
   assert.deepEqual(await app.toasts(), [FR.miseAJour.echec]);
   assert.deepEqual(
     await page.$eval('.bandeau-maj button', (b) => [b.textContent, b.disabled]),
     [FR.miseAJour.installer, false],
   );
+  assert.equal(await page.$('.bandeau-maj progress'), null);
   assert.equal(existsSync(path.join(dossier, 'installe')), false, 'the installer never ran');
   // The package was downloaded whole before it was refused.
   const etapes = (await app.evenements()).filter((e) => e.nom === 'maj-progression');

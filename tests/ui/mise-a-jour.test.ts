@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { offrirMiseAJour, planifierMiseAJour } from '../../ui/src/browser/shell/mise-a-jour';
+import { fractionTelechargee, offrirMiseAJour, planifierMiseAJour } from '../../ui/src/browser/shell/mise-a-jour';
 import type { MiseAJourDisponible, Plateforme } from '../../ui/src/common/plateforme';
 import { attendre } from './aides/faux-hote';
 
@@ -53,6 +53,48 @@ describe('update offer', () => {
     expect(bouton.textContent).toBe('miseAJour.installer');
     expect(document.querySelector('.toast')?.textContent).toBe('miseAJour.echec');
     expect(console.error).toHaveBeenCalled();
+  });
+
+  test('while installing, a progress bar beside the button follows the download, indeterminate until the size is known', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let annoncer!: (recu: number, total: number) => void;
+    let echouer!: (e: Error) => void;
+    const lancer = (progression?: (recu: number, total: number) => void) =>
+      new Promise<void>((_, r) => {
+        annoncer = progression!;
+        echouer = r;
+      });
+    await offrirMiseAJour(racine(), plateforme(async () => ({ version: '1.8.0', integree: true, lancer })));
+    const bouton = document.querySelector<HTMLButtonElement>('.bandeau-maj button')!;
+    expect(document.querySelector('.bandeau-maj progress')).toBeNull();
+    bouton.click();
+    const barre = document.querySelector<HTMLProgressElement>('.bandeau-maj progress')!;
+    expect(barre.previousElementSibling).toBe(bouton);
+    expect(barre.getAttribute('aria-label')).toBe('miseAJour.progression');
+    expect(barre.hasAttribute('value')).toBe(false);
+    annoncer(1 << 20, -1);
+    expect(barre.hasAttribute('value')).toBe(false);
+    annoncer(100, 400);
+    expect(barre.value).toBeCloseTo(0.25);
+    annoncer(400, 400);
+    expect(barre.value).toBeCloseTo(1);
+    // The button keeps its label and stays disabled throughout.
+    expect([bouton.textContent, bouton.disabled]).toEqual(['miseAJour.enCours', true]);
+    echouer(new Error('signature'));
+    await attendre(1);
+    expect(document.querySelector('.bandeau-maj progress')).toBeNull();
+  });
+
+  test.each([
+    [0, 1000, 0],
+    [250, 1000, 0.25],
+    [1000, 1000, 1],
+    [1500, 1000, 1],
+    [10, -1, null],
+    [10, 0, null],
+    [Number.NaN, 1000, null],
+  ])('fraction of %d of %d bytes is %s', (recu, total, attendu) => {
+    expect(fractionTelechargee(recu, total)).toBe(attendu);
   });
 
   test('asks 5 s after start, then every 24 hours', async () => {

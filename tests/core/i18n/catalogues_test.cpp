@@ -231,7 +231,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
     {"nomsGroupes",
      {"titre", "aide", "ajouter", "enregistrer", "origine", "origineQuestion", "origineOui", "vide",
       "nom", "monter", "descendre", "supprimer"}},
-    {"miseAJour", {"texte", "installer", "enCours", "echec"}},
+    {"miseAJour", {"texte", "installer", "enCours", "progression", "echec"}},
     {"sauvegarde",
      {"titre",       "texte",       "sauvegarder",  "enCours",     "restaurer",
       "derniere",    "jamais",      "aide",         "erreur",      "illisible",

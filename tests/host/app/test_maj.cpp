@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -306,6 +307,98 @@ TEST_F(Maj, AFailingInstallerIsReported) {
                   "installation")
             << commande.join(' ').toStdString();
     }
+}
+
+// The installer as a process watched from the event loop, with small shell
+// scripts standing for the system's package installer.
+class MajInstallateur : public ::testing::Test {
+  protected:
+    // An executable script in the test's folder.
+    QString script(const char* nom, const std::string& corps, bool executable = true) {
+        const QString chemin = dossier_.path() + "/" + nom;
+        ecrireFichier(chemin.toStdString(), "#!/bin/sh\n" + corps);
+        if (executable)
+            QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return chemin;
+    }
+
+    // Runs the event loop until `fin` came, at most 10 s; the error's code
+    // and message ("" when it succeeded).
+    static std::pair<std::string, std::string> attendre(bool& fini, std::exception_ptr& erreur) {
+        for (int i = 0; i < 1000 && !fini; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        EXPECT_TRUE(fini) << "the installer never reported its end";
+        if (!erreur) return {"", ""};
+        try {
+            std::rethrow_exception(erreur);
+        } catch (const Erreur& e) {
+            return {e.code(), e.what()};
+        }
+    }
+
+    QTemporaryDir dossier_;
+};
+
+TEST_F(MajInstallateur, FailuresToStartOrNonZeroExitsAreInstallationErrors) {
+    const std::string paquet = (dossier_.path() + "/paquet.deb").toStdString();
+    struct Cas {
+        const char* quoi;
+        QStringList commande;
+        std::string attendu;  // in the message
+    };
+    const Cas cas[] = {
+        {"exits 3",
+         {script("refuse", "echo 'dpkg: dependency problems' >&2; exit 3\n")},
+         "(3) : dpkg: dependency problems"},
+        {"not executable", {script("interdit", "exit 0\n", false)}, "interdit"},
+        {"missing", {dossier_.path() + "/absent"}, "absent"},
+        {"killed", {script("tue", "kill -9 $$\n")}, "a échoué"},
+    };
+    for (const auto& c : cas) {
+        InstallateurLinux installateur(c.commande);
+        bool fini = false;
+        std::exception_ptr erreur;
+        installateur.installer(paquet, [&](std::exception_ptr e) {
+            EXPECT_FALSE(fini) << c.quoi << ": reported twice";
+            fini = true;
+            erreur = std::move(e);
+        });
+        const auto [code, message] = attendre(fini, erreur);
+        EXPECT_EQ(code, "installation") << c.quoi;
+        EXPECT_NE(message.find(c.attendu), std::string::npos) << c.quoi << ": " << message;
+        // Nothing more arrives afterwards (a crash raises two signals).
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+TEST_F(MajInstallateur, ReturnsAtOnceAndReportsWhenThePackageIsInstalled) {
+    // Waits for a go, as pkexec waits for the user's consent, then records
+    // its argument.
+    const QString installeur = script(
+        "installe", "while [ ! -e \"$1.go\" ]; do sleep 0.05; done; echo \"$1\" > \"$1.fait\"\n");
+    const std::string paquet = (dossier_.path() + "/avec espace.deb").toStdString();
+    InstallateurLinux installateur({installeur, "{paquet}"});
+    bool fini = false;
+    std::exception_ptr erreur;
+    installateur.installer(paquet, [&](std::exception_ptr e) {
+        fini = true;
+        erreur = std::move(e);
+    });
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    EXPECT_FALSE(fini) << "reported before the installer ended";
+    ecrireFichier(paquet + ".go", "");
+    EXPECT_EQ(attendre(fini, erreur).first, "");
+    EXPECT_EQ(lireFichier(paquet + ".fait"), paquet + "\n");
+
+    // The blocking form gives the same result for the callers without a loop.
+    fs::remove(paquet + ".fait");
+    installerEtAttendre(installateur, paquet);
+    EXPECT_EQ(lireFichier(paquet + ".fait"), paquet + "\n");
 }
 
 TEST(MajRelance, TheProgramStartsOnceTheOldProcessHasGone) {

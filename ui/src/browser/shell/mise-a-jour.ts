@@ -10,6 +10,15 @@ import type { Plateforme } from '../../common/plateforme';
 export const PREMIERE_OFFRE_MS = 5000;
 export const INTERVALLE_OFFRE_MS = 86_400_000;
 
+/**
+ * The fraction of the package received, for a <progress> value; null while
+ * the size is unknown (the element then shows an indeterminate bar).
+ */
+export function fractionTelechargee(recu: number, total: number): number | null {
+  if (!(total > 0) || !Number.isFinite(total) || !Number.isFinite(recu)) return null;
+  return Math.min(1, Math.max(0, recu / total));
+}
+
 export async function offrirMiseAJour(racine: HTMLElement, plateforme: Plateforme): Promise<void> {
   const disponible = await plateforme.miseAJour().catch(() => null);
   if (!disponible || document.querySelector('.bandeau-maj')) return;
@@ -17,10 +26,18 @@ export async function offrirMiseAJour(racine: HTMLElement, plateforme: Plateform
   bouton.addEventListener('click', async () => {
     bouton.disabled = true;
     bouton.textContent = t('miseAJour.enCours');
+    // Indeterminate (no value) until the host knows the package's size.
+    const progression = h('progress', { max: '1', 'aria-label': t('miseAJour.progression') });
+    bouton.after(progression);
     try {
-      await disponible.lancer();
+      await disponible.lancer((recu, total) => {
+        const fraction = fractionTelechargee(recu, total);
+        if (fraction === null) progression.removeAttribute('value');
+        else progression.value = fraction;
+      });
     } catch (e) {
       console.error(e);
+      progression.remove();
       bouton.disabled = false;
       bouton.textContent = t('miseAJour.installer');
       toast(t('miseAJour.echec'));
