@@ -4,7 +4,7 @@
 
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { actionsExport } from '../../../ui/src/browser/export/actions';
-import { imprimerNote, titreImpression } from '../../../ui/src/browser/export/impression';
+import { imagesDecodees, imprimerNote, titreImpression } from '../../../ui/src/browser/export/impression';
 import { exporterWordNote } from '../../../ui/src/browser/export/word';
 import { Depot } from '../../../ui/src/common/depot';
 import { creerPlateforme, type Plateforme } from '../../../ui/src/common/plateforme';
@@ -107,6 +107,30 @@ describe('print export', () => {
     }
     const demande = appel('miseEnPageImpression')?.args;
     expect(demande).toEqual({ noteId: 'n1', ...CHOIX, langue: 'fr' });
+  });
+
+  test('the wait for pictures ends when each has decoded or failed, and asks each once', async () => {
+    const racine = document.createElement('div');
+    const appels: string[] = [];
+    let finir: () => void = () => {};
+    for (const [nom, decode] of [
+      ['bonne', () => new Promise<void>((r) => (finir = r))],
+      ['cassee', () => Promise.reject(new Error('EncodingError'))],
+    ] as const) {
+      const img = document.createElement('img');
+      img.decode = () => {
+        appels.push(nom);
+        return decode();
+      };
+      racine.append(img);
+    }
+    let fini = false;
+    const attente = imagesDecodees(racine).then(() => (fini = true));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(fini).toBe(false);
+    finir();
+    await attente;
+    expect(appels).toEqual(['bonne', 'cassee']);
   });
 
   test.each([
