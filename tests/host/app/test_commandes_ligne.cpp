@@ -154,6 +154,14 @@ TEST(CommandesLigne, LeRelaisQuiTientLeDossierExecuteLaCommande) {
     Sortie import = lancer({"--data", d, "import", t + "/visite.brivane"});
     EXPECT_EQ(import.code, 0) << import.erreurs.toStdString();
     EXPECT_EQ(import.sortie.size(), 36);
+    // A Word document needs no web engine; a PDF does, which the hub has not.
+    Sortie word = lancer({"--data", d, "export-word", import.sortie, t + "/n.docx"});
+    EXPECT_EQ(word.code, 0) << word.erreurs.toStdString();
+    EXPECT_TRUE(archiveSaine(t + "/n.docx"));
+    Sortie pdf = lancer({"--data", d, "export-pdf", import.sortie, t + "/n.pdf"});
+    EXPECT_EQ(pdf.code, 1);
+    EXPECT_TRUE(pdf.erreurs.contains("--headless")) << pdf.erreurs.toStdString();
+    EXPECT_FALSE(QFile::exists(t + "/n.pdf"));
 
     relais.terminate();
     ASSERT_TRUE(relais.waitForFinished(kAttenteMs));
