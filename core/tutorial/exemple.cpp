@@ -53,6 +53,7 @@ std::string langueExemple(Depot& depot, const std::vector<std::string>& languesS
 
 bool exempleAuDemarrage(Depot& depot, const std::vector<std::string>& languesSysteme) {
     if (!depot.neuf()) return false;
+    if (const char* sans = std::getenv("FIELDLEAF_SANS_EXEMPLE"); sans && *sans) return false;
     const i18n::Localisation textes{langueExemple(depot, languesSysteme)};
     return ajouterExemple(depot, constructeurDe(depot, textes), true);
 }

@@ -58,7 +58,9 @@ std::string afficherExemple(Depot& depot, bool premierDemarrage, std::string_vie
 std::string langueExemple(Depot& depot, const std::vector<std::string>& languesSysteme);
 
 // At start-up: the tutorial with the fixed stamp when this opening created a
-// brand-new store; nothing otherwise. Returns whether it stored.
+// brand-new store; nothing otherwise, or when the environment variable
+// FIELDLEAF_SANS_EXEMPLE is set and not empty (tests of other features that
+// expect an empty new store). Returns whether it stored.
 bool exempleAuDemarrage(Depot& depot, const std::vector<std::string>& languesSysteme);
 
 // The preferred languages read from the environment as a POSIX system gives

@@ -5,9 +5,13 @@
 #include <future>
 #include <utility>
 
+#include <QLocale>
+#include <QStringList>
+
 #include "core/model/horloge.hpp"
 #include "core/pont/aiguilleur.hpp"
 #include "core/repository/moteur.hpp"
+#include "core/tutorial/tutoriel.hpp"
 #include "host/lan/hub_lan.hpp"
 #include "host/lan/interfaces.hpp"
 
@@ -33,6 +37,19 @@ struct MoteurHote::Etat {
             if (pendantOuverture) pendantOuverture(part);
         }
         ouverture.get();
+        // A brand-new store starts with the tutorial, in the language the page
+        // will choose (the setting, else the system's). A failure here must not
+        // stop the start.
+        std::vector<std::string> langues;
+        for (const QString& l : QLocale::system().uiLanguages()) langues.push_back(l.toStdString());
+        moteur
+            .executer([&langues](Depot& depot) {
+                try {
+                    tutoriel::exempleAuDemarrage(depot, langues);
+                } catch (const std::exception&) {
+                }
+            })
+            .get();
         aiguilleur = std::make_unique<Aiguilleur>(moteur, Aiguilleur::filsParDefaut());
         OptionsHub options;
         if (port) options.port = *port;

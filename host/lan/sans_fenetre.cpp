@@ -7,6 +7,7 @@
 
 #include "core/repository/moteur.hpp"
 #include "core/sync/code_synchro.hpp"
+#include "core/tutorial/tutoriel.hpp"
 #include "host/lan/commandes_locales.hpp"
 #include "host/lan/hub_lan.hpp"
 
@@ -36,6 +37,13 @@ int executerSansFenetre(const std::filesystem::path& dossierDonnees, std::uint16
                         std::cerr << "mise à jour des notes : " << dizaine * 10 << " %"
                                   << std::endl;
                     });
+                    // A brand-new store starts with the tutorial, in the
+                    // language of the setting or of the environment.
+                    try {
+                        tutoriel::exempleAuDemarrage(depot, tutoriel::languesEnvironnement());
+                    } catch (const std::exception& e) {
+                        std::cerr << "note d'exemple : " << e.what() << std::endl;
+                    }
                     return std::make_pair(depot.appareil(), codeSynchro(depot));
                 })
                 .get();

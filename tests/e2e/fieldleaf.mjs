@@ -37,7 +37,11 @@ export function portLibre() {
   });
 }
 
-/** Environment for a program run: the web view's settings for root under Xvfb. */
+/**
+ * Environment for a program run: the web view's settings for root under Xvfb.
+ * A new data folder starts empty, without the tutorial note, unless the test
+ * passes FIELDLEAF_SANS_EXEMPLE: '' (the tutorial's own test does).
+ */
 export function environnement(supplement = {}) {
   if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
     throw new Error('no DISPLAY: run the end-to-end tests under xvfb-run');
@@ -46,6 +50,7 @@ export function environnement(supplement = {}) {
     ...process.env,
     QTWEBENGINE_DISABLE_SANDBOX: '1',
     QTWEBENGINE_CHROMIUM_FLAGS: process.env.QTWEBENGINE_CHROMIUM_FLAGS ?? '--disable-gpu',
+    FIELDLEAF_SANS_EXEMPLE: '1',
     ...supplement,
   };
 }

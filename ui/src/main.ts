@@ -3,6 +3,7 @@
 import { ouvrirCanal } from './browser/canal';
 import { brancherExport } from './browser/export/brancher';
 import { brancherVisionneuse } from './browser/photos/visionneuse';
+import { brancherTutoriel } from './browser/reglages/tutoriel';
 import { brancherEchange } from './browser/sauvegarde/brancher';
 import { demarrer } from './browser/shell/shell';
 import { CATALOGUES } from './common/catalogues';
@@ -21,6 +22,7 @@ async function principal(): Promise<void> {
   const depot = new Depot(pont);
   await chargerTheme(depot).catch((e) => console.error('theme:', e));
   brancherVisionneuse();
+  brancherTutoriel();
   brancherEchange(depot, plateforme);
   brancherExport(depot, plateforme);
   await demarrer(racine, depot, plateforme, CATALOGUES);

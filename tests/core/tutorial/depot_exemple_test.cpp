@@ -53,6 +53,15 @@ TEST_F(ExempleTest, ABrandNewStoreHoldsExactlyTheUntouchedTutorialWithItsFiles) 
     EXPECT_GT(depot.tic(), std::string(kTamponExemple));
 }
 
+TEST_F(ExempleTest, TheTestSwitchLeavesABrandNewStoreEmpty) {
+    setenv("FIELDLEAF_SANS_EXEMPLE", "1", 1);
+    EXPECT_FALSE(tutoriel::exempleAuDemarrage(depot, {"fr"}));
+    setenv("FIELDLEAF_SANS_EXEMPLE", "", 1);
+    EXPECT_TRUE(depot.notes().empty());
+    EXPECT_TRUE(tutoriel::exempleAuDemarrage(depot, {"fr"})) << "an empty value does not count";
+    unsetenv("FIELDLEAF_SANS_EXEMPLE");
+}
+
 TEST_F(ExempleTest, OnlyABrandNewStoreGetsItAtStartUp) {
     depot.creer();
     Stockage autre(dossier.chemin());

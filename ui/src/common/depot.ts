@@ -75,6 +75,8 @@ export class Depot {
   // Store state
   appareil() { return this.a<string>('appareil'); }
   neuf() { return this.a<boolean>('neuf'); }
+  /** The tutorial note in `langue`, made again when it was deleted; answers its id. */
+  ajouterExemple(langue: string) { return this.a<string>('ajouterExemple', { langue }); }
   proprietaire() { return this.a<string>('proprietaire'); }
   lireMeta<T>(cle: string, defaut: T) { return this.a<T>('lireMeta', { cle, defaut }); }
   ecrireMeta(cle: string, valeur: unknown) { return this.a<null>('ecrireMeta', { cle, valeur }); }

@@ -17,7 +17,7 @@ export interface CibleExport {
 }
 
 export interface Crochets {
-  /** Adds the tutorial note to a brand-new store (start-up) or puts it back; answers its id. */
+  /** Puts the tutorial note back when it was deleted (the settings' button); answers its id. */
   tutoriel: ((depot: Depot) => Promise<string | null>) | null;
   /**
    * Imports a note file handed over by the host ({chemin, base64}) or picked by

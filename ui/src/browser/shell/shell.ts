@@ -33,15 +33,14 @@ export interface Shell {
 
 export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Plateforme, catalogues: Catalogues): Promise<Shell> {
   // 1. The host opened the repository before the page loaded; read what it knows.
-  const [appareil, neuf] = await Promise.all([depot.appareil(), depot.neuf()]);
+  const appareil = await depot.appareil();
 
   // 2. Language.
   const systeme = await languesSysteme(plateforme);
   let choixLangue = await depot.lireMeta<string>('langue', 'auto');
   document.documentElement.lang = await initialiser(choixLangue, systeme, catalogues);
 
-  // 3. Tutorial note for a brand-new store.
-  if (neuf && crochets.tutoriel) await crochets.tutoriel(depot).catch(() => undefined);
+  // 3. The core put the tutorial note into a brand-new store when it opened it.
 
   // 4. List state and stack.
   const etat = await lireEtatListe(depot);
