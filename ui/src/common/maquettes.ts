@@ -11,9 +11,6 @@ export function nomFichierMaquette(nom: string | null | undefined): string {
   return `${n || 'maquette'}.ifc`;
 }
 
-/** MIME type of a shared model. */
-export const TYPE_MAQUETTE = 'application/x-step';
-
 /** The catalogue key and values of the message for a file that could not be added. */
 export function messageIntakeMaquette(
   e: unknown,
