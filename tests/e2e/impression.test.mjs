@@ -10,7 +10,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,6 +19,7 @@ import { demarrer, environnement, lancer } from './fieldleaf.mjs';
 const ici = path.dirname(fileURLToPath(import.meta.url));
 const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const ATTENTE = { timeout: 30_000 };
+const CAPTURES = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
 const ACTIONS = ['🖨️ ' + FR.menuNote.exportPdf, '📝 ' + FR.menuNote.exportWord, '📤 ' + FR.menuNote.envoyerBrivane];
 let app;
 let page;
@@ -111,6 +112,8 @@ test('the list\'s export sheet and the note menu offer the three actions in orde
   await page.waitForSelector('.sheet-backdrop', ATTENTE);
   const menu = await boutonsFeuille();
   assert.deepEqual(menu.filter((t) => ACTIONS.includes(t)), ACTIONS);
+  mkdirSync(CAPTURES, { recursive: true });
+  await page.screenshot({ path: path.join(CAPTURES, 'impression-menu.png') });
   assert.ok(menu.indexOf(ACTIONS[0]) < menu.indexOf(ACTIONS[2]));
   await page.evaluate(() => document.querySelectorAll('.sheet-backdrop').forEach((f) => f.remove()));
 });
