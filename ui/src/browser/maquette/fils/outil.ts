@@ -51,21 +51,23 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
 
   const filTrace = () => fils.find((f) => f.id === trace) ?? null;
 
+  // Built once: rebuilt on every frame of the preview, its buttons would miss clicks.
+  const mesure = h('strong');
+  const reserveBandeau = document.createTextNode('');
+  const aideBandeau = h('small');
+  const annuler = h('button', { type: 'button', class: 'maquette-fils-annuler', onclick: () => enleverDernier() }, '↶ ', t('fils.annulerPoint'));
+  const finir = h('button', { type: 'button', class: 'maquette-fils-terminer primaire', onclick: () => arreterTrace() }, '✓ ', t('fils.terminer'));
+  bandeau.append(h('div', { class: 'maquette-fils-mesure' }, mesure, reserveBandeau), aideBandeau, h('div', { class: 'maquette-fils-boutons' }, annuler, finir));
+
   const majBandeau = (enPlus = 0) => {
     const fil = filTrace();
     bandeau.hidden = !fil;
     if (!fil) return;
     const tracee = longueurTracee(fil.points);
-    const reserve = fil.reserve > 0 && tracee > 0 ? ` (+ ${texteLongueur(fil.reserve, langue())})` : '';
-    const annuler = h('button', { type: 'button', class: 'maquette-fils-annuler', disabled: fil.points.length === 0 }, '↶ ', t('fils.annulerPoint'));
-    annuler.addEventListener('click', () => enleverDernier());
-    const terminer = h('button', { type: 'button', class: 'maquette-fils-terminer primaire' }, '✓ ', t('fils.terminer'));
-    terminer.addEventListener('click', () => arreterTrace());
-    bandeau.replaceChildren(
-      h('div', { class: 'maquette-fils-mesure' }, h('strong', null, `${fil.nom || t('fils.sansNom')} : ${texteLongueur(tracee + enPlus, langue())}`), reserve),
-      h('small', null, fil.points.length ? t('fils.aideSuite') : t('fils.aideDebut')),
-      h('div', { class: 'maquette-fils-boutons' }, annuler, terminer),
-    );
+    mesure.textContent = `${fil.nom || t('fils.sansNom')} : ${texteLongueur(tracee + enPlus, langue())}`;
+    reserveBandeau.data = fil.reserve > 0 && tracee > 0 ? ` (+ ${texteLongueur(fil.reserve, langue())})` : '';
+    aideBandeau.textContent = fil.points.length ? t('fils.aideSuite') : t('fils.aideDebut');
+    annuler.disabled = fil.points.length === 0;
   };
 
   const redessiner = () => {
@@ -179,6 +181,8 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
   const surSurvol = (e: PointerEvent) => {
     if (glisse) return;
     if (e.buttons !== 0 || trace === null) return;
+    // Over the banner or a flash the pointer is not on the model.
+    if (e.target !== moteur.surface) return surSortie();
     survol = { x: e.clientX, y: e.clientY, alt: e.altKey };
     if (!image) image = requestAnimationFrame(apercu);
   };
@@ -272,7 +276,10 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
       return true;
     },
     touche(e) {
-      if (dansUnChamp(e) && racine.contains(e.target as Node)) return true;
+      const cible = e.target as HTMLElement | null;
+      const chezNous = !!cible && (racine.contains(cible) || bandeau.contains(cible));
+      // Typing in a field, or pressing a focused button of the tool.
+      if (chezNous && (dansUnChamp(e) || (cible.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')))) return true;
       if (trace === null || dansUnChamp(e)) return false;
       const annuler = e.key === 'Backspace' || ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'z');
       if (e.key === 'Escape' || e.key === 'Enter') arreterTrace();
