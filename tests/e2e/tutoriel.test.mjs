@@ -85,7 +85,7 @@ test('the tutorial opens with its groups, the drawn photo and the three pictures
   assert.equal(vue.gras, 'groupe', 'the intro card is shown formatted');
   assert.equal(vue.documents, 2, 'the PDF and the model');
   await page.screenshot({ path: `${PHOTOS}/tutoriel-note.png` });
-  await page.evaluate(() => document.querySelector('.ecran-note .photo-block')?.scrollIntoView({ block: 'start' }));
+  await page.evaluate(() => document.querySelector('.ecran-note .photo-block')?.scrollIntoView({ block: 'center' }));
   await page.screenshot({ path: `${PHOTOS}/tutoriel-note-photos.png` });
   // Further down: the PDF and model cards.
   await page.evaluate(() => document.querySelector('.ecran-note .pdf-block')?.scrollIntoView({ block: 'start' }));

@@ -122,6 +122,36 @@ TEST_F(ExempleTest, AfterDeletionTheSettingsRebuildItWithAFreshStampInTheirLangu
     EXPECT_EQ((*pdf)["nom"], "beispiel-fieldleaf.pdf");
 }
 
+TEST_F(ExempleTest, ItsLessonsWorkOnTheStoredNote) {
+    tutoriel::exempleAuDemarrage(depot, {"fr"});
+    const Json note = stockee(kIdExemple);
+    const Json& dessin = note["blocs"][6];
+    const Json& fusion = note["blocs"][8];
+
+    // Removing the drawing brings back the undrawn picture, stored with the note.
+    auto apres =
+        depot.enregistrerDessin(kIdExemple, texteDe(dessin, "id"), std::nullopt, Json::array());
+    ASSERT_TRUE(apres);
+    const Json& photo = (*apres)["blocs"][6];
+    EXPECT_EQ(photo["cle"], dessin["origine"]);
+    EXPECT_FALSE(photo.contains("origine"));
+    EXPECT_TRUE(stockage.lireFichier(texteDe(photo, "cle")));
+
+    // Splitting the merged card gives three photo cards in the same group.
+    apres = depot.defusionner(kIdExemple, {texteDe(fusion, "id")});
+    ASSERT_TRUE(apres);
+    const Json& blocs = (*apres)["blocs"];
+    int dansLeGroupe = 0;
+    for (const Json& carte : blocs)
+        if (texteEgal(carte, "groupe", texteDe(fusion, "groupe"))) {
+            ++dansLeGroupe;
+            EXPECT_EQ(carte["type"], "photo");
+            EXPECT_FALSE(carte.contains("suite"));
+        }
+    EXPECT_EQ(dansLeGroupe, 3);
+    EXPECT_EQ(blocs.size(), note["blocs"].size() + 2);
+}
+
 TEST_F(ExempleTest, TheLanguageComesFromTheSettingElseTheSystem) {
     struct Cas {
         std::optional<std::string> reglage;
