@@ -118,6 +118,15 @@ test('a wire along three corners of the room measures 7,00 m, 7,50 m with its re
     assert.ok(ecart > 2 && ecart < 12, `aim ${i} is ${ecart} px from its corner`);
     await cliquer(visee);
   }
+  // Hovering near the fourth corner: the preview catches it and the banner
+  // counts the rubber band from the last point.
+  await pause(200);
+  const [survol] = await ecran([plus(piece[3], [0, 0.04, 0.03])]);
+  await page.mouse.move(survol[0] - 10, survol[1]);
+  await page.mouse.move(survol[0], survol[1], { steps: 3 });
+  await page.waitForFunction(() => document.querySelector('.maquette-fils-mesure strong')?.textContent.endsWith('11,00 m'), ATTENTE);
+  mkdirSync(CAPTURE, { recursive: true });
+  await page.screenshot({ path: path.join(CAPTURE, 'fils-apercu.png') });
   await page.mouse.move(5, 5); // off the stage: no rubber band in the banner
   await pause(100);
   assert.equal(await bandeau(), 'Fil 1 : 7,00 m');
