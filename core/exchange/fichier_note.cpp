@@ -167,8 +167,8 @@ struct Archive {
     Json description;
 };
 
-Archive ouvrir(const fs::path& chemin) {
-    Archive a{std::make_unique<zip::Lecteur>(chemin), {}};
+Archive ouvrir(std::unique_ptr<zip::Lecteur> lecteur) {
+    Archive a{std::move(lecteur), {}};
     const zip::Membre* membre = a.zip->trouver(kMembreNote);
     if (!membre) echouer(kIllisible, "pas de note.json");
     a.description = lireJsonExterne(a.zip->lire(*membre, kLimiteDescription));
@@ -338,13 +338,23 @@ void fabriquerFichierNote(const Json& note, SourceContenus& contenus, const fs::
 }
 
 std::string titreFichierNote(const fs::path& chemin) {
-    Archive a = ouvrir(chemin);
+    return titreFichierNote(std::make_unique<zip::Lecteur>(chemin));
+}
+
+std::string titreFichierNote(std::unique_ptr<zip::Lecteur> archive) {
+    Archive a = ouvrir(std::move(archive));
     return texteDe(a.description, "titre");
 }
 
 NoteLue lireFichierNote(const fs::path& chemin, std::string_view appareil, std::string_view hlc,
                         std::int64_t maintenantMs, std::uint64_t limite) {
-    Archive a = ouvrir(chemin);
+    return lireFichierNote(std::make_unique<zip::Lecteur>(chemin), appareil, hlc, maintenantMs,
+                           limite);
+}
+
+NoteLue lireFichierNote(std::unique_ptr<zip::Lecteur> archive, std::string_view appareil,
+                        std::string_view hlc, std::int64_t maintenantMs, std::uint64_t limite) {
+    Archive a = ouvrir(std::move(archive));
     Fichiers fichiers(*a.zip, limite);
     std::unordered_map<std::string, std::string> ids;
     const Json& entrees = a.description["blocs"];

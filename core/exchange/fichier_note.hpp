@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/base/octets.hpp"
 #include "core/exchange/contenus_stockes.hpp"
+#include "core/exchange/zip.hpp"
 #include "core/model/record.hpp"
 
 namespace fieldleaf::echange {
@@ -55,5 +57,11 @@ NoteLue lireFichierNote(const std::filesystem::path& chemin, std::string_view ap
 // The title `note.json` carries ("" when absent): what the import asks about.
 // Same failures as lireFichierNote.
 std::string titreFichierNote(const std::filesystem::path& chemin);
+
+// The same two from an archive already open (one in memory, for instance).
+NoteLue lireFichierNote(std::unique_ptr<zip::Lecteur> archive, std::string_view appareil,
+                        std::string_view hlc, std::int64_t maintenantMs,
+                        std::uint64_t limite = kLimiteFichiersNote);
+std::string titreFichierNote(std::unique_ptr<zip::Lecteur> archive);
 
 }  // namespace fieldleaf::echange

@@ -143,8 +143,12 @@ int SauvegardeLue::notesVivantes() const {
 }
 
 SauvegardeLue lireSauvegarde(const fs::path& chemin) {
+    return lireSauvegarde(std::make_unique<zip::Lecteur>(chemin));
+}
+
+SauvegardeLue lireSauvegarde(std::unique_ptr<zip::Lecteur> archive) {
     SauvegardeLue lue;
-    lue.zip = std::make_unique<zip::Lecteur>(chemin);
+    lue.zip = std::move(archive);
     const zip::Membre* membre = lue.zip->trouver(kMembreSauvegarde);
     if (!membre) echouer(kIllisible, "pas de sauvegarde.json");
     Json d = lireJsonExterne(lue.zip->lire(*membre, kLimiteDescription));

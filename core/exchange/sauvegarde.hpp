@@ -80,6 +80,8 @@ struct SauvegardeLue {
     int notesVivantes() const;
 };
 SauvegardeLue lireSauvegarde(const std::filesystem::path& chemin);
+// The same from an archive already open (one in memory, for instance).
+SauvegardeLue lireSauvegarde(std::unique_ptr<zip::Lecteur> archive);
 
 // Runs f on the engine and waits for it; on the calling thread in tests.
 using SurMoteur = std::function<void(const std::function<void(Depot&)>&)>;

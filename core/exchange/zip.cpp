@@ -1,6 +1,7 @@
 #include "core/exchange/zip.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -134,6 +135,82 @@ Lecteur::Lecteur(const fs::path& chemin) {
     if (!fs::is_regular_file(statut)) illisible(chemin.filename().string() + " : pas un fichier");
     unz_ = unzOpen64(chemin.c_str());
     if (!unz_) illisible(chemin.filename().string() + " : pas une archive ZIP");
+    ouvrirRepertoire();
+}
+
+// An archive in memory, through minizip's file functions: one stream, the
+// buffer itself, read and seeked like a file (a seek past the end succeeds,
+// reading there gives nothing).
+struct Lecteur::Memoire {
+    std::string octets;
+    std::uint64_t position = 0;
+
+    static voidpf ouvrir(voidpf opaque, const void*, int mode) {
+        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+        static_cast<Memoire*>(opaque)->position = 0;
+        return opaque;
+    }
+    static uLong lire(voidpf, voidpf flux, void* tampon, uLong taille) {
+        auto* m = static_cast<Memoire*>(flux);
+        if (m->position >= m->octets.size()) return 0;
+        const std::uint64_t n = std::min<std::uint64_t>(taille, m->octets.size() - m->position);
+        std::memcpy(tampon, m->octets.data() + m->position, static_cast<std::size_t>(n));
+        m->position += n;
+        return static_cast<uLong>(n);
+    }
+    static uLong ecrire(voidpf, voidpf, const void*, uLong) { return 0; }
+    static ZPOS64_T position64(voidpf, voidpf flux) {
+        return static_cast<Memoire*>(flux)->position;
+    }
+    static long chercher(voidpf, voidpf flux, ZPOS64_T decalage, int origine) {
+        auto* m = static_cast<Memoire*>(flux);
+        std::uint64_t base = 0;
+        switch (origine) {
+            case ZLIB_FILEFUNC_SEEK_SET:
+                base = 0;
+                break;
+            case ZLIB_FILEFUNC_SEEK_CUR:
+                base = m->position;
+                break;
+            case ZLIB_FILEFUNC_SEEK_END:
+                base = m->octets.size();
+                break;
+            default:
+                return -1;
+        }
+        // As fseeko: an offset is signed, a position never negative.
+        const auto signe = static_cast<std::int64_t>(decalage);
+        if (signe < 0 && static_cast<std::uint64_t>(-(signe + 1)) + 1 > base) return -1;
+        if (signe > 0 &&
+            static_cast<std::uint64_t>(signe) > static_cast<std::uint64_t>(INT64_MAX) - base)
+            return -1;
+        m->position = base + static_cast<std::uint64_t>(signe);
+        return 0;
+    }
+    static int fermer(voidpf, voidpf) { return 0; }
+    static int erreur(voidpf, voidpf) { return 0; }
+};
+
+std::unique_ptr<Lecteur> Lecteur::enMemoire(std::string_view octets) {
+    std::unique_ptr<Lecteur> lecteur(new Lecteur);
+    lecteur->memoire_ = std::make_unique<Memoire>();
+    lecteur->memoire_->octets.assign(octets);
+    zlib_filefunc64_def fonctions{};
+    fonctions.zopen64_file = &Memoire::ouvrir;
+    fonctions.zread_file = &Memoire::lire;
+    fonctions.zwrite_file = &Memoire::ecrire;
+    fonctions.ztell64_file = &Memoire::position64;
+    fonctions.zseek64_file = &Memoire::chercher;
+    fonctions.zclose_file = &Memoire::fermer;
+    fonctions.zerror_file = &Memoire::erreur;
+    fonctions.opaque = lecteur->memoire_.get();
+    lecteur->unz_ = unzOpen2_64("memoire", &fonctions);
+    if (!lecteur->unz_) illisible("pas une archive ZIP");
+    lecteur->ouvrirRepertoire();
+    return lecteur;
+}
+
+void Lecteur::ouvrirRepertoire() {
     // A constructor that throws runs no destructor: the handle (and its file)
     // is closed here on a refused archive.
     try {

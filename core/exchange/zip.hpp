@@ -72,6 +72,10 @@ class Lecteur {
     // that is not a ZIP archive, an encrypted member or a method other than
     // stored or deflate is "illisible".
     explicit Lecteur(const std::filesystem::path& chemin);
+    // The same over an archive already in memory (the reader keeps its own
+    // copy), with the same limits and refusals; for the fuzzing harnesses,
+    // which would otherwise spend their time writing each input to a file.
+    static std::unique_ptr<Lecteur> enMemoire(std::string_view octets);
     ~Lecteur();
     Lecteur(const Lecteur&) = delete;
     Lecteur& operator=(const Lecteur&) = delete;
@@ -87,7 +91,12 @@ class Lecteur {
               const std::function<void(std::string_view)>& recevoir, std::size_t morceau = 1 << 20);
 
   private:
+    Lecteur() = default;
+    // Reads the directory of the archive `unz_` opened; closes it on refusal.
+    void ouvrirRepertoire();
     void lireRepertoire();
+    struct Memoire;
+    std::unique_ptr<Memoire> memoire_;  // the bytes read, for an archive in memory
     void* unz_ = nullptr;
     std::vector<Membre> membres_;
     std::unordered_map<std::string, std::size_t> index_;  // first member of each name

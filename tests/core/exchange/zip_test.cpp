@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/base/erreur.hpp"
+#include "core/base/fichiers.hpp"
 #include "tests/core/exchange/fixture.hpp"
 
 namespace fieldleaf::test {
@@ -35,9 +38,15 @@ class ZipTest : public ::testing::Test {
         return p;
     }
 
-    std::string code(const fs::path& p, const std::string& membre, std::uint64_t limite) {
+    // The outcome of reading `membre`: "ok", "absent" or the refusal's code;
+    // `enMemoire` reads the file's bytes through the in-memory source.
+    std::string code(const fs::path& p, const std::string& membre, std::uint64_t limite,
+                     bool enMemoire = false) {
         try {
-            zip::Lecteur l(p);
+            std::unique_ptr<zip::Lecteur> lecteur = enMemoire
+                                                        ? zip::Lecteur::enMemoire(lireFichier(p))
+                                                        : std::make_unique<zip::Lecteur>(p);
+            zip::Lecteur& l = *lecteur;
             const zip::Membre* m = l.trouver(membre);
             if (!m) return "absent";
             l.lire(*m, limite);
@@ -182,6 +191,7 @@ TEST_P(ZipRefus, Refuse) {
     auto s = python(dossier.chemin(), std::string(kPatch) + c.script, p);
     ASSERT_EQ(s.code, 0) << s.texte;
     EXPECT_EQ(code(p, c.membre, c.limite), c.attendu);
+    EXPECT_EQ(code(p, c.membre, c.limite, true), c.attendu) << "in memory";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ZipRefus, ::testing::ValuesIn(kRefus),
@@ -204,6 +214,43 @@ TEST_F(ZipTest, UneArchiveRefuseeALOuvertureNeGardeAucunFichierOuvert) {
     const auto avant = ouverts();
     for (int i = 0; i < 50; ++i) EXPECT_EQ(code(p, "a", 1 << 20), "illisible");
     EXPECT_EQ(ouverts(), avant);
+}
+
+// The same archive from its path and from memory: the same members, the same
+// bytes, read whole or in pieces.
+TEST_F(ZipTest, UneArchiveEnMemoireSeLitCommeSonFichier) {
+    const fs::path ecrite = notre();
+    const fs::path python_ = chemin("python.zip");
+    auto s = python(dossier.chemin(), R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('b/deflate.txt', 'bonjour ' * 1000, compress_type=zipfile.ZIP_DEFLATED)
+    with z.open('c/zip64.bin', 'w', force_zip64=True) as f:
+        f.write(b'z' * 70000)
+    z.comment = b'commentaire'
+)",
+                    python_);
+    ASSERT_EQ(s.code, 0) << s.texte;
+    for (const fs::path& p : {ecrite, python_}) {
+        zip::Lecteur fichier(p);
+        const auto memoire = zip::Lecteur::enMemoire(lireFichier(p));
+        ASSERT_EQ(memoire->membres().size(), fichier.membres().size()) << p;
+        for (std::size_t i = 0; i < fichier.membres().size(); ++i) {
+            const zip::Membre& a = fichier.membres()[i];
+            const zip::Membre& b = memoire->membres()[i];
+            EXPECT_EQ(std::tie(a.nom, a.taille, a.tailleCompressee, a.methode),
+                      std::tie(b.nom, b.taille, b.tailleCompressee, b.methode));
+            EXPECT_EQ(memoire->lire(b, 1 << 20), fichier.lire(a, 1 << 20)) << a.nom;
+            std::string morceaux;
+            memoire->lire(
+                b, 1 << 20, [&](std::string_view m) { morceaux.append(m); }, 1000);
+            EXPECT_EQ(morceaux, fichier.lire(a, 1 << 20)) << a.nom;
+        }
+    }
+    // Nothing, or a few bytes, is no archive.
+    for (const std::string& octets :
+         {std::string(), std::string("PK\x05\x06"), std::string(22, '\0')})
+        EXPECT_THROW(zip::Lecteur::enMemoire(octets), Erreur);
 }
 
 TEST_F(ZipTest, UnFichierAbsentEstIntrouvableEtUnDossierIllisible) {
