@@ -1,18 +1,17 @@
 // Note files and backup archives as they come from outside (a file manager,
-// a mail, a USB key): the bytes are written to a file and read as both.
-// Every refusal must be a coded one ("illisible", "version"); anything else
-// (another exception, a crash, a sanitizer finding) is a bug. An accepted
-// note file gives a note whose cards all have their own new ids.
-
-#include <unistd.h>
+// a mail, a USB key): the bytes are read as both, through the ZIP reader's
+// in-memory source (the same reader as from a path, without a file written
+// per input). Every refusal must be a coded one ("illisible", "version");
+// anything else (another exception, a crash, a sanitizer finding) is a bug.
+// An accepted note file gives a note whose cards all have their own new ids.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "core/base/erreur.hpp"
 #include "core/exchange/fichier_note.hpp"
@@ -22,9 +21,20 @@ namespace {
 
 using namespace fieldleaf;
 
-const std::string& chemin() {
-    static const std::string c = "/tmp/fuzz-echange-" + std::to_string(getpid()) + ".zip";
-    return c;
+// Each reading opens its own reader, as each does from a path.
+std::string_view octets;
+
+std::unique_ptr<zip::Lecteur> archive() {
+    return zip::Lecteur::enMemoire(octets);
+}
+
+// What estSauvegarde answers for a path: any failure is false.
+bool estSauvegardeEnMemoire() {
+    try {
+        return archive()->trouver(echange::kMembreSauvegarde) != nullptr;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void refusCode(const Erreur& e) {
@@ -45,21 +55,18 @@ void essayer(F&& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-    {
-        std::ofstream sortie(chemin(), std::ios::binary | std::ios::trunc);
-        sortie.write(reinterpret_cast<const char*>(donnees), std::streamsize(taille));
-    }
+    octets = std::string_view(reinterpret_cast<const char*>(donnees), taille);
     essayer([] {
         echange::NoteLue lue = echange::lireFichierNote(
-            chemin(), "appareil", "000001700000000000000-appareil", 1'700'000'000'000);
+            archive(), "appareil", "000001700000000000000-appareil", 1'700'000'000'000);
         std::set<std::string> ids;
         for (const Json& bloc : lue.note["blocs"])
             if (!ids.insert(bloc["id"].get<std::string>()).second) std::abort();
     });
-    essayer([] { (void)echange::titreFichierNote(chemin()); });
-    (void)echange::estSauvegarde(chemin());
+    essayer([] { (void)echange::titreFichierNote(archive()); });
+    (void)estSauvegardeEnMemoire();
     essayer([] {
-        echange::SauvegardeLue lue = echange::lireSauvegarde(chemin());
+        echange::SauvegardeLue lue = echange::lireSauvegarde(archive());
         (void)lue.notesVivantes();
     });
     return 0;
