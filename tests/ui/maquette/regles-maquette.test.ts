@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { cleCategorie, libelleCategorie } from '../../../ui/src/common/maquette-types';
 import { decoderStep, formaterValeur, nomPartage, texteVue, valeurPropriete } from '../../../ui/src/common/maquette-valeurs';
-import { cadrer, cleSeau, elementDuTriangle, estClic, estManqueMemoire, trianglesDe } from '../../../ui/src/common/maquette-scene';
+import { cadrer, cleSeau, elementDuTriangle, estClic, estManqueMemoire, matriceNormale, trianglesDe } from '../../../ui/src/common/maquette-scene';
 
 const texte = (cle: string) => `[${cle}]`;
 
@@ -169,4 +169,36 @@ describe('out-of-memory failures', () => {
     ['an unreadable file', new Error('Fichier IFC illisible'), false],
     ['nothing', null, false],
   ])('%s', (_, e, attendu) => expect(estManqueMemoire(e)).toBe(attendu));
+});
+
+describe('normals through a placement', () => {
+  // Column-major 4×4 placements: rotation about Z by 30° after a non-uniform scale, and a plain move.
+  const c = Math.cos(Math.PI / 6);
+  const s = Math.sin(Math.PI / 6);
+  const placements: [string, number[]][] = [
+    ['rotation and non-uniform scale', [2 * c, 2 * s, 0, 0, -s, c, 0, 0, 0, 0, 3, 0, 5, 6, 7, 1]],
+    ['a move only', [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, -2, 4, 1]],
+    ['a mirror', [-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]],
+  ];
+  const appliquer3 = (m: number[], v: number[]) => [0, 1, 2].map((r) => m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2]);
+  const normale = (n: Float64Array, v: number[]) => [0, 1, 2].map((r) => n[r] * v[0] + n[3 + r] * v[1] + n[6 + r] * v[2]);
+  const produit = (a: number[], b: number[]) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+
+  it.each(placements)('%s keeps normals perpendicular to the placed faces', (_, m) => {
+    const n = new Float64Array(9);
+    matriceNormale(m, n);
+    // A slanted face: two edges and its normal.
+    const a = [1, 1, 0];
+    const b = [0, 1, 1];
+    const nf = [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
+    const np = normale(n, nf);
+    expect(produit(np, appliquer3(m, a))).toBeCloseTo(0, 9);
+    expect(produit(np, appliquer3(m, b))).toBeCloseTo(0, 9);
+    // and it still points to the same side of the face
+    const ap = appliquer3(m, a);
+    const bp = appliquer3(m, b);
+    const croix = [ap[1] * bp[2] - ap[2] * bp[1], ap[2] * bp[0] - ap[0] * bp[2], ap[0] * bp[1] - ap[1] * bp[0]];
+    const det = produit(appliquer3(m, [1, 0, 0]), [0, 1, 2].map((k) => appliquer3(m, [0, 1, 0])[(k + 1) % 3] * appliquer3(m, [0, 0, 1])[(k + 2) % 3] - appliquer3(m, [0, 1, 0])[(k + 2) % 3] * appliquer3(m, [0, 0, 1])[(k + 1) % 3]));
+    expect(Math.sign(produit(np, croix))).toBe(Math.sign(det));
+  });
 });

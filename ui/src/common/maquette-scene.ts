@@ -77,3 +77,27 @@ export function estManqueMemoire(e: unknown): boolean {
   const message = e instanceof Error ? e.message : String(e ?? '');
   return /memory|alloc/i.test(message);
 }
+
+/**
+ * Inverse transpose of the upper 3×3 of a column-major 4×4 placement (the
+ * cofactors over the determinant), written column-major: normals taken through
+ * it stay perpendicular to the placed faces.
+ */
+export function matriceNormale(m: ArrayLike<number>, sortie: Float64Array): void {
+  const a = m[0], b = m[1], c = m[2];
+  const d = m[4], e = m[5], f = m[6];
+  const g = m[8], h = m[9], i = m[10];
+  const c00 = e * i - f * h;
+  const c10 = -(d * i - f * g);
+  const c20 = d * h - e * g;
+  const det = a * c00 + b * c10 + c * c20 || 1;
+  sortie[0] = c00 / det;
+  sortie[1] = c10 / det;
+  sortie[2] = c20 / det;
+  sortie[3] = -(b * i - c * h) / det;
+  sortie[4] = (a * i - c * g) / det;
+  sortie[5] = -(a * h - b * g) / det;
+  sortie[6] = (b * f - c * e) / det;
+  sortie[7] = -(a * f - c * d) / det;
+  sortie[8] = (a * e - b * d) / det;
+}

@@ -2,8 +2,8 @@
 // app's own scheme), the storeys of the spatial structure, and the geometry
 // merged into one bucket per storey and colour with its element ranges.
 
-import { IfcAPI, type FlatMesh, type PlacedGeometry } from 'web-ifc';
-import { cleSeau, type Plage } from '../../common/maquette-scene';
+import { IFCBUILDINGSTOREY, IFCPROJECT, IFCRELAGGREGATES, IFCRELCONTAINEDINSPATIALSTRUCTURE, IfcAPI, type FlatMesh, type PlacedGeometry } from 'web-ifc';
+import { cleSeau, matriceNormale, type Plage } from '../../common/maquette-scene';
 import { decoderStep } from '../../common/maquette-valeurs';
 
 // fetch() cannot read the app's scheme in this web view, and the reader's
@@ -46,16 +46,46 @@ export interface Etage {
   elevation: number;
 }
 
-interface Noeud {
-  expressID: number;
-  type: string;
-  children?: Noeud[];
-}
-
 function texteAttribut(v: unknown): string {
   let x = v;
   while (x !== null && typeof x === 'object' && 'value' in x) x = (x as { value: unknown }).value;
   return typeof x === 'string' ? decoderStep(x).trim() : '';
+}
+
+function ids(api: IfcAPI, modele: number, type: number): number[] {
+  const v = api.GetLineIDsWithType(modele, type);
+  const sortie: number[] = [];
+  for (let i = 0; i < v.size(); i++) sortie.push(v.get(i));
+  return sortie;
+}
+
+function reference(v: unknown): number {
+  return v !== null && typeof v === 'object' && 'value' in v ? Number((v as { value: unknown }).value) : NaN;
+}
+
+/**
+ * The spatial structure as a map from each entity to its children: the
+ * aggregation and spatial containment relations, read directly (the reader's
+ * own tree builder reads every entity's type and is slow on big models).
+ */
+function enfantsSpatiaux(api: IfcAPI, modele: number): Map<number, number[]> {
+  const enfants = new Map<number, number[]>();
+  const relier = (type: number, parent: string, liste: string) => {
+    for (const rel of ids(api, modele, type)) {
+      const ligne = api.GetLine(modele, rel) as Record<string, unknown>;
+      const de = reference(ligne[parent]);
+      const membres = (ligne[liste] as unknown[]) ?? [];
+      let l = enfants.get(de);
+      if (!l) enfants.set(de, (l = []));
+      for (const m of membres) {
+        const id = reference(m);
+        if (Number.isFinite(id)) l.push(id);
+      }
+    }
+  };
+  relier(IFCRELAGGREGATES, 'RelatingObject', 'RelatedObjects');
+  relier(IFCRELCONTAINEDINSPATIALSTRUCTURE, 'RelatingStructure', 'RelatedElements');
+  return enfants;
 }
 
 /**
@@ -70,34 +100,43 @@ export async function lireEtages(
 ): Promise<{ etages: Etage[]; etageDe: Map<number, number> }> {
   const etages: Etage[] = [];
   const etageDe = new Map<number, number>();
-  let racine: Noeud;
+  let enfants: Map<number, number[]>;
+  let racines: number[];
+  let estEtage: Set<number>;
   try {
-    racine = (await api.properties.getSpatialStructure(modele)) as unknown as Noeud;
+    enfants = enfantsSpatiaux(api, modele);
+    racines = ids(api, modele, IFCPROJECT);
+    estEtage = new Set(ids(api, modele, IFCBUILDINGSTOREY));
   } catch (e) {
     console.warn('maquette : structure spatiale illisible', e);
     return { etages, etageDe };
   }
-  const pile: [Noeud, number][] = [[racine, 0]];
+  const vus = new Set<number>();
+  const pile: [number, number][] = racines.map((r) => [r, 0]);
+  pile.reverse();
   while (pile.length) {
-    const [noeud, parent] = pile.pop()!;
+    const [id, parent] = pile.pop()!;
+    // A cycle in a damaged file must not loop forever.
+    if (vus.has(id)) continue;
+    vus.add(id);
     let courant = parent;
-    if (String(noeud.type).toUpperCase() === 'IFCBUILDINGSTOREY') {
-      courant = noeud.expressID;
+    if (estEtage.has(id)) {
+      courant = id;
       let ligne: Record<string, unknown> = {};
       try {
-        ligne = api.GetLine(modele, noeud.expressID) ?? {};
+        ligne = api.GetLine(modele, id) ?? {};
       } catch {
         // an unreadable storey still groups its elements
       }
       const nom = texteAttribut(ligne.Name) || texteAttribut(ligne.LongName) || nomParDefaut(etages.length + 1);
       let elevation = ligne.Elevation;
       while (elevation !== null && typeof elevation === 'object' && 'value' in elevation) elevation = (elevation as { value: unknown }).value;
-      etages.push({ id: courant, nom, elevation: typeof elevation === 'number' && Number.isFinite(elevation) ? elevation : 0 });
+      etages.push({ id, nom, elevation: typeof elevation === 'number' && Number.isFinite(elevation) ? elevation : 0 });
     }
-    if (courant !== 0) etageDe.set(noeud.expressID, courant);
+    if (courant !== 0) etageDe.set(id, courant);
     // Children pushed in reverse so they are met in the structure's order.
-    const enfants = noeud.children ?? [];
-    for (let i = enfants.length - 1; i >= 0; i--) pile.push([enfants[i], courant]);
+    const liste = enfants.get(id) ?? [];
+    for (let i = liste.length - 1; i >= 0; i--) pile.push([liste[i], courant]);
   }
   etages.sort((a, b) => a.elevation - b.elevation);
   return { etages, etageDe };
@@ -162,7 +201,7 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
           const nx = n[0] * a + n[3] * b + n[6] * c;
           const ny = n[1] * a + n[4] * b + n[7] * c;
           const nz = n[2] * a + n[5] * b + n[8] * c;
-          const l = Math.hypot(nx, ny, nz) || 1;
+          const l = Math.sqrt(nx * nx + ny * ny + nz * nz) || 1;
           normales[v * 3] = nx / l;
           normales[v * 3 + 1] = ny / l;
           normales[v * 3 + 2] = nz / l;
@@ -197,25 +236,4 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
     sortie.push({ etage: s.etage, couleur: s.couleur, positions, normales, indices, plages: s.plages });
   }
   return sortie;
-}
-
-// Inverse transpose of the upper 3×3 of a column-major 4×4 matrix (the
-// cofactors over the determinant), written column-major.
-function matriceNormale(m: Float64Array, sortie: Float64Array): void {
-  const a = m[0], b = m[1], c = m[2];
-  const d = m[4], e = m[5], f = m[6];
-  const g = m[8], h = m[9], i = m[10];
-  const c00 = e * i - f * h;
-  const c10 = -(d * i - f * g);
-  const c20 = d * h - e * g;
-  const det = a * c00 + b * c10 + c * c20 || 1;
-  sortie[0] = c00 / det;
-  sortie[1] = c10 / det;
-  sortie[2] = c20 / det;
-  sortie[3] = -(b * i - c * h) / det;
-  sortie[4] = (a * i - c * g) / det;
-  sortie[5] = -(a * h - b * g) / det;
-  sortie[6] = (b * f - c * e) / det;
-  sortie[7] = -(a * f - c * d) / det;
-  sortie[8] = (a * e - b * d) / det;
 }

@@ -18,6 +18,9 @@ import { Elements } from './selection';
 const GROSSE = 83_886_080;
 const DUREE_FLASH = 2500;
 
+// Steps of an opening on the page's timeline (read by the benchmark).
+const jalon = (etape: string) => performance.mark(`maquette:${etape}`);
+
 const image = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
 
 async function decompresser(gzip: Uint8Array): Promise<Uint8Array> {
@@ -257,13 +260,17 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
   };
 
   const charger = async () => {
+    performance.clearMarks();
+    jalon('debut');
     dire(t('maquette.ouverture'));
     if (options.taille > GROSSE && matchMedia('(pointer: coarse)').matches) dire(t('maquette.grosse'));
     try {
       await image();
       const octets = await decompresser(gzip);
+      jalon('decompression');
       if (ferme) return;
       const lecteur = await demarrerLecteur();
+      jalon('lecteur');
       if (ferme) return;
       api = lecteur;
       dire(t('maquette.lecture'));
@@ -271,13 +278,17 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
       if (ferme) return;
       modele = lecteur.OpenModel(octets, { COORDINATE_TO_ORIGIN: true });
       if (modele < 0) throw new Error(t('maquette.illisible'));
+      jalon('ouverture');
       const id = modele;
       const { etages, etageDe } = await lireEtages(lecteur, id, (n) => t('maquette.etageN', { n }));
+      jalon('etages');
       if (ferme) return;
       const seaux = lireGeometrie(lecteur, id, etageDe);
       if (seaux.length === 0) throw new Error(t('maquette.aucuneForme'));
+      jalon('geometrie');
       const m = (moteur = creerMoteur(stage, creerMailles(seaux)));
       pret(lecteur, id, m, etages, etageDe);
+      jalon('scene');
     } catch (e) {
       if (ferme) return;
       console.error(e);
