@@ -170,5 +170,34 @@ TEST_F(FilsTest, TheNoteViewCountsTheWiresOfEachModelWithSomeLength) {
     EXPECT_EQ(vue(), Json::object()) << "no length, no summary";
 }
 
+TEST_F(FilsTest, AModelMergedIntoAnotherCardIsFoundAmongItsParts) {
+    std::string seconde;
+    depot.modifier(noteId, [&](Json& note) {
+        seconde = texteDe(
+            cartes::ajouterMaquette(note, fichier("ifc2", "ifc"), "garage.ifc", 10, std::nullopt),
+            "id");
+        return true;
+    });
+    const Json carte = appel("fusionner", {{"noteId", noteId}, {"ids", {maquetteId, seconde}}});
+    ASSERT_TRUE(carte.is_string());
+    const Json liste = Json::array({fil("g", "RJ45", 0, {{0, 0, 0}, {0, 2, 0}})});
+    EXPECT_EQ(appel("enregistrerFils", {{"noteId", noteId}, {"partId", seconde}, {"fils", liste}}),
+              true);
+    const Json id =
+        appel("recapFils", {{"noteId", noteId}, {"partId", seconde}, {"texte", "garage"}});
+    ASSERT_TRUE(id.is_string());
+    const Json note = stockee(noteId);
+    const Json& blocs = note["blocs"];
+    std::size_t i = 0;
+    while (i < blocs.size() && blocs[i]["id"] != carte) ++i;
+    ASSERT_LT(i + 1, blocs.size());
+    EXPECT_EQ(blocs[i + 1]["id"], id) << "right after the card holding the part";
+    const Json& partie = blocs[i]["suite"][0];
+    EXPECT_EQ(partie["id"], seconde);
+    EXPECT_EQ(partie["fils"], liste);
+    EXPECT_EQ(partie["recap"], id);
+    EXPECT_EQ(appel("vueNote", {{"id", noteId}})["fils"][seconde]["nombre"], 1);
+}
+
 }  // namespace
 }  // namespace fieldleaf::test
