@@ -270,19 +270,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     deriver(note);
 
     FuzzedDataProvider fdp(reinterpret_cast<const std::uint8_t*>(ops.data()), ops.size());
+    // What the previous turn established about the note as it left it, so
+    // that a turn does not compute it again: laid out (normalising it
+    // changes nothing) and well formed.
+    bool dispose = false;
+    bool formee = bienFormee(note);
     for (int tour = 0; tour < 16 && fdp.remaining_bytes() > 0; ++tour) {
         const Json avant = note;
-        const bool formee = bienFormee(note);
         // Some operations lay the cards out first; on a note as stored
         // (laid out at every write) that changes nothing.
-        Json dispose = note;
-        cartes::normaliserDisposition(dispose);
-        const bool stable = dispose == note;
+        bool stable = dispose;
+        if (!stable) {
+            Json copie = note;
+            cartes::normaliserDisposition(copie);
+            stable = copie == note;
+        }
         bool change = false;
         try {
             change = operer(note, fdp);
         } catch (const std::invalid_argument&) {
-            // Adding to a note whose cards are not a list: refused.
+            // Adding to a note whose cards are not a list: refused, but
+            // maybe after a change; nothing is known of the note any more.
+            dispose = false;
+            formee = bienFormee(note);
             continue;
         }
         if (!change && stable) {
@@ -292,9 +302,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         Json encore = note;
         cartes::normaliserDisposition(encore);
         exiger(encore == note, "normalising twice differs from once", note);
-        if (formee && bienFormee(note)) {
+        dispose = true;
+        const bool formeeApres = bienFormee(note);
+        if (formee && formeeApres) {
             exiger(dispositionValide(note), "a header is not followed by its members", note);
         }
+        formee = formeeApres;
     }
     deriver(note);
     return 0;
