@@ -1,9 +1,11 @@
 // The phones' sync handler (preparation and the engine's step) on any body,
-// over one store on disk for the whole run, as the hub keeps one store for
-// all phones. The first byte chooses how the body is sent: as it is, or with
-// the right pairing code and version appended to its top level (the body is
-// then the start of an object, as in the seeds), so that most runs get past
-// the envelope.
+// over one store on disk shared by many inputs, as the hub keeps one store
+// for all phones; it starts again empty every kEntreesParStock inputs, or the
+// notes and folders earlier inputs left would make every later one slower (a
+// received batch reads all the store's folders). The first byte chooses how
+// the body is sent: as it is, or with the right pairing code and version
+// appended to its top level (the body is then the start of an object, as in
+// the seeds), so that most runs get past the envelope.
 //
 // Checked: exactly one answer, and it is a JSON object; after an accepted
 // "envoyer", each readable note and folder sent is stored with a stamp at
@@ -37,6 +39,7 @@ using namespace fieldleaf;
 using namespace std::chrono_literals;
 
 constexpr std::string_view kCode = "ABCD2345";
+constexpr int kEntreesParStock = 20'000;
 
 void exiger(bool condition, const char* quoi, std::string_view detail) {
     if (condition) return;
@@ -87,6 +90,7 @@ struct Banc {
 };
 
 Banc* banc = nullptr;
+int entreesDuStock = 0;
 
 void nettoyer() {
     if (!banc) return;
@@ -157,9 +161,14 @@ void verifierEnvoi(const std::string& corps) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
     if (taille == 0) return 0;
+    if (banc && ++entreesDuStock >= kEntreesParStock) {
+        nettoyer();
+        entreesDuStock = 0;
+    }
     if (!banc) {
+        static const bool inscrit = std::atexit(nettoyer) == 0;
+        (void)inscrit;
         banc = new Banc();
-        std::atexit(nettoyer);
     }
     const bool enveloppe = (donnees[0] & 1) != 0;
     std::string corps(reinterpret_cast<const char*>(donnees) + 1, taille - 1);
