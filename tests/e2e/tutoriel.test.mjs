@@ -123,4 +123,12 @@ test('deleted, it comes back from the settings in the interface language, opened
   await page.waitForSelector('.ecran-note', ATTENTE);
   assert.deepEqual(await app.appeler('lire', { id: ID }), note);
   assert.equal((await app.appeler('notes')).length, 1);
+  await app.retourListe();
+
+  // Another language later, and a restart of a store that is no longer new:
+  // the note stays as it was made.
+  await app.choisirLangue('fr');
+  page = app.page;
+  assert.deepEqual(await app.appeler('lire', { id: ID }), note);
+  assert.equal((await app.appeler('notes')).length, 1);
 });
