@@ -245,3 +245,34 @@ test('asking for the summary twice leaves one card, right after the model card',
     ['〰️ Longueurs de fils – maison.ifc', '• Sans type : 9,50 m (1 fil)', 'Détail :', '– Fil 1 : 9,00 m + 0,50 m de réserve'].join('\n'),
   );
 });
+
+test('deleting every wire, once confirmed, removes them from the model and its tile', async () => {
+  await ouvrirVisionneuse();
+  await page.click('.maquette-bouton.maquette-fils');
+  await page.waitForSelector('.maquette-fil', ATTENTE);
+  // The application's confirmation sheet: kept the first time, then accepted.
+  const questions = [];
+  const repondre = async (accepter) => {
+    await page.waitForSelector('.sheet-backdrop .sheet', ATTENTE);
+    questions.push(await page.$eval('.sheet-backdrop .hint', (e) => e.textContent));
+    if (accepter) await page.click('.sheet-backdrop button.danger');
+    else await page.keyboard.press('Escape'); // closes the sheet, not the viewer
+    await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
+  };
+  await page.click('.maquette-fil-supprimer');
+  await repondre(false);
+  assert.equal(await page.$$eval('.maquette-fil', (r) => r.length), 2, 'removed without consent');
+  for (const reste of [1, 0]) {
+    await page.click('.maquette-fil-supprimer');
+    await repondre(true);
+    await page.waitForFunction((n) => document.querySelectorAll('.maquette-fil').length === n, ATTENTE, reste);
+  }
+  assert.ok(await page.$('.maquette'), 'the viewer stays open');
+  assert.deepEqual(questions, ['Supprimer le fil « Fil 1 » ?', 'Supprimer le fil « Fil 1 » ?', 'Supprimer le fil « Prise » ?']);
+  assert.equal(await page.$eval('.maquette-fils-vide', (e) => e.textContent), FR.fils.vide);
+  await fermerVisionneuse();
+  const note = await app.appeler('lire', { id: noteId });
+  assert.equal('fils' in note.blocs[0], false);
+  await page.waitForFunction(() => document.querySelector('.maquette-file .fichier-ligne'), ATTENTE);
+  assert.doesNotMatch(await page.$eval('.maquette-file .fichier-ligne', (e) => e.textContent), /〰️/);
+});

@@ -3,6 +3,7 @@
 // points, drawn in the scene and saved 400 ms after the last change.
 
 import { h } from '../../dom';
+import { confirmer } from '../../feuilles';
 import { langue, t } from '../../../common/i18n';
 import { longueurTracee, nouveauFil, texteLongueur, texteRecap, type Fil, type Point3 } from '../../../common/fils-longueurs';
 import type { PointPlace } from '../../../common/fils-geometrie';
@@ -150,8 +151,10 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
       changement();
     },
     tracer,
-    supprimer: (fil: Fil) => {
-      if (!confirm(t('fils.supprimerQuestion', { nom: fil.nom || t('fils.sansNom') }))) return;
+    supprimer: async (fil: Fil) => {
+      // The application's own confirmation: a blocking system dialog would
+      // freeze the page and the viewer's frames behind it.
+      if (!(await confirmer(t('fils.supprimerQuestion', { nom: fil.nom || t('fils.sansNom') }), t('note.supprimer')))) return;
       const i = fils.indexOf(fil);
       if (i < 0) return;
       fils.splice(i, 1);
@@ -277,6 +280,8 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
     },
     touche(e) {
       const cible = e.target as HTMLElement | null;
+      // A confirmation sheet over the viewer answers its own keys.
+      if (cible?.closest('.sheet-backdrop')) return true;
       const chezNous = !!cible && (racine.contains(cible) || bandeau.contains(cible));
       // Typing in a field, or pressing a focused button of the tool.
       if (chezNous && (dansUnChamp(e) || (cible.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')))) return true;

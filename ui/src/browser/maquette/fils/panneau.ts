@@ -10,7 +10,7 @@ export interface ActionsPanneau {
   afficher(fil: Fil, oui: boolean): void;
   modifier(fil: Fil, champs: Partial<Fil>): void;
   tracer(fil: Fil): void;
-  supprimer(fil: Fil): void;
+  supprimer(fil: Fil): unknown;
   nouveau(): void;
   recap(bouton: HTMLButtonElement): void;
 }
