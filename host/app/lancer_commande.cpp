@@ -16,6 +16,7 @@
 #include "core/pont/ligne_commande.hpp"
 #include "core/pont/operations.hpp"
 #include "core/repository/moteur.hpp"
+#include "core/tutorial/tutoriel.hpp"
 #include "host/app/actifs.hpp"
 #include "host/app/application.hpp"
 #include "host/app/impression_pdf.hpp"
@@ -51,12 +52,24 @@ std::optional<ReponseLigne> transmettre(const QString& chemin, const CommandeLig
     return lireReponseLigne(reponse.toStdString());
 }
 
+// A command may be the very first use of a data folder: the store it opens
+// then gets the tutorial as the window or the hub would give it, or the
+// first window opened later would find the store no longer new and show none.
+void ouvrirDepot(Depot& depot) {
+    depot.ouvrir();
+    try {
+        tutoriel::exempleAuDemarrage(depot, tutoriel::languesEnvironnement());
+    } catch (const std::exception& e) {
+        std::cerr << "note d'exemple : " << e.what() << std::endl;
+    }
+}
+
 ReponseLigne executerIci(const QString& donnees, const CommandeLigne& commande) {
     HorlogeSysteme horloge;
     Moteur moteur(donnees.toStdString(), horloge);
     return moteur
         .executer([&](Depot& depot) {
-            depot.ouvrir();
+            ouvrirDepot(depot);
             return executerCommandeLigne(commande, QDir::currentPath().toStdString(),
                                          [&depot](const std::string& operation, Json arguments) {
                                              return appeler(depot, operation, std::move(arguments));
@@ -74,7 +87,7 @@ struct MiseEnPage {
 MiseEnPage lireMiseEnPage(Moteur& moteur, const CommandeLigne& commande) {
     return moteur
         .executer([&](Depot& depot) {
-            depot.ouvrir();
+            ouvrirDepot(depot);
             const std::string langue = langueCommande(
                 appeler(depot, "lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}}),
                 langueEnvironnement());

@@ -76,6 +76,10 @@ TEST(CommandesLigne, ImporterExporterSauvegarderRestaurerSansFenetre) {
     ASSERT_EQ(import.code, 0) << import.erreurs.toStdString();
     const QString id = import.sortie;
     EXPECT_EQ(id.size(), 36) << id.toStdString();
+    // The command was the folder's first use: the store holds the tutorial.
+    Sortie tutoriel = lancer(
+        {"--data", d, "export-note", "e9e7e000-0000-4000-8000-000000000001", "t.brivane"}, t);
+    EXPECT_EQ(tutoriel.code, 0) << tutoriel.erreurs.toStdString();
 
     Sortie exporte = lancer({"--data", d, "export-note", id, "sortie/../copie.brivane"}, t);
     ASSERT_EQ(exporte.code, 0) << exporte.erreurs.toStdString();
