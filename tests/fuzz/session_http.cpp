@@ -94,6 +94,7 @@ struct Client {
     std::string_view aEnvoyer;
     std::string recu;
     bool fin = false;
+    bool envoiFerme = false;
 
     void envoyer() {
         while (!aEnvoyer.empty()) {
@@ -179,8 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         bool finis = true;
         for (Client& c : clients) {
             if (c.fd < 0) continue;
-            c.envoyer();
-            if (c.aEnvoyer.empty()) ::shutdown(c.fd, SHUT_WR);
+            if (!c.envoiFerme) {
+                c.envoyer();
+                // Once: every turn of this loop is a system call otherwise.
+                if (c.aEnvoyer.empty()) {
+                    ::shutdown(c.fd, SHUT_WR);
+                    c.envoiFerme = true;
+                }
+            }
             c.lire();
             finis = finis && c.fin;
         }
