@@ -172,10 +172,13 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
     const geometries = maille.geometries;
     for (let g = 0; g < geometries.size(); g++) {
       const placee: PlacedGeometry = geometries.get(g);
-      const cle = cleSeau(etage, placee.color);
+      // Read once: the reader's fields are getters that convert on each access.
+      const couleur = placee.color;
+      const placement = placee.flatTransformation;
+      const cle = cleSeau(etage, couleur);
       let seau = seaux.get(cle);
       if (!seau) {
-        const c = placee.color;
+        const c = couleur;
         seau = { etage, couleur: { x: c.x, y: c.y, z: c.z, w: c.w }, sommets: 0, triangles: 0, blocs: [], plages: [] };
         seaux.set(cle, seau);
       }
@@ -183,7 +186,7 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
       try {
         const sommets = api.GetVertexArray(geometrie.GetVertexData(), geometrie.GetVertexDataSize());
         const source = api.GetIndexArray(geometrie.GetIndexData(), geometrie.GetIndexDataSize());
-        for (let i = 0; i < 16; i++) m[i] = placee.flatTransformation[i];
+        for (let i = 0; i < 16; i++) m[i] = placement[i];
         matriceNormale(m, n);
         const nombre = Math.floor(sommets.length / 6);
         const positions = new Float32Array(nombre * 3);
