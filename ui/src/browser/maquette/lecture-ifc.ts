@@ -151,14 +151,23 @@ export interface Seau {
   plages: Plage[];
 }
 
-// A bucket while it fills: one transformed block per placed geometry, joined at the end.
+// A bucket while it fills: arrays grown by doubling, cut to size at the end.
 interface SeauOuvert {
   etage: number;
   couleur: { x: number; y: number; z: number; w: number };
   sommets: number;
   triangles: number;
-  blocs: { positions: Float32Array; normales: Float32Array; indices: Uint32Array }[];
+  positions: Float32Array;
+  normales: Float32Array;
+  indices: Uint32Array;
   plages: Plage[];
+}
+
+function agrandir<T extends Float32Array | Uint32Array>(tableau: T, voulu: number): T {
+  if (voulu <= tableau.length) return tableau;
+  const neuf = new (tableau.constructor as { new (n: number): T })(Math.max(voulu, tableau.length * 2));
+  neuf.set(tableau);
+  return neuf;
 }
 
 /** Streams every mesh into buckets per (storey, colour). */
@@ -179,7 +188,16 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
       let seau = seaux.get(cle);
       if (!seau) {
         const c = couleur;
-        seau = { etage, couleur: { x: c.x, y: c.y, z: c.z, w: c.w }, sommets: 0, triangles: 0, blocs: [], plages: [] };
+        seau = {
+          etage,
+          couleur: { x: c.x, y: c.y, z: c.z, w: c.w },
+          sommets: 0,
+          triangles: 0,
+          positions: new Float32Array(3072),
+          normales: new Float32Array(3072),
+          indices: new Uint32Array(3072),
+          plages: [],
+        };
         seaux.set(cle, seau);
       }
       const geometrie = api.GetGeometry(modele, placee.geometryExpressID);
@@ -189,15 +207,16 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
         for (let i = 0; i < 16; i++) m[i] = placement[i];
         matriceNormale(m, n);
         const nombre = Math.floor(sommets.length / 6);
-        const positions = new Float32Array(nombre * 3);
-        const normales = new Float32Array(nombre * 3);
-        for (let v = 0, i = 0; v < nombre; v++, i += 6) {
+        const base = seau.sommets;
+        const positions = (seau.positions = agrandir(seau.positions, (base + nombre) * 3));
+        const normales = (seau.normales = agrandir(seau.normales, (base + nombre) * 3));
+        for (let v = 0, i = 0, o = base * 3; v < nombre; v++, i += 6, o += 3) {
           const x = sommets[i];
           const y = sommets[i + 1];
           const z = sommets[i + 2];
-          positions[v * 3] = m[0] * x + m[4] * y + m[8] * z + m[12];
-          positions[v * 3 + 1] = m[1] * x + m[5] * y + m[9] * z + m[13];
-          positions[v * 3 + 2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+          positions[o] = m[0] * x + m[4] * y + m[8] * z + m[12];
+          positions[o + 1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+          positions[o + 2] = m[2] * x + m[6] * y + m[10] * z + m[14];
           const a = sommets[i + 3];
           const b = sommets[i + 4];
           const c = sommets[i + 5];
@@ -205,17 +224,18 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
           const ny = n[1] * a + n[4] * b + n[7] * c;
           const nz = n[2] * a + n[5] * b + n[8] * c;
           const l = Math.sqrt(nx * nx + ny * ny + nz * nz) || 1;
-          normales[v * 3] = nx / l;
-          normales[v * 3 + 1] = ny / l;
-          normales[v * 3 + 2] = nz / l;
+          normales[o] = nx / l;
+          normales[o + 1] = ny / l;
+          normales[o + 2] = nz / l;
         }
-        const indices = new Uint32Array(source.length - (source.length % 3));
-        for (let i = 0; i < indices.length; i++) indices[i] = source[i] + seau.sommets;
+        const compte = source.length - (source.length % 3);
+        const debut = seau.triangles * 3;
+        const indices = (seau.indices = agrandir(seau.indices, debut + compte));
+        for (let i = 0; i < compte; i++) indices[debut + i] = source[i] + base;
         const derniere = seau.plages[seau.plages.length - 1];
         if (!derniere || derniere.element !== element) seau.plages.push({ premier: seau.triangles, element });
-        seau.blocs.push({ positions, normales, indices });
         seau.sommets += nombre;
-        seau.triangles += indices.length / 3;
+        seau.triangles += compte / 3;
       } finally {
         geometrie.delete();
       }
@@ -224,19 +244,14 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
   const sortie: Seau[] = [];
   for (const s of seaux.values()) {
     if (s.triangles === 0) continue;
-    const positions = new Float32Array(s.sommets * 3);
-    const normales = new Float32Array(s.sommets * 3);
-    const indices = new Uint32Array(s.triangles * 3);
-    let p = 0;
-    let k = 0;
-    for (const b of s.blocs) {
-      positions.set(b.positions, p);
-      normales.set(b.normales, p);
-      indices.set(b.indices, k);
-      p += b.positions.length;
-      k += b.indices.length;
-    }
-    sortie.push({ etage: s.etage, couleur: s.couleur, positions, normales, indices, plages: s.plages });
+    sortie.push({
+      etage: s.etage,
+      couleur: s.couleur,
+      positions: s.positions.slice(0, s.sommets * 3),
+      normales: s.normales.slice(0, s.sommets * 3),
+      indices: s.indices.slice(0, s.triangles * 3),
+      plages: s.plages,
+    });
   }
   return sortie;
 }
