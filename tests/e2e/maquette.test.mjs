@@ -9,7 +9,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -203,6 +204,24 @@ test('the photo of the view becomes a photo card after the model card', async ()
     ['maquette', 'photo'],
   );
   assert.equal(blocs[1].texte, 'Vue de la maquette maison.ifc');
+});
+
+test('sharing writes the model decompressed under the proposed .ifc name', async () => {
+  const ifc = modele('maison');
+  await noteAvec('Partage', [['Maison', ifc]]);
+  assert.equal(await ouvrir(), 'prete');
+  const dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-partage-'));
+  const copie = path.join(dossier, 'copie.ifc');
+  await app.repondreAuxDialogues({ dialogue_enregistrer: [copie] });
+  await page.click('.maquette-partager');
+  for (let i = 0; i < 300 && !existsSync(copie); i++) await new Promise((r) => setTimeout(r, 100));
+  await fermer();
+  assert.deepEqual(
+    (await app.dialoguesDemandes()).map((d) => d.args.nom),
+    ['Maison.ifc'],
+  );
+  assert.ok(readFileSync(copie).equals(ifc), 'the shared file is the model as it was added');
+  rmSync(dossier, { recursive: true, force: true });
 });
 
 test('closing releases the drawing surface and its WebGL context', async () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { cleCategorie, libelleCategorie } from '../../../ui/src/common/maquette-types';
-import { decoderStep, formaterValeur, nomPartage, texteVue, valeurPropriete } from '../../../ui/src/common/maquette-valeurs';
+import { decoderStep, formaterValeur, texteVue, valeurPropriete } from '../../../ui/src/common/maquette-valeurs';
+import { nomFichierMaquette } from '../../../ui/src/common/maquettes';
 import { cadrer, cleSeau, elementDuTriangle, estClic, estManqueMemoire, matriceNormale, trianglesDe } from '../../../ui/src/common/maquette-scene';
 
 const texte = (cle: string) => `[${cle}]`;
@@ -75,7 +76,7 @@ describe('texts built from the model', () => {
     ['maison.ifczip', 'maison.ifczip.ifc'],
     ['plan', 'plan.ifc'],
     ['', 'maquette.ifc'],
-  ])('shared file name of %j', (nom, attendu) => expect(nomPartage(nom)).toBe(attendu));
+  ])('shared file name of %j', (nom, attendu) => expect(nomFichierMaquette(nom)).toBe(attendu));
 });
 
 describe('buckets and ranges', () => {

@@ -55,9 +55,3 @@ export function valeurPropriete(p: Record<string, unknown>): unknown {
 export function texteVue(vue: string, etage: string): string {
   return [vue.trim(), etage.trim()].filter((s) => s !== '').join(' · ');
 }
-
-/** File name a shared model goes under: always ending in ".ifc". */
-export function nomPartage(nom: string): string {
-  if (/\.ifc$/i.test(nom)) return nom;
-  return (nom || 'maquette') + '.ifc';
-}

@@ -3,10 +3,11 @@
 // view, sharing the file, the wire tool's hooks, reloading on close).
 
 import { t } from '../../common/i18n';
-import { nomPartage, texteVue } from '../../common/maquette-valeurs';
+import { texteVue } from '../../common/maquette-valeurs';
 import type { Bloc } from '../../common/types';
 import type { ContexteMedia } from '../note/crochets-note';
 import { crochetsFils } from '../note/fils-note';
+import { partagerMaquette } from '../note/maquettes';
 import { lireOctets } from '../photos/octets';
 import { toast } from '../toast';
 
@@ -17,11 +18,6 @@ function base64De(blob: Blob): Promise<string> {
     lecteur.onerror = () => rejeter(lecteur.error ?? new Error('lecture impossible'));
     lecteur.readAsDataURL(blob);
   });
-}
-
-function decompresser(gzip: Uint8Array): Promise<Blob> {
-  const flux = new Blob([gzip as BlobPart]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Response(flux).blob();
 }
 
 /** Opens the viewer on a model part of the note; a model not on this device says so. */
@@ -44,9 +40,10 @@ export async function ouvrirMaquetteNote(ctx: ContexteMedia, partie: Bloc): Prom
       await ctx.depot.ajouterVueMaquette(ctx.noteId, partie.id, await base64De(image), texte);
       await ctx.recharger();
     },
+    // The host writes the model out decompressed, from the store: a large
+    // model never crosses the bridge.
     surPartage: async () => {
-      const ifc = await decompresser(gzip);
-      await ctx.plateforme.partager({ nom: nomPartage(nom), base64: await base64De(ifc) });
+      await partagerMaquette(ctx, cle, nom);
     },
     fils: crochetsFils(ctx, partie),
     surFermeture: () => {
