@@ -37,22 +37,9 @@ after(async () => {
  * Answers the page's next dialogs of each kind with the given values, in
  * order, and records what the page asked (read with demandes()).
  */
-async function repondreAuxDialogues(reponses) {
-  await page.evaluate(async (reponses) => {
-    const hote = await window.hotePret;
-    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
-    window.__e2eDialogues = reponses;
-    window.__e2eDemandes ??= [];
-    hote.appeler = (numero, operation, args) => {
-      const file = window.__e2eDialogues[operation];
-      if (!file?.length) return hote.__appelerReel(numero, operation, args);
-      window.__e2eDemandes.push({ operation, args: JSON.parse(args) });
-      return hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: file.shift() }));
-    };
-  }, reponses);
-}
+const repondreAuxDialogues = (reponses) => app.repondreAuxDialogues(reponses);
 
-const demandes = () => page.evaluate(() => window.__e2eDemandes ?? []);
+const demandes = () => app.dialoguesDemandes();
 
 /** Clicks the visible button whose text is exactly `texte`. */
 async function cliquer(texte) {

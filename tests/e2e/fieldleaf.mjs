@@ -216,6 +216,30 @@ class Instance {
     }, chemins);
   }
 
+  /**
+   * Answers the page's next host dialogs, per command name (for instance
+   * { dialogue_enregistrer: [chemin] }), each answer used once; other calls
+   * go through. The names and arguments asked are kept for dialoguesDemandes().
+   */
+  async repondreAuxDialogues(reponses) {
+    await this.page.evaluate(async (reponses) => {
+      const hote = await window.hotePret;
+      if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
+      window.__e2eDialogues = reponses;
+      window.__e2eDemandes ??= [];
+      hote.appeler = (numero, operation, args) => {
+        const file = window.__e2eDialogues[operation];
+        if (!file?.length) return hote.__appelerReel(numero, operation, args);
+        window.__e2eDemandes.push({ operation, args: JSON.parse(args) });
+        return hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: file.shift() }));
+      };
+    }, reponses);
+  }
+
+  dialoguesDemandes() {
+    return this.page.evaluate(() => window.__e2eDemandes ?? []);
+  }
+
   /** Opens note `id` from the list (going back to it first) and waits for its cards to be rendered. */
   async ouvrirNote(id) {
     if (await this.page.$('.ecran-note')) await this.retourListe();

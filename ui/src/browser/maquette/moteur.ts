@@ -3,6 +3,7 @@
 // their own modules of the viewer bundle and meet here.
 
 import type { Mesh, PerspectiveCamera, Scene, WebGLRenderer } from 'three';
+import type { Fil } from '../../common/fils-longueurs';
 import type { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 
 // A run of one element's triangles inside a mesh: from `premier` (a triangle
@@ -34,14 +35,7 @@ export interface MoteurMaquette {
 }
 
 // A wire as stored on the model part (`fils`).
-export interface Fil {
-  id: string;
-  nom: string;
-  type: string;
-  couleur: string;
-  reserve: number;
-  points: [number, number, number][];
-}
+export type { Fil };
 
 // The note screen's side of the wire tool.
 export interface CrochetsFils {
