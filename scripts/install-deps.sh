@@ -10,7 +10,7 @@ packages=(
   libicu-dev libgumbo-dev libvips-dev libvips-tools libboost-dev libboost-system-dev
   libavahi-client-dev avahi-daemon avahi-utils dbus iproute2
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev qt6-pdf-dev
-  libqt6webenginecore6-bin libgl-dev
+  libqt6webenginecore6-bin libgl-dev libgl1-mesa-dri libglx-mesa0
   libbrotli-dev brotli libgtest-dev libgmock-dev googletest
   xvfb xauth fonts-dejavu-core python3 curl
   fonttools python3-brotli
