@@ -3,6 +3,7 @@
 // then its corners and edges caught within a few pixels on screen.
 
 import { distance, type Point3 } from './fils-longueurs';
+import { indicePlage } from './maquette-scene';
 
 export const ANGLE_PX = 14;
 export const ARETE_PX = 9;
@@ -116,16 +117,7 @@ export function accrocher(ecran: [number, number], touche: Point3, aretes: reado
 
 /** Triangles [first, end) of the range holding `triangle`: the last range starting at or before it. */
 export function plageDuTriangle(plages: readonly { premier: number }[], triangle: number, total: number): [number, number] | null {
-  let bas = 0;
-  let haut = plages.length - 1;
-  let trouve = -1;
-  while (bas <= haut) {
-    const milieu = (bas + haut) >> 1;
-    if (plages[milieu].premier <= triangle) {
-      trouve = milieu;
-      bas = milieu + 1;
-    } else haut = milieu - 1;
-  }
+  const trouve = indicePlage(plages, triangle);
   if (trouve < 0) return null;
   return [plages[trouve].premier, trouve + 1 < plages.length ? plages[trouve + 1].premier : total];
 }

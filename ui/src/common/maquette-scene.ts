@@ -11,8 +11,8 @@ export function cleSeau(etage: number, couleur: { x: number; y: number; z: numbe
   return [etage, couleur.x.toFixed(2), couleur.y.toFixed(2), couleur.z.toFixed(2), couleur.w.toFixed(2)].join('|');
 }
 
-/** Element owning triangle `triangle`: the last range whose first triangle is not above it. */
-export function elementDuTriangle(plages: readonly Plage[], triangle: number): number | null {
+/** Index of the range holding triangle `triangle`: the last range whose first triangle is not above it; -1 when none. */
+export function indicePlage(plages: readonly { premier: number }[], triangle: number): number {
   let bas = 0;
   let haut = plages.length - 1;
   let trouve = -1;
@@ -23,6 +23,12 @@ export function elementDuTriangle(plages: readonly Plage[], triangle: number): n
       bas = milieu + 1;
     } else haut = milieu - 1;
   }
+  return trouve;
+}
+
+/** Element owning triangle `triangle`. */
+export function elementDuTriangle(plages: readonly Plage[], triangle: number): number | null {
+  const trouve = indicePlage(plages, triangle);
   return trouve < 0 ? null : plages[trouve].element;
 }
 
