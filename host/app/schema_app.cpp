@@ -38,11 +38,12 @@ bool estHashValide(std::string_view hash) {
 }
 
 SchemaApp::SchemaApp(std::span<const ActifEmbarque> actifs, LecteurContenus lecteur,
-                     LecteurContenus apercus, QObject* parent)
+                     LecteurContenus apercus, LecteurContenus maquettes, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent),
       actifs_(actifs),
       lecteur_(std::move(lecteur)),
-      apercus_(std::move(apercus)) {}
+      apercus_(std::move(apercus)),
+      maquettes_(std::move(maquettes)) {}
 
 void SchemaApp::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
@@ -53,7 +54,8 @@ void SchemaApp::requestStarted(QWebEngineUrlRequestJob* job) {
     const std::string chemin = url.path().toStdString();
     for (const auto& [prefixe, lecteur] :
          {std::pair<std::string_view, const LecteurContenus*>{"/f/", &lecteur_},
-          {"/apercu/", &apercus_}}) {
+          {"/apercu/", &apercus_},
+          {"/maquette/", &maquettes_}}) {
         if (!chemin.starts_with(prefixe)) continue;
         std::string hash = chemin.substr(prefixe.size());
         if (!estHashValide(hash) || !*lecteur) {

@@ -2,7 +2,8 @@
 
 // Serves the page under fieldleaf://app/: the embedded UI files, the stored
 // contents at fieldleaf://app/f/<hash> read from the store, and the previews
-// of stored PDFs at fieldleaf://app/apercu/<hash>.
+// of stored PDFs at fieldleaf://app/apercu/<hash> and the stored IFC models,
+// decompressed, at fieldleaf://app/maquette/<hash>.
 
 #include <QWebEngineUrlSchemeHandler>
 #include <functional>
@@ -37,7 +38,8 @@ class SchemaApp : public QWebEngineUrlSchemeHandler {
     using LecteurContenus = std::function<void(std::string hash, RappelContenu rappel)>;
 
     SchemaApp(std::span<const ActifEmbarque> actifs, LecteurContenus lecteur,
-              LecteurContenus apercus = nullptr, QObject* parent = nullptr);
+              LecteurContenus apercus = nullptr, LecteurContenus maquettes = nullptr,
+              QObject* parent = nullptr);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
@@ -48,6 +50,7 @@ class SchemaApp : public QWebEngineUrlSchemeHandler {
     std::span<const ActifEmbarque> actifs_;
     LecteurContenus lecteur_;
     LecteurContenus apercus_;
+    LecteurContenus maquettes_;
 };
 
 }  // namespace fieldleaf

@@ -1,9 +1,21 @@
 // Reading a model with web-ifc: the reader's start (its wasm served by the
-// app's own scheme), the storeys of the spatial structure, and the geometry
-// merged into one bucket per storey and colour with its element ranges.
+// app's own scheme), the storeys of the spatial structure, the elements that
+// have a shape, and the geometry merged into one bucket per storey and colour
+// with its element ranges.
 
-import { IFCBUILDINGSTOREY, IFCPROJECT, IFCRELAGGREGATES, IFCRELCONTAINEDINSPATIALSTRUCTURE, IfcAPI, type FlatMesh, type PlacedGeometry } from 'web-ifc';
-import { cleSeau, matriceNormale, type Plage } from '../../common/maquette-scene';
+import {
+  IFCBUILDINGSTOREY,
+  IFCOPENINGELEMENT,
+  IFCOPENINGSTANDARDCASE,
+  IFCPROJECT,
+  IFCRELAGGREGATES,
+  IFCRELCONTAINEDINSPATIALSTRUCTURE,
+  IFCSPACE,
+  IfcAPI,
+  type FlatMesh,
+  type PlacedGeometry,
+} from 'web-ifc';
+import { cleSeau, matriceNormale, type Plage, type SeauMaillage } from '../../common/maquette-scene';
 import { decoderStep } from '../../common/maquette-valeurs';
 
 // fetch() cannot read the app's scheme in this web view, and the reader's
@@ -142,13 +154,27 @@ export async function lireEtages(
   return { etages, etageDe };
 }
 
-export interface Seau {
-  etage: number;
-  couleur: { x: number; y: number; z: number; w: number };
-  positions: Float32Array;
-  normales: Float32Array;
-  indices: Uint32Array;
-  plages: Plage[];
+export type Seau = SeauMaillage;
+
+/**
+ * The elements whose shapes the reader draws, as its StreamAllMeshes visits
+ * them: every element type present but openings and spaces, type by type.
+ * Streaming shares of this list reads the same shapes in parallel.
+ */
+export function elementsAFormes(api: IfcAPI, modele: number): number[] {
+  const exclus = new Set([IFCOPENINGELEMENT, IFCOPENINGSTANDARDCASE, IFCSPACE]);
+  const sortie: number[] = [];
+  for (const type of api.GetIfcEntityList(modele)) {
+    if (exclus.has(type) || !api.IsIfcElement(type)) continue;
+    const v = api.GetLineIDsWithType(modele, type);
+    for (let i = 0; i < v.size(); i++) sortie.push(v.get(i));
+  }
+  return sortie;
+}
+
+/** Share `part` of `parts` of a list: every parts-th item from `part`, so that shares weigh alike. */
+export function part<T>(liste: readonly T[], part: number, parts: number): T[] {
+  return liste.filter((_, i) => i % parts === part);
 }
 
 // A bucket while it fills: arrays grown by doubling, cut to size at the end.
@@ -170,12 +196,12 @@ function agrandir<T extends Float32Array | Uint32Array>(tableau: T, voulu: numbe
   return neuf;
 }
 
-/** Streams every mesh into buckets per (storey, colour). */
-export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, number>): Seau[] {
+/** Streams the meshes of `elements` (all of them when absent) into buckets per (storey, colour). */
+export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, number>, elements?: number[]): Seau[] {
   const seaux = new Map<string, SeauOuvert>();
   const m = new Float64Array(16);
   const n = new Float64Array(9);
-  api.StreamAllMeshes(modele, (maille: FlatMesh) => {
+  const lire = (maille: FlatMesh) => {
     const element = maille.expressID;
     const etage = etageDe.get(element) ?? 0;
     const geometries = maille.geometries;
@@ -240,7 +266,9 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
         geometrie.delete();
       }
     }
-  });
+  };
+  if (elements) api.StreamMeshes(modele, elements, lire);
+  else api.StreamAllMeshes(modele, lire);
   const sortie: Seau[] = [];
   for (const s of seaux.values()) {
     if (s.triangles === 0) continue;
