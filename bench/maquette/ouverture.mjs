@@ -1,8 +1,10 @@
 // The 3D viewer on the real program: time from the click on a model's tile to
 // the first frame drawn, for a generated model of about N MB, against web-ifc
-// alone in Node opening the same file and streaming all its meshes (the ratio
-// is the viewer's own cost: decompression, scene building, drawing), and
-// against itself with one reader (no worker: the page reads every share). Then the
+// alone in Node opening the same file and streaming all its meshes, and
+// against web-ifc alone in the web view itself (its published build loaded
+// into the page), the same work on the page's own JavaScript engine: the
+// second ratio is the viewer's own cost (reading and decompression, scene
+// building, drawing) apart from the engine's speed. Then the
 // memory before opening, with the model open, and after closing: JS heap of
 // the page after a forced collection, and the resident size of the web
 // view's renderer process. WebGL on SwiftShader, as in the tests.
@@ -74,16 +76,63 @@ async function memoire() {
 }
 
 const noteId = await app.ouvrirNouvelleNote('Banc maquette');
-await app.appeler('ajouterMaquette', { noteId, base64: gzipSync(ifc).toString('base64'), nom: 'grand.ifc', taille: ifc.length, groupe: null });
+const partie = await app.appeler('ajouterMaquette', { noteId, base64: gzipSync(ifc).toString('base64'), nom: 'grand.ifc', taille: ifc.length, groupe: null });
 await app.ouvrirNote(noteId);
+const cle = (await app.appeler('lire', { id: noteId })).blocs.find((b) => b.id === partie).cle;
 
-/** One opening, click to first frame, with its steps printed; `seulLecteur` hides workers from the page first. */
-async function ouvrir(libelle, seulLecteur) {
-  await page.evaluate((cacher) => {
-    window.__Worker ??= window.Worker;
-    if (cacher) delete window.Worker;
-    else window.Worker = window.__Worker;
-  }, seulLecteur);
+// web-ifc's published browser build in the page (global WebIFC), its wasm
+// read from the program's own copy; the model decompressed in the page
+// beforehand, outside the timing.
+const iife = readFileSync(path.resolve(ici, '../../ui/node_modules/web-ifc/web-ifc-api-iife.js'), 'utf8');
+await page.addScriptTag({ content: iife });
+await page.evaluate(async (cle) => {
+  const lire = (url) =>
+    new Promise((resoudre, rejeter) => {
+      const xhr = new XMLHttpRequest();
+      xhr.open('GET', url);
+      xhr.responseType = 'arraybuffer';
+      xhr.onload = () => resoudre(xhr.response);
+      xhr.onerror = () => rejeter(new Error(url));
+      xhr.send();
+    });
+  const wasm = await lire('fieldleaf://app/assets/web-ifc.wasm');
+  const gzip = await lire(`fieldleaf://app/f/${cle}`);
+  const flux = new Blob([gzip]).stream().pipeThrough(new DecompressionStream('gzip'));
+  window.__modeleBanc = new Uint8Array(await new Response(flux).arrayBuffer());
+  // The reader insists on fetch for its wasm, which cannot read the app's scheme here.
+  const origine = window.fetch;
+  window.__fetchBanc = (url, init) => (String(url).endsWith('.wasm') ? Promise.resolve(new Response(wasm, { headers: { 'Content-Type': 'application/wasm' } })) : origine(url, init));
+}, cle);
+
+/** The same work as ouvrirSeul, in the page: a new reader started, the model opened, every mesh streamed. */
+const ouvrirSeulPage = () =>
+  page.evaluate(async () => {
+    const fetchAvant = window.fetch;
+    window.fetch = window.__fetchBanc;
+    try {
+      const debut = performance.now();
+      const api = new WebIFC.IfcAPI();
+      await api.Init((chemin) => `fieldleaf://app/assets/${chemin}`, true);
+      const modele = api.OpenModel(window.__modeleBanc, { COORDINATE_TO_ORIGIN: true });
+      api.StreamAllMeshes(modele, (maille) => {
+        const geometries = maille.geometries;
+        for (let i = 0; i < geometries.size(); i++) {
+          const g = api.GetGeometry(modele, geometries.get(i).geometryExpressID);
+          api.GetVertexArray(g.GetVertexData(), g.GetVertexDataSize());
+          api.GetIndexArray(g.GetIndexData(), g.GetIndexDataSize());
+          g.delete();
+        }
+      });
+      const duree = performance.now() - debut;
+      api.CloseModel(modele);
+      return duree;
+    } finally {
+      window.fetch = fetchAvant;
+    }
+  });
+
+/** One opening, click to first frame, with its steps printed. */
+async function ouvrir(libelle) {
   const duree = await page.evaluate(
     () =>
       new Promise((resoudre, rejeter) => {
@@ -115,24 +164,22 @@ async function fermer() {
   await page.waitForFunction(() => !document.querySelector('.maquette') && document.querySelector('.ecran-note .blocks[data-rendus]'), { timeout: 120_000 });
 }
 
-// Each round: the reference, the viewer as it opens (two readers), and the
-// viewer with one reader (no worker), in turn, so that drifts of the
-// machine's speed touch all three alike.
+// Each round: the references, then the viewer, so that drifts of the
+// machine's speed touch them alike.
 const durees = [];
-const unSeul = [];
+const seulPage = [];
 let avant;
 let ouverte;
 let apres;
 for (let i = 0; i < runs; i++) {
   seul.push((await ouvrirSeul(new Uint8Array(ifc))).duree);
-  console.log(`round ${i + 1}: web-ifc alone ${seul[i].toFixed(0)} ms`);
+  seulPage.push(await ouvrirSeulPage());
+  console.log(`round ${i + 1}: web-ifc alone ${seul[i].toFixed(0)} ms in Node, ${seulPage[i].toFixed(0)} ms in the web view`);
   if (i === runs - 1) avant = await memoire();
-  durees.push(await ouvrir('viewer', false));
+  durees.push(await ouvrir('viewer'));
   if (i === runs - 1) ouverte = await memoire();
   await fermer();
   if (i === runs - 1) apres = await memoire();
-  unSeul.push(await ouvrir('viewer, one reader', true));
-  await fermer();
 }
 await app.arreter();
 
@@ -140,8 +187,9 @@ const viewer = mediane(durees);
 const reference = mediane(seul);
 const ratios = durees.map((d, i) => d / seul[i]);
 console.log(`viewer, click to first frame: ${viewer.toFixed(0)} ms median of ${runs} (first opening, module loading included: ${durees[0].toFixed(0)} ms)`);
-console.log(`viewer with one reader: ${mediane(unSeul).toFixed(0)} ms median; two readers / one, round by round: median ${mediane(durees.map((d, i) => d / unSeul[i])).toFixed(2)}×`);
 console.log(`web-ifc alone in Node, open + stream all meshes: ${reference.toFixed(0)} ms median of ${runs}`);
 console.log(`ratio: ${(viewer / reference).toFixed(2)}× (medians); round by round: median ${mediane(ratios).toFixed(2)}×, from ${Math.min(...ratios).toFixed(2)} to ${Math.max(...ratios).toFixed(2)}`);
+const ratiosPage = durees.map((d, i) => d / seulPage[i]);
+console.log(`web-ifc alone in the web view, same work: ${mediane(seulPage).toFixed(0)} ms median; viewer / that, round by round: median ${mediane(ratiosPage).toFixed(2)}×, from ${Math.min(...ratiosPage).toFixed(2)} to ${Math.max(...ratiosPage).toFixed(2)}`);
 console.log(`JS heap: before ${Mo(avant.tas)}, open ${Mo(ouverte.tas)}, after close ${Mo(apres.tas)}`);
 console.log(`renderer RSS: before ${Mo(avant.rss)}, open ${Mo(ouverte.rss)}, after close ${Mo(apres.rss)}`);

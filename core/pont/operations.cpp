@@ -353,10 +353,6 @@ constexpr Operation kOperations[] = {
            [](Session& s, Appel& c) {
                return ouNul(s.depot.stockage().urlFichier(a::texte(c.arguments, "hash")));
            }),
-    moteur("urlMaquette",
-           [](Session& s, Appel& c) {
-               return ouNul(s.depot.stockage().urlMaquette(a::texte(c.arguments, "hash")));
-           }),
     moteur("listerFichiers",
            [](Session& s, Appel&) { return liste(s.depot.stockage().listerFichiers()); }),
     // What one note shows, without reading the whole store's list.

@@ -136,10 +136,6 @@ std::string adresseFichier(std::string_view hash) {
     return "fieldleaf://app/f/" + std::string(hash);
 }
 
-std::string adresseMaquette(std::string_view hash) {
-    return "fieldleaf://app/maquette/" + std::string(hash);
-}
-
 Stockage::Stockage(std::filesystem::path dossierDonnees) : dossier_(std::move(dossierDonnees)) {}
 
 Stockage::~Stockage() = default;
@@ -378,11 +374,6 @@ std::optional<std::string> Stockage::urlFichier(std::string_view hash) {
         urls_.insert(cle);
     }
     return adresseFichier(hash);
-}
-
-std::optional<std::string> Stockage::urlMaquette(std::string_view hash) {
-    if (!urlFichier(hash)) return std::nullopt;
-    return adresseMaquette(hash);
 }
 
 Stockage::Tampons Stockage::listerTampons(const char* sql) {

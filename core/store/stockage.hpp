@@ -45,8 +45,6 @@ std::optional<std::string> mimeDeType(std::string_view type);
 
 // Address through which the page reads a stored content.
 std::string adresseFichier(std::string_view hash);
-// Address through which the 3D viewer reads a stored model decompressed.
-std::string adresseMaquette(std::string_view hash);
 
 struct Contenu {
     std::string octets;
@@ -165,8 +163,6 @@ class Stockage {
     std::optional<Json> lireDescripteur(std::string_view hash);
     // "fieldleaf://app/f/<hash>" when content is stored under the hash.
     std::optional<std::string> urlFichier(std::string_view hash);
-    // "fieldleaf://app/maquette/<hash>" on the same condition.
-    std::optional<std::string> urlMaquette(std::string_view hash);
     // Every stored descriptor, in ascending order of hash.
     std::vector<Json> listerFichiers();
     // Descriptor and bytes together, in one transaction.

@@ -164,9 +164,6 @@ struct Programme {
                     if (!png) return rappel(std::nullopt);
                     rappel(ContenuServi{std::move(*png), "image/png"});
                 });
-            },
-            [this](std::string hash, SchemaApp::RappelContenu rappel) {
-                moteur->lireMaquette(std::move(hash), std::move(rappel));
             });
         // The page's own storage lives in the data folder too, so that one
         // --data folder holds everything of an installation.

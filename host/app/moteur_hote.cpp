@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QStringList>
 
-#include "core/media/gzip.hpp"
 #include "core/model/horloge.hpp"
 #include "core/pont/aiguilleur.hpp"
 #include "core/repository/moteur.hpp"
@@ -109,30 +108,6 @@ void MoteurHote::lireOctets(std::string hash, std::function<void(std::optional<O
         } catch (const std::exception&) {
         }
         rappel(std::move(octets));
-    });
-}
-
-void MoteurHote::lireMaquette(std::string hash,
-                              std::function<void(std::optional<ContenuServi>)> rappel) {
-    etat_->moteur.poster([this, hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
-        std::optional<std::string> gzip;
-        try {
-            gzip = depot.stockage().lireFichier(hash);
-        } catch (const std::exception&) {
-        }
-        if (!gzip) return rappel(std::nullopt);
-        // Inflating a large model takes a fraction of a second: not on the
-        // engine, where the page's saves wait.
-        travailler([gzip = std::make_shared<const std::string>(std::move(*gzip)),
-                    rappel = std::move(rappel)] {
-            std::optional<ContenuServi> servi;
-            try {
-                servi = ContenuServi{media::decompresserGzip(*gzip), "application/octet-stream"};
-            } catch (const std::exception&) {
-                // Damaged, or beyond what the viewer could hold: not served.
-            }
-            rappel(std::move(servi));
-        });
     });
 }
 

@@ -40,10 +40,6 @@ class MoteurHote {
     // Stored content by hash, for the page's fieldleaf://app/f/<hash>.
     void lireContenu(std::string hash, std::function<void(std::optional<ContenuServi>)> rappel);
     void lireOctets(std::string hash, std::function<void(std::optional<Octets>)> rappel);
-    // A stored IFC model decompressed on the worker lane, for the 3D viewer
-    // (fieldleaf://app/maquette/<hash>); none when nothing is stored there or
-    // it is not a gzip model.
-    void lireMaquette(std::string hash, std::function<void(std::optional<ContenuServi>)> rappel);
     // Called on the engine thread after each stored change.
     void surChangement(std::function<void()> rappel);
 

@@ -38,12 +38,11 @@ bool estHashValide(std::string_view hash) {
 }
 
 SchemaApp::SchemaApp(std::span<const ActifEmbarque> actifs, LecteurContenus lecteur,
-                     LecteurContenus apercus, LecteurContenus maquettes, QObject* parent)
+                     LecteurContenus apercus, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent),
       actifs_(actifs),
       lecteur_(std::move(lecteur)),
-      apercus_(std::move(apercus)),
-      maquettes_(std::move(maquettes)) {}
+      apercus_(std::move(apercus)) {}
 
 void SchemaApp::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
@@ -54,8 +53,7 @@ void SchemaApp::requestStarted(QWebEngineUrlRequestJob* job) {
     const std::string chemin = url.path().toStdString();
     for (const auto& [prefixe, lecteur] :
          {std::pair<std::string_view, const LecteurContenus*>{"/f/", &lecteur_},
-          {"/apercu/", &apercus_},
-          {"/maquette/", &maquettes_}}) {
+          {"/apercu/", &apercus_}}) {
         if (!chemin.starts_with(prefixe)) continue;
         std::string hash = chemin.substr(prefixe.size());
         if (!estHashValide(hash) || !*lecteur) {

@@ -2,8 +2,7 @@
 
 // Serves the page under fieldleaf://app/: the embedded UI files, the stored
 // contents at fieldleaf://app/f/<hash> read from the store, and the previews
-// of stored PDFs at fieldleaf://app/apercu/<hash> and the stored IFC models,
-// decompressed, at fieldleaf://app/maquette/<hash>.
+// of stored PDFs at fieldleaf://app/apercu/<hash>.
 
 #include <QWebEngineUrlSchemeHandler>
 #include <functional>
@@ -38,8 +37,7 @@ class SchemaApp : public QWebEngineUrlSchemeHandler {
     using LecteurContenus = std::function<void(std::string hash, RappelContenu rappel)>;
 
     SchemaApp(std::span<const ActifEmbarque> actifs, LecteurContenus lecteur,
-              LecteurContenus apercus = nullptr, LecteurContenus maquettes = nullptr,
-              QObject* parent = nullptr);
+              LecteurContenus apercus = nullptr, QObject* parent = nullptr);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
@@ -50,7 +48,6 @@ class SchemaApp : public QWebEngineUrlSchemeHandler {
     std::span<const ActifEmbarque> actifs_;
     LecteurContenus lecteur_;
     LecteurContenus apercus_;
-    LecteurContenus maquettes_;
 };
 
 }  // namespace fieldleaf

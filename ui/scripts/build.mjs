@@ -88,12 +88,7 @@ await mkdir(join(dist, 'icons'), { recursive: true });
 // first use, so starting the program does not load it. Modules both sides use
 // (i18n, dom helpers) sit in a shared chunk, one instance for the page.
 await build({
-  // The viewer's second reader runs in a worker: its own entry, sharing the
-  // reader's chunk with the viewer.
-  entryPoints: {
-    'index-CcZQIGKo': join(ui, 'src/main.ts'),
-    'lecture-travail': join(ui, 'src/browser/maquette/lecture-travail.ts'),
-  },
+  entryPoints: { 'index-CcZQIGKo': join(ui, 'src/main.ts') },
   bundle: true,
   format: 'esm',
   splitting: true,

@@ -86,7 +86,6 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "lireMeta",
                                                      "ecrireMeta",
                                                      "urlFichier",
-                                                     "urlMaquette",
                                                      "listerFichiers",
                                                      "descripteursFichiers",
                                                      "liste",
@@ -233,8 +232,6 @@ TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
     EXPECT_EQ(vus[0]["taille"], 4);
     EXPECT_EQ(appel("urlFichier", {{"hash", hash}}), "fieldleaf://app/f/" + hash);
     EXPECT_EQ(appel("urlFichier", {{"hash", std::string(64, '0')}}), nullptr);
-    EXPECT_EQ(appel("urlMaquette", {{"hash", hash}}), "fieldleaf://app/maquette/" + hash);
-    EXPECT_EQ(appel("urlMaquette", {{"hash", std::string(64, '0')}}), nullptr);
     EXPECT_EQ(appel("textePhoto", {{"noteId", id}, {"partId", blocs[0]["id"]}}), nullptr);
 }
 

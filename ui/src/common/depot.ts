@@ -169,8 +169,6 @@ export class Depot {
 
   // Stored files
   urlFichier(hash: string) { return this.a<string | null>('urlFichier', { hash }); }
-  /** Where the 3D viewer reads a stored model, decompressed by the host. */
-  urlMaquette(hash: string) { return this.a<string | null>('urlMaquette', { hash }); }
   listerFichiers() { return this.a<unknown[]>('listerFichiers'); }
   /** The stored descriptors among `hashes` (unknown ones left out). */
   descripteursFichiers(hashes: string[]) { return this.a<unknown[]>('descripteursFichiers', { hashes }); }

@@ -11,63 +11,6 @@ export function cleSeau(etage: number, couleur: { x: number; y: number; z: numbe
   return [etage, couleur.x.toFixed(2), couleur.y.toFixed(2), couleur.z.toFixed(2), couleur.w.toFixed(2)].join('|');
 }
 
-/** One storey's triangles of one colour, in model coordinates, with the ranges of their elements. */
-export interface SeauMaillage {
-  etage: number;
-  couleur: { x: number; y: number; z: number; w: number };
-  positions: Float32Array;
-  normales: Float32Array;
-  indices: Uint32Array;
-  plages: Plage[];
-}
-
-/**
- * The buckets of shares of a model read apart, as one reading: buckets of the
- * same storey and colour joined in the order of the shares (indices and
- * ranges shifted past what comes before), in the order each key first appears.
- */
-export function fusionnerSeaux(parts: readonly SeauMaillage[][]): SeauMaillage[] {
-  const groupes = new Map<string, SeauMaillage[]>();
-  for (const seaux of parts)
-    for (const s of seaux) {
-      const cle = cleSeau(s.etage, s.couleur);
-      const groupe = groupes.get(cle);
-      if (groupe) groupe.push(s);
-      else groupes.set(cle, [s]);
-    }
-  return [...groupes.values()].map((groupe) => (groupe.length === 1 ? groupe[0] : joindre(groupe)));
-}
-
-function joindre(groupe: SeauMaillage[]): SeauMaillage {
-  let flottants = 0;
-  let entiers = 0;
-  for (const s of groupe) {
-    flottants += s.positions.length;
-    entiers += s.indices.length;
-  }
-  const positions = new Float32Array(flottants);
-  const normales = new Float32Array(flottants);
-  const indices = new Uint32Array(entiers);
-  const plages: Plage[] = [];
-  let f = 0;
-  let e = 0;
-  for (const s of groupe) {
-    positions.set(s.positions, f);
-    normales.set(s.normales, f);
-    const sommet = f / 3;
-    for (let i = 0; i < s.indices.length; i++) indices[e + i] = s.indices[i] + sommet;
-    const triangle = e / 3;
-    for (const p of s.plages) {
-      // One element's consecutive ranges stay one, as in a single reading.
-      const derniere = plages[plages.length - 1];
-      if (!derniere || derniere.element !== p.element) plages.push({ premier: p.premier + triangle, element: p.element });
-    }
-    f += s.positions.length;
-    e += s.indices.length;
-  }
-  return { etage: groupe[0].etage, couleur: groupe[0].couleur, positions, normales, indices, plages };
-}
-
 /** Index of the range holding triangle `triangle`: the last range whose first triangle is not above it; -1 when none. */
 export function indicePlage(plages: readonly { premier: number }[], triangle: number): number {
   let bas = 0;

@@ -1,21 +1,9 @@
 // Reading a model with web-ifc: the reader's start (its wasm served by the
-// app's own scheme), the storeys of the spatial structure, the elements that
-// have a shape, and the geometry merged into one bucket per storey and colour
-// with its element ranges.
+// app's own scheme), the storeys of the spatial structure, and the geometry
+// merged into one bucket per storey and colour with its element ranges.
 
-import {
-  IFCBUILDINGSTOREY,
-  IFCOPENINGELEMENT,
-  IFCOPENINGSTANDARDCASE,
-  IFCPROJECT,
-  IFCRELAGGREGATES,
-  IFCRELCONTAINEDINSPATIALSTRUCTURE,
-  IFCSPACE,
-  IfcAPI,
-  type FlatMesh,
-  type PlacedGeometry,
-} from 'web-ifc';
-import { cleSeau, matriceNormale, type Plage, type SeauMaillage } from '../../common/maquette-scene';
+import { IFCBUILDINGSTOREY, IFCPROJECT, IFCRELAGGREGATES, IFCRELCONTAINEDINSPATIALSTRUCTURE, IfcAPI, type FlatMesh, type PlacedGeometry } from 'web-ifc';
+import { cleSeau, matriceNormale, type Plage } from '../../common/maquette-scene';
 import { decoderStep } from '../../common/maquette-valeurs';
 
 // fetch() cannot read the app's scheme in this web view, and the reader's
@@ -154,54 +142,68 @@ export async function lireEtages(
   return { etages, etageDe };
 }
 
-export type Seau = SeauMaillage;
-
-/**
- * The elements whose shapes the reader draws, as its StreamAllMeshes visits
- * them: every element type present but openings and spaces, type by type.
- * Streaming shares of this list reads the same shapes in parallel.
- */
-export function elementsAFormes(api: IfcAPI, modele: number): number[] {
-  const exclus = new Set([IFCOPENINGELEMENT, IFCOPENINGSTANDARDCASE, IFCSPACE]);
-  const sortie: number[] = [];
-  for (const type of api.GetIfcEntityList(modele)) {
-    if (exclus.has(type) || !api.IsIfcElement(type)) continue;
-    const v = api.GetLineIDsWithType(modele, type);
-    for (let i = 0; i < v.size(); i++) sortie.push(v.get(i));
-  }
-  return sortie;
-}
-
-/** Share `part` of `parts` of a list: every parts-th item from `part`, so that shares weigh alike. */
-export function part<T>(liste: readonly T[], part: number, parts: number): T[] {
-  return liste.filter((_, i) => i % parts === part);
-}
-
-// A bucket while it fills: arrays grown by doubling, cut to size at the end.
-interface SeauOuvert {
+export interface Seau {
   etage: number;
   couleur: { x: number; y: number; z: number; w: number };
-  sommets: number;
-  triangles: number;
   positions: Float32Array;
   normales: Float32Array;
   indices: Uint32Array;
   plages: Plage[];
 }
 
-function agrandir<T extends Float32Array | Uint32Array>(tableau: T, voulu: number): T {
-  if (voulu <= tableau.length) return tableau;
-  const neuf = new (tableau.constructor as { new (n: number): T })(Math.max(voulu, tableau.length * 2));
-  neuf.set(tableau);
+// Geometry as it streams: every placed geometry's transformed vertices and
+// its indices appended to one staging area (grown by doubling, so a large
+// model costs a few dozen reallocations, not one per bucket), with a record
+// of where each piece lies. The buckets are cut out of it at the end, each
+// allocated once at its exact size.
+class Depot {
+  positions = new Float32Array(1 << 16);
+  normales = new Float32Array(1 << 16);
+  indices = new Uint32Array(1 << 16);
+  flottants = 0;
+  entiers = 0;
+  // Per piece: bucket, first float, floats, first index, indices, element.
+  pieces: number[] = [];
+
+  reserver(flottants: number, entiers: number): void {
+    if (this.flottants + flottants > this.positions.length) {
+      const taille = Math.max(this.flottants + flottants, this.positions.length * 2);
+      this.positions = copieAgrandie(this.positions, new Float32Array(taille), this.flottants);
+      this.normales = copieAgrandie(this.normales, new Float32Array(taille), this.flottants);
+    }
+    if (this.entiers + entiers > this.indices.length) {
+      const taille = Math.max(this.entiers + entiers, this.indices.length * 2);
+      this.indices = copieAgrandie(this.indices, new Uint32Array(taille), this.entiers);
+    }
+  }
+}
+
+function copieAgrandie<T extends Float32Array | Uint32Array>(ancien: T, neuf: T, utiles: number): T {
+  neuf.set(ancien.subarray(0, utiles));
   return neuf;
 }
 
-/** Streams the meshes of `elements` (all of them when absent) into buckets per (storey, colour). */
-export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, number>, elements?: number[]): Seau[] {
-  const seaux = new Map<string, SeauOuvert>();
+interface EnteteSeau {
+  etage: number;
+  couleur: { x: number; y: number; z: number; w: number };
+}
+
+// The reader's memory: a geometry's vertices and indices are read where they
+// lie instead of through copies (GetVertexArray and GetIndexArray copy each).
+interface TasLecteur {
+  HEAPF32: Float32Array;
+  HEAPU32: Uint32Array;
+}
+
+/** Streams every mesh into buckets per (storey, colour). */
+export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, number>): Seau[] {
+  const module = (api as unknown as { wasmModule: TasLecteur }).wasmModule;
+  const numeros = new Map<string, number>();
+  const entetes: EnteteSeau[] = [];
+  const depot = new Depot();
   const m = new Float64Array(16);
   const n = new Float64Array(9);
-  const lire = (maille: FlatMesh) => {
+  api.StreamAllMeshes(modele, (maille: FlatMesh) => {
     const element = maille.expressID;
     const etage = etageDe.get(element) ?? 0;
     const geometries = maille.geometries;
@@ -211,32 +213,29 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
       const couleur = placee.color;
       const placement = placee.flatTransformation;
       const cle = cleSeau(etage, couleur);
-      let seau = seaux.get(cle);
-      if (!seau) {
-        const c = couleur;
-        seau = {
-          etage,
-          couleur: { x: c.x, y: c.y, z: c.z, w: c.w },
-          sommets: 0,
-          triangles: 0,
-          positions: new Float32Array(3072),
-          normales: new Float32Array(3072),
-          indices: new Uint32Array(3072),
-          plages: [],
-        };
-        seaux.set(cle, seau);
+      let numero = numeros.get(cle);
+      if (numero === undefined) {
+        numero = entetes.length;
+        numeros.set(cle, numero);
+        entetes.push({ etage, couleur: { x: couleur.x, y: couleur.y, z: couleur.z, w: couleur.w } });
       }
       const geometrie = api.GetGeometry(modele, placee.geometryExpressID);
       try {
-        const sommets = api.GetVertexArray(geometrie.GetVertexData(), geometrie.GetVertexDataSize());
-        const source = api.GetIndexArray(geometrie.GetIndexData(), geometrie.GetIndexDataSize());
+        const nombre = Math.floor(geometrie.GetVertexDataSize() / 6);
+        const tailleIndices = geometrie.GetIndexDataSize();
+        const compte = tailleIndices - (tailleIndices % 3);
+        depot.reserver(nombre * 3, compte);
+        // Taken after GetGeometry: growing the reader's memory replaces these arrays.
+        const sommets = module.HEAPF32;
+        const s0 = geometrie.GetVertexData() / 4;
+        const source = module.HEAPU32;
+        const i0 = geometrie.GetIndexData() / 4;
         for (let i = 0; i < 16; i++) m[i] = placement[i];
         matriceNormale(m, n);
-        const nombre = Math.floor(sommets.length / 6);
-        const base = seau.sommets;
-        const positions = (seau.positions = agrandir(seau.positions, (base + nombre) * 3));
-        const normales = (seau.normales = agrandir(seau.normales, (base + nombre) * 3));
-        for (let v = 0, i = 0, o = base * 3; v < nombre; v++, i += 6, o += 3) {
+        const positions = depot.positions;
+        const normales = depot.normales;
+        const premierFlottant = depot.flottants;
+        for (let v = 0, i = s0, o = premierFlottant; v < nombre; v++, i += 6, o += 3) {
           const x = sommets[i];
           const y = sommets[i + 1];
           const z = sommets[i + 2];
@@ -254,32 +253,59 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
           normales[o + 1] = ny / l;
           normales[o + 2] = nz / l;
         }
-        const compte = source.length - (source.length % 3);
-        const debut = seau.triangles * 3;
-        const indices = (seau.indices = agrandir(seau.indices, debut + compte));
-        for (let i = 0; i < compte; i++) indices[debut + i] = source[i] + base;
-        const derniere = seau.plages[seau.plages.length - 1];
-        if (!derniere || derniere.element !== element) seau.plages.push({ premier: seau.triangles, element });
-        seau.sommets += nombre;
-        seau.triangles += compte / 3;
+        const indices = depot.indices;
+        const premierIndice = depot.entiers;
+        for (let i = 0; i < compte; i++) indices[premierIndice + i] = source[i0 + i];
+        depot.pieces.push(numero, premierFlottant, nombre * 3, premierIndice, compte, element);
+        depot.flottants += nombre * 3;
+        depot.entiers += compte;
       } finally {
         geometrie.delete();
       }
     }
-  };
-  if (elements) api.StreamMeshes(modele, elements, lire);
-  else api.StreamAllMeshes(modele, lire);
-  const sortie: Seau[] = [];
-  for (const s of seaux.values()) {
-    if (s.triangles === 0) continue;
-    sortie.push({
-      etage: s.etage,
-      couleur: s.couleur,
-      positions: s.positions.slice(0, s.sommets * 3),
-      normales: s.normales.slice(0, s.sommets * 3),
-      indices: s.indices.slice(0, s.triangles * 3),
-      plages: s.plages,
-    });
+  });
+  return couperSeaux(depot, entetes);
+}
+
+/** The buckets out of the staging area: pieces in stream order, indices shifted, one range per run of an element. */
+function couperSeaux(depot: Depot, entetes: EnteteSeau[]): Seau[] {
+  const { pieces } = depot;
+  const flottants = new Array<number>(entetes.length).fill(0);
+  const entiers = new Array<number>(entetes.length).fill(0);
+  for (let p = 0; p < pieces.length; p += 6) {
+    flottants[pieces[p]] += pieces[p + 2];
+    entiers[pieces[p]] += pieces[p + 4];
   }
-  return sortie;
+  const seaux: Seau[] = entetes.map((e, k) => ({
+    etage: e.etage,
+    couleur: e.couleur,
+    positions: new Float32Array(flottants[k]),
+    normales: new Float32Array(flottants[k]),
+    indices: new Uint32Array(entiers[k]),
+    plages: [],
+  }));
+  const ecritsF = new Array<number>(entetes.length).fill(0);
+  const ecritsI = new Array<number>(entetes.length).fill(0);
+  for (let p = 0; p < pieces.length; p += 6) {
+    const k = pieces[p];
+    const seau = seaux[k];
+    const debutF = pieces[p + 1];
+    const nbF = pieces[p + 2];
+    const debutI = pieces[p + 3];
+    const nbI = pieces[p + 4];
+    const element = pieces[p + 5];
+    const f = ecritsF[k];
+    const e = ecritsI[k];
+    seau.positions.set(depot.positions.subarray(debutF, debutF + nbF), f);
+    seau.normales.set(depot.normales.subarray(debutF, debutF + nbF), f);
+    const base = f / 3;
+    const cible = seau.indices;
+    const source = depot.indices;
+    for (let i = 0; i < nbI; i++) cible[e + i] = source[debutI + i] + base;
+    const derniere = seau.plages[seau.plages.length - 1];
+    if (nbI > 0 && (!derniere || derniere.element !== element)) seau.plages.push({ premier: e / 3, element });
+    ecritsF[k] = f + nbF;
+    ecritsI[k] = e + nbI;
+  }
+  return seaux.filter((s) => s.indices.length > 0);
 }

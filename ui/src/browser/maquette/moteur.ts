@@ -4,7 +4,6 @@
 
 import type { Mesh, PerspectiveCamera, Scene, WebGLRenderer } from 'three';
 import type { Fil } from '../../common/fils-longueurs';
-import type { SecondLecteur } from './second-lecteur';
 import type { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 
 // A run of one element's triangles inside a mesh: from `premier` (a triangle
@@ -81,9 +80,6 @@ export interface OptionsVisionneuse {
   surPhoto(image: Blob, etage: string): Promise<void>;
   surPartage(): Promise<void>;
   fils: CrochetsFils | null;
-  // The worker that reads half of the model, started with the opening; the
-  // viewer ends it.
-  second: SecondLecteur | null;
   surFermeture(): void;
 }
 

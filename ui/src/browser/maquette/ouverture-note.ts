@@ -1,7 +1,6 @@
 // The note screen's way into the 3D viewer: reads the stored model, loads the
-// viewer's module on first use and starts its second reader meanwhile, and
-// gives it the note's actions (photo of the view, sharing the file, the wire
-// tool's hooks, reloading on close).
+// viewer's module on first use, and gives it the note's actions (photo of the
+// view, sharing the file, the wire tool's hooks, reloading on close).
 
 import { t } from '../../common/i18n';
 import { texteVue } from '../../common/maquette-valeurs';
@@ -10,7 +9,6 @@ import type { ContexteMedia } from '../note/crochets-note';
 import { crochetsFils } from '../note/fils-note';
 import { partagerMaquette } from '../note/maquettes';
 import { lireOctets } from '../photos/octets';
-import { lancerSecondLecteur } from './second-lecteur';
 import { toast } from '../toast';
 
 function base64De(blob: Blob): Promise<string> {
@@ -26,26 +24,16 @@ function base64De(blob: Blob): Promise<string> {
 export async function ouvrirMaquetteNote(ctx: ContexteMedia, partie: Bloc): Promise<void> {
   // Steps of an opening on the page's timeline (read by the benchmark).
   performance.clearMarks();
-  const module = import('./visionneuse');
-  module.catch(() => {}); // awaited below once the model is there
-  const second = lancerSecondLecteur();
   const cle = String(partie.cle ?? '');
   const adresse = cle ? await ctx.depot.urlFichier(cle).catch(() => null) : null;
   const gzip = adresse ? await lireOctets(adresse) : null;
   performance.mark('maquette:lue');
   if (!gzip) {
-    second?.arreter();
     toast(t('note.maquetteAbsente'));
     return;
   }
-  let ouvrirVisionneuse: typeof import('./visionneuse').ouvrirVisionneuse;
-  try {
-    await ctx.vider();
-    ({ ouvrirVisionneuse } = await module);
-  } catch (e) {
-    second?.arreter();
-    throw e;
-  }
+  await ctx.vider();
+  const { ouvrirVisionneuse } = await import('./visionneuse');
   const nom = typeof partie.nom === 'string' ? partie.nom : '';
   ouvrirVisionneuse(gzip, {
     nom,
@@ -61,7 +49,6 @@ export async function ouvrirMaquetteNote(ctx: ContexteMedia, partie: Bloc): Prom
       await partagerMaquette(ctx, cle, nom);
     },
     fils: crochetsFils(ctx, partie),
-    second,
     surFermeture: () => {
       ctx.recharger().catch((e) => console.error(e));
     },

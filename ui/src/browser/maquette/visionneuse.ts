@@ -4,12 +4,13 @@
 // web-ifc; every opening builds its own reader and scene and releases them.
 
 import type { IfcAPI } from 'web-ifc';
-import { estClic, estManqueMemoire, fusionnerSeaux } from '../../common/maquette-scene';
+import { estClic, estManqueMemoire } from '../../common/maquette-scene';
 import { t } from '../../common/i18n';
 import { h } from '../dom';
+import { decompresserModele } from './decompression';
 import { creerOutilFils } from './fils/outil';
 import { remplirInfo } from './info';
-import { demarrerLecteur, elementsAFormes, lireEtages, lireGeometrie, part, type Etage } from './lecture-ifc';
+import { demarrerLecteur, lireEtages, lireGeometrie, type Etage } from './lecture-ifc';
 import { construireListe } from './liste';
 import type { OptionsVisionneuse, OutilFils } from './moteur';
 import { creerMailles, creerMoteur, type Moteur } from './rendu';
@@ -22,12 +23,6 @@ const DUREE_FLASH = 2500;
 const jalon = (etape: string) => performance.mark(`maquette:${etape}`);
 
 const image = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-const attendre = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
-
-async function decompresser(gzip: Uint8Array): Promise<Uint8Array> {
-  const flux = new Blob([gzip as BlobPart]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Uint8Array(await new Response(flux).arrayBuffer());
-}
 
 export interface Visionneuse {
   fermer(): Promise<void>;
@@ -35,7 +30,6 @@ export interface Visionneuse {
   chargee: Promise<void>;
 }
 
-/** Opens the viewer on a stored model (gzip). */
 export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse): Visionneuse {
   const bouton = (texte: string, titre: string, classe = '') =>
     h('button', { type: 'button', class: `maquette-bouton ${classe}`, title: titre, 'aria-label': titre, hidden: true }, texte);
@@ -94,7 +88,6 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
 
   // Whatever exists is released; callable again as loading goes on.
   const liberer = () => {
-    options.second?.arreter();
     for (const arret of arrets.splice(0)) arret();
     outil?.liberer();
     outil = null;
@@ -271,16 +264,10 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
       // The reader's wasm compiles off this thread while the model inflates.
       const lecteurPromis = demarrerLecteur();
       lecteurPromis.catch(() => {}); // awaited below
-      const octets = await decompresser(gzip);
+      const octets = await decompresserModele(gzip, options.taille);
       jalon('decompression');
       if (ferme) return;
-      // The second reader reads half of the elements on the other core while
-      // this one opens the model too and reads the other half. Its scripts
-      // load through this thread: it must be ready before the reading here
-      // keeps this thread busy.
-      const second = options.second;
-      const autre = second?.lire(octets, 1, 2) ?? null;
-      const [lecteur] = await Promise.all([lecteurPromis, second ? Promise.race([second.pret, attendre(3000)]) : null]);
+      const lecteur = await lecteurPromis;
       jalon('lecteur');
       if (ferme) return;
       api = lecteur;
@@ -294,18 +281,9 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
       const { etages, etageDe } = await lireEtages(lecteur, id, (n) => t('maquette.etageN', { n }));
       jalon('etages');
       if (ferme) return;
-      const elements = elementsAFormes(lecteur, id);
-      const parts = [lireGeometrie(lecteur, id, etageDe, autre ? part(elements, 0, 2) : elements)];
-      jalon('geometrie');
-      if (autre) {
-        // Its share, or read here when the worker could not.
-        const seaux = await autre;
-        if (ferme) return;
-        parts.push(seaux ?? lireGeometrie(lecteur, id, etageDe, part(elements, 1, 2)));
-        jalon('second');
-      }
-      const seaux = fusionnerSeaux(parts);
+      const seaux = lireGeometrie(lecteur, id, etageDe);
       if (seaux.length === 0) throw new Error(t('maquette.aucuneForme'));
+      jalon('geometrie');
       const m = (moteur = creerMoteur(stage, creerMailles(seaux)));
       pret(lecteur, id, m, etages, etageDe);
       jalon('scene');
