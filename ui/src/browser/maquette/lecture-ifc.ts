@@ -156,7 +156,7 @@ export interface Seau {
 // model costs a few dozen reallocations, not one per bucket), with a record
 // of where each piece lies. The buckets are cut out of it at the end, each
 // allocated once at its exact size.
-class Depot {
+class Transit {
   positions = new Float32Array(1 << 16);
   normales = new Float32Array(1 << 16);
   indices = new Uint32Array(1 << 16);
@@ -200,7 +200,7 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
   const module = (api as unknown as { wasmModule: TasLecteur }).wasmModule;
   const numeros = new Map<string, number>();
   const entetes: EnteteSeau[] = [];
-  const depot = new Depot();
+  const transit = new Transit();
   const m = new Float64Array(16);
   const n = new Float64Array(9);
   api.StreamAllMeshes(modele, (maille: FlatMesh) => {
@@ -224,7 +224,7 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
         const nombre = Math.floor(geometrie.GetVertexDataSize() / 6);
         const tailleIndices = geometrie.GetIndexDataSize();
         const compte = tailleIndices - (tailleIndices % 3);
-        depot.reserver(nombre * 3, compte);
+        transit.reserver(nombre * 3, compte);
         // Taken after GetGeometry: growing the reader's memory replaces these arrays.
         const sommets = module.HEAPF32;
         const s0 = geometrie.GetVertexData() / 4;
@@ -232,9 +232,9 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
         const i0 = geometrie.GetIndexData() / 4;
         for (let i = 0; i < 16; i++) m[i] = placement[i];
         matriceNormale(m, n);
-        const positions = depot.positions;
-        const normales = depot.normales;
-        const premierFlottant = depot.flottants;
+        const positions = transit.positions;
+        const normales = transit.normales;
+        const premierFlottant = transit.flottants;
         for (let v = 0, i = s0, o = premierFlottant; v < nombre; v++, i += 6, o += 3) {
           const x = sommets[i];
           const y = sommets[i + 1];
@@ -253,23 +253,23 @@ export function lireGeometrie(api: IfcAPI, modele: number, etageDe: Map<number, 
           normales[o + 1] = ny / l;
           normales[o + 2] = nz / l;
         }
-        const indices = depot.indices;
-        const premierIndice = depot.entiers;
+        const indices = transit.indices;
+        const premierIndice = transit.entiers;
         for (let i = 0; i < compte; i++) indices[premierIndice + i] = source[i0 + i];
-        depot.pieces.push(numero, premierFlottant, nombre * 3, premierIndice, compte, element);
-        depot.flottants += nombre * 3;
-        depot.entiers += compte;
+        transit.pieces.push(numero, premierFlottant, nombre * 3, premierIndice, compte, element);
+        transit.flottants += nombre * 3;
+        transit.entiers += compte;
       } finally {
         geometrie.delete();
       }
     }
   });
-  return couperSeaux(depot, entetes);
+  return couperSeaux(transit, entetes);
 }
 
 /** The buckets out of the staging area: pieces in stream order, indices shifted, one range per run of an element. */
-function couperSeaux(depot: Depot, entetes: EnteteSeau[]): Seau[] {
-  const { pieces } = depot;
+function couperSeaux(transit: Transit, entetes: EnteteSeau[]): Seau[] {
+  const { pieces } = transit;
   const flottants = new Array<number>(entetes.length).fill(0);
   const entiers = new Array<number>(entetes.length).fill(0);
   for (let p = 0; p < pieces.length; p += 6) {
@@ -296,11 +296,11 @@ function couperSeaux(depot: Depot, entetes: EnteteSeau[]): Seau[] {
     const element = pieces[p + 5];
     const f = ecritsF[k];
     const e = ecritsI[k];
-    seau.positions.set(depot.positions.subarray(debutF, debutF + nbF), f);
-    seau.normales.set(depot.normales.subarray(debutF, debutF + nbF), f);
+    seau.positions.set(transit.positions.subarray(debutF, debutF + nbF), f);
+    seau.normales.set(transit.normales.subarray(debutF, debutF + nbF), f);
     const base = f / 3;
     const cible = seau.indices;
-    const source = depot.indices;
+    const source = transit.indices;
     for (let i = 0; i < nbI; i++) cible[e + i] = source[debutI + i] + base;
     const derniere = seau.plages[seau.plages.length - 1];
     if (nbI > 0 && (!derniere || derniere.element !== element)) seau.plages.push({ premier: e / 3, element });
