@@ -6,6 +6,9 @@
 # (build/fuzz/corpus/NAME). Prints per harness: executions, exec/s, crashes.
 # Exits non-zero when a harness crashed, leaked, hung or did not run; the
 # input that did it is kept in build/fuzz/artefacts/NAME/.
+# FUZZ_WORKERS=N runs N processes of each harness at once over the same
+# corpus (each picks up what the others find); their executions add up.
+# FUZZ_JOBS sets the build's parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +20,7 @@ if ((${#harnais[@]} == 0)); then
   for f in tests/fuzz/*.cpp; do harnais+=("$(basename "$f" .cpp)"); done
 fi
 jobs=${FUZZ_JOBS:-2}
+workers=${FUZZ_WORKERS:-1}
 # Readable stacks: the sanitizers look for an unversioned llvm-symbolizer.
 if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/bin/llvm-symbolizer-14 ]; then
   export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
@@ -39,19 +43,33 @@ for nom in "${harnais[@]}"; do
   options=(-max_total_time="$secondes" -print_final_stats=1 -print_funcs=0 -timeout=25
     -rss_limit_mb=2048 -artifact_prefix="$artefacts/")
   [ -f "tests/fuzz/$nom.dict" ] && options+=(-dict="tests/fuzz/$nom.dict")
+  rm -f "${journal%.log}".*.log
   avant=$(find "$artefacts" -type f | wc -l)
   code=0
-  "$exe" "${options[@]}" "$corpus" "tests/fuzz/corpus/$nom" >"$journal" 2>&1 || code=$?
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$journal" | tail -1)
-  debit=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$journal" | tail -1)
+  pids=()
+  for ((w = 1; w <= workers; w++)); do
+    sortie=$journal
+    ((workers > 1)) && sortie=${journal%.log}.$w.log
+    "$exe" "${options[@]}" "$corpus" "tests/fuzz/corpus/$nom" >"$sortie" 2>&1 &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || code=$?; done
+  journaux=("$journal")
+  ((workers > 1)) && journaux=("${journal%.log}".*.log)
+  executions=0
+  debit=0
+  for j in "${journaux[@]}"; do
+    executions=$((executions + $(sed -n 's/^stat::number_of_executed_units: *//p' "$j" | tail -1 | grep . || echo 0)))
+    debit=$((debit + $(sed -n 's/^stat::average_exec_per_sec: *//p' "$j" | tail -1 | grep . || echo 0)))
+  done
   crashes=$(($(find "$artefacts" -type f | wc -l) - avant))
   # A crash with no input kept (a failure at start-up) still counts.
   if ((code != 0 && crashes == 0)); then crashes=1; fi
-  printf '%-14s %14s %10s %8s\n' "$nom" "${executions:-0}" "${debit:-0}" "$crashes"
+  printf '%-14s %14s %10s %8s\n' "$nom" "$executions" "$debit" "$crashes"
   if ((crashes > 0)); then
     statut=1
-    echo "  $nom failed (exit $code); log: $journal, inputs: $artefacts/" >&2
-    grep -m 5 -E "ERROR|runtime error|property broken|SUMMARY" "$journal" | sed 's/^/  /' >&2 || true
+    echo "  $nom failed (exit $code); log: ${journaux[*]}, inputs: $artefacts/" >&2
+    grep -h -m 5 -E "ERROR|runtime error|property broken|SUMMARY" "${journaux[@]}" | sed 's/^/  /' >&2 || true
   fi
 done
 exit $statut
