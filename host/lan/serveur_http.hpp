@@ -26,7 +26,7 @@ struct OptionsServeur {
     std::string adresse = "0.0.0.0";
     std::uint16_t port = kPortSynchro;  // 0: any free port (tests)
     // How long a request waits for its answer before {"erreur":"inconnu"}.
-    std::chrono::milliseconds attenteReponse{120'000};
+    std::chrono::microseconds attenteReponse{std::chrono::minutes(2)};
     // From the end of one answer (or the connection) to a complete header:
     // the keep-alive idle limit as well.
     std::chrono::milliseconds delaiEnTete{60'000};
@@ -38,7 +38,7 @@ struct OptionsServeur {
     // Bytes of bodies held at once over all connections (budget_corps.hpp),
     // and how long a body waits for its share before it is refused unread.
     std::size_t budgetCorps = kBudgetCorps;
-    std::chrono::milliseconds attenteBudget{60'000};
+    std::chrono::microseconds attenteBudget{std::chrono::minutes(1)};
     // Bytes per second a body must average once it holds its share, so that a
     // peer trickling bytes cannot keep it for ever.
     std::size_t debitMinimalCorps = 64 * 1024;

@@ -68,8 +68,8 @@ void initialiser() {
     // Small limits keep each run fast; the paths are those of the real ones.
     options.corpsMax = 64 * 1024;
     options.budgetCorps = 64 * 1024;
-    options.attenteBudget = 1ms;
-    options.attenteReponse = 1ms;
+    options.attenteBudget = 100us;
+    options.attenteReponse = 100us;
     options.delaiEnTete = 2s;
     options.delaiInactivite = 2s;
     etat = std::make_shared<ServeurHttp::Etat>(*ioc, options, [](std::uint64_t n, std::string c) {
