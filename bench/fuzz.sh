@@ -32,6 +32,9 @@ if [ ! -f build/fuzz/build.ninja ]; then
 fi
 cmake --build --preset fuzz -j"$jobs" >/dev/null
 
+# One of libFuzzer's final figures from a log; 0 when the run printed none.
+statistique() { sed -n "s/^stat::$1: *//p" "$2" | tail -1 | grep . || echo 0; }
+
 statut=0
 printf '%-14s %14s %10s %8s\n' harness executions "exec/s" crashes
 for nom in "${harnais[@]}"; do
@@ -43,24 +46,25 @@ for nom in "${harnais[@]}"; do
   options=(-max_total_time="$secondes" -print_final_stats=1 -print_funcs=0 -timeout=25
     -rss_limit_mb=2048 -artifact_prefix="$artefacts/")
   [ -f "tests/fuzz/$nom.dict" ] && options+=(-dict="tests/fuzz/$nom.dict")
-  rm -f "${journal%.log}".*.log
+  # One log per process: NAME.log alone, NAME.1.log, NAME.2.log... with workers.
+  journaux=("$journal")
+  if ((workers > 1)); then
+    journaux=()
+    for ((w = 1; w <= workers; w++)); do journaux+=("${journal%.log}.$w.log"); done
+  fi
   avant=$(find "$artefacts" -type f | wc -l)
   code=0
   pids=()
-  for ((w = 1; w <= workers; w++)); do
-    sortie=$journal
-    ((workers > 1)) && sortie=${journal%.log}.$w.log
-    "$exe" "${options[@]}" "$corpus" "tests/fuzz/corpus/$nom" >"$sortie" 2>&1 &
+  for j in "${journaux[@]}"; do
+    "$exe" "${options[@]}" "$corpus" "tests/fuzz/corpus/$nom" >"$j" 2>&1 &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || code=$?; done
-  journaux=("$journal")
-  ((workers > 1)) && journaux=("${journal%.log}".*.log)
   executions=0
   debit=0
   for j in "${journaux[@]}"; do
-    executions=$((executions + $(sed -n 's/^stat::number_of_executed_units: *//p' "$j" | tail -1 | grep . || echo 0)))
-    debit=$((debit + $(sed -n 's/^stat::average_exec_per_sec: *//p' "$j" | tail -1 | grep . || echo 0)))
+    executions=$((executions + $(statistique number_of_executed_units "$j")))
+    debit=$((debit + $(statistique average_exec_per_sec "$j")))
   done
   crashes=$(($(find "$artefacts" -type f | wc -l) - avant))
   # A crash with no input kept (a failure at start-up) still counts.
