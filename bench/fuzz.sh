@@ -8,6 +8,7 @@
 # input that did it is kept in build/fuzz/artefacts/NAME/.
 # FUZZ_WORKERS=N runs N processes of each harness at once over the same
 # corpus (each picks up what the others find); their executions add up.
+# FUZZ_RUNS=N stops each process after N executions (or SECONDS, first).
 # FUZZ_JOBS sets the build's parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,7 @@ if ((${#harnais[@]} == 0)); then
 fi
 jobs=${FUZZ_JOBS:-2}
 workers=${FUZZ_WORKERS:-1}
+runs=${FUZZ_RUNS:--1}
 # Readable stacks: the sanitizers look for an unversioned llvm-symbolizer.
 if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/bin/llvm-symbolizer-14 ]; then
   export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
@@ -43,7 +45,7 @@ for nom in "${harnais[@]}"; do
   artefacts=build/fuzz/artefacts/$nom
   journal=build/fuzz/journaux/$nom.log
   mkdir -p "$corpus" "$artefacts" "$(dirname "$journal")"
-  options=(-max_total_time="$secondes" -print_final_stats=1 -print_funcs=0 -timeout=25
+  options=(-max_total_time="$secondes" -runs="$runs" -print_final_stats=1 -print_funcs=0 -timeout=25
     -rss_limit_mb=2048 -artifact_prefix="$artefacts/")
   [ -f "tests/fuzz/$nom.dict" ] && options+=(-dict="tests/fuzz/$nom.dict")
   # One log per process: NAME.log alone, NAME.1.log, NAME.2.log... with workers.
