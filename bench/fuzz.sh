@@ -2,7 +2,9 @@
 # bench/fuzz.sh SECONDS [HARNESS...]
 # Builds the fuzz preset (clang, libFuzzer, address and UB sanitizers) when
 # needed, then runs each harness for SECONDS, one after the other, from its
-# seeds in tests/fuzz/corpus/NAME plus what earlier runs found
+# seeds in tests/fuzz/corpus/NAME, the inputs kept from long runs in
+# tests/fuzz/regression/NAME (replayed first, so even a short run checks
+# every path they reach) and what earlier runs here found
 # (build/fuzz/corpus/NAME). Prints per harness: executions, exec/s, crashes.
 # Exits non-zero when a harness crashed, leaked, hung or did not run; the
 # input that did it is kept in build/fuzz/artefacts/NAME/.
@@ -48,6 +50,9 @@ for nom in "${harnais[@]}"; do
   options=(-max_total_time="$secondes" -runs="$runs" -print_final_stats=1 -print_funcs=0 -timeout=25
     -rss_limit_mb=2048 -artifact_prefix="$artefacts/")
   [ -f "tests/fuzz/$nom.dict" ] && options+=(-dict="tests/fuzz/$nom.dict")
+  # New inputs go to the first folder only; the committed ones are read.
+  dossiers=("$corpus" "tests/fuzz/corpus/$nom")
+  [ -d "tests/fuzz/regression/$nom" ] && dossiers+=("tests/fuzz/regression/$nom")
   # One log per process: NAME.log alone, NAME.1.log, NAME.2.log... with workers.
   journaux=("$journal")
   if ((workers > 1)); then
@@ -58,7 +63,7 @@ for nom in "${harnais[@]}"; do
   code=0
   pids=()
   for j in "${journaux[@]}"; do
-    "$exe" "${options[@]}" "$corpus" "tests/fuzz/corpus/$nom" >"$j" 2>&1 &
+    "$exe" "${options[@]}" "${dossiers[@]}" >"$j" 2>&1 &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || code=$?; done
