@@ -3,8 +3,8 @@
 # Builds the fuzz preset (clang, libFuzzer, address and UB sanitizers) when
 # needed, then runs each harness for SECONDS, one after the other, from its
 # seeds in tests/fuzz/corpus/NAME, the inputs kept from long runs in
-# tests/fuzz/regression/NAME (replayed first, so even a short run checks
-# every path they reach) and what earlier runs here found
+# tests/fuzz/regression/NAME (replayed before any mutation, so even a short
+# run checks every path they reach) and what earlier runs here found
 # (build/fuzz/corpus/NAME). Prints per harness: executions, exec/s, crashes.
 # Exits non-zero when a harness crashed, leaked, hung or did not run; the
 # input that did it is kept in build/fuzz/artefacts/NAME/.

@@ -42,7 +42,7 @@ for nom in "${harnais[@]}"; do
     }
   # Control file: the count of inputs, the first one merged, the input paths,
   # then lines "COV i edge..." listing the edges input i reached first.
-# Paths are as given, relative to the repository.
+  # Paths are as given, relative to the repository.
   gardes=$travail/$nom.gardes
   awk 'NR == 1 { n = $1; next }
        NR == 2 { next }
