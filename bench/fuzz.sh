@@ -17,12 +17,9 @@ cd "$(dirname "$0")/.."
 
 secondes=${1:?usage: bench/fuzz.sh SECONDS [HARNESS...]}
 shift
-harnais=("$@")
-if ((${#harnais[@]} == 0)); then
-  harnais=()
-  for f in tests/fuzz/*.cpp; do harnais+=("$(basename "$f" .cpp)"); done
-fi
-jobs=${FUZZ_JOBS:-2}
+# shellcheck source=bench/fuzz_commun.sh
+source bench/fuzz_commun.sh
+harnais_demandes "$@"
 workers=${FUZZ_WORKERS:-1}
 runs=${FUZZ_RUNS:--1}
 # Readable stacks: the sanitizers look for an unversioned llvm-symbolizer.
@@ -31,10 +28,7 @@ if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/bin/llvm-symbolizer-14 ]; the
 fi
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
-if [ ! -f build/fuzz/build.ninja ]; then
-  cmake --preset fuzz >/dev/null
-fi
-cmake --build --preset fuzz -j"$jobs" >/dev/null
+construire_fuzz
 
 # One of libFuzzer's final figures from a log; 0 when the run printed none.
 statistique() { sed -n "s/^stat::$1: *//p" "$2" | tail -1 | grep . || echo 0; }
@@ -51,8 +45,8 @@ for nom in "${harnais[@]}"; do
     -rss_limit_mb=2048 -artifact_prefix="$artefacts/")
   [ -f "tests/fuzz/$nom.dict" ] && options+=(-dict="tests/fuzz/$nom.dict")
   # New inputs go to the first folder only; the committed ones are read.
-  dossiers=("$corpus" "tests/fuzz/corpus/$nom")
-  [ -d "tests/fuzz/regression/$nom" ] && dossiers+=("tests/fuzz/regression/$nom")
+  entrees_commises_de "$nom"
+  dossiers=("$corpus" "${entrees_commises[@]}")
   # One log per process: NAME.log alone, NAME.1.log, NAME.2.log... with workers.
   journaux=("$journal")
   if ((workers > 1)); then

@@ -10,14 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-harnais=("$@")
-if ((${#harnais[@]} == 0)); then
-  for f in tests/fuzz/*.cpp; do harnais+=("$(basename "$f" .cpp)"); done
-fi
-if [ ! -f build/fuzz/build.ninja ]; then
-  cmake --preset fuzz >/dev/null
-fi
-cmake --build --preset fuzz -j"${FUZZ_JOBS:-2}" >/dev/null
+# shellcheck source=bench/fuzz_commun.sh
+source bench/fuzz_commun.sh
+harnais_demandes "$@"
+construire_fuzz
 
 travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT
@@ -26,10 +22,9 @@ printf '%-14s %8s %8s %8s\n' harness inputs bytes edges
 for nom in "${harnais[@]}"; do
   exe=build/fuzz/tests/fuzz/fuzz_$nom
   regression=tests/fuzz/regression/$nom
-  sources=("tests/fuzz/corpus/$nom")
-  for d in "build/fuzz/corpus/$nom" "$regression"; do
-    [ -d "$d" ] && sources+=("$d")
-  done
+  entrees_commises_de "$nom"
+  sources=("${entrees_commises[@]}")
+  [ -d "build/fuzz/corpus/$nom" ] && sources+=("build/fuzz/corpus/$nom")
   controle=$travail/$nom.controle
   mkdir -p "$travail/$nom"
   # The control file is the only output wanted: the merged folder is discarded.
@@ -52,7 +47,7 @@ for nom in "${harnais[@]}"; do
          # The seeds are replayed from their own folder: no copy of them here.
          if (index(chemin[$2], "tests/fuzz/corpus/") != 1) print chemin[$2]
        }
-       END { print aretes > "/dev/stderr" }' "$controle" >"$gardes" 2>"$travail/$nom.aretes"
+       END { print aretes + 0 > "/dev/stderr" }' "$controle" >"$gardes" 2>"$travail/$nom.aretes"
   nouveau=$travail/$nom.nouveau
   mkdir -p "$nouveau"
   while IFS= read -r chemin; do cp "$chemin" "$nouveau/"; done <"$gardes"
@@ -60,5 +55,6 @@ for nom in "${harnais[@]}"; do
   mkdir -p "$(dirname "$regression")"
   mv "$nouveau" "$regression"
   printf '%-14s %8s %8s %8s\n' "$nom" "$(find "$regression" -type f | wc -l)" \
-    "$(cat "$regression"/* | wc -c)" "$(cat "$travail/$nom.aretes")"
+    "$(find "$regression" -type f -printf '%s\n' | awk '{ t += $1 } END { print t + 0 }')" \
+    "$(cat "$travail/$nom.aretes")"
 done
