@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { demarrer, type Shell } from '../../ui/src/browser/shell/shell';
 import { Depot } from '../../ui/src/common/depot';
 import { creerPlateforme } from '../../ui/src/common/plateforme';
+import { creerServices } from '../../ui/src/services';
 import { attendre } from './aides/faux-hote';
 import { fauxCoeur, note, type FauxCoeur } from './aides/faux-coeur';
 
@@ -67,7 +68,9 @@ beforeEach(async () => {
   const racine = document.createElement('div');
   racine.id = 'app';
   document.body.appendChild(racine);
-  shell = await demarrer(racine, new Depot(coeur.pont), await creerPlateforme(coeur.pont), { fr: {}, de: {} });
+  const depot = new Depot(coeur.pont);
+  const plateforme = await creerPlateforme(coeur.pont);
+  shell = await demarrer(racine, depot, plateforme, { fr: {}, de: {} }, creerServices(depot, plateforme));
   await jusqua(() => lignes().length > 0);
 });
 afterEach(() => document.body.replaceChildren());

@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { demarrer, type Shell } from '../../ui/src/browser/shell/shell';
 import { Depot } from '../../ui/src/common/depot';
-import { creerPlateforme } from '../../ui/src/common/plateforme';
-import { crochets } from '../../ui/src/browser/shell/crochets';
+import { creerPlateforme, type Plateforme } from '../../ui/src/common/plateforme';
+import { creerServices } from '../../ui/src/services';
+import type { Services } from '../../ui/src/browser/shell/services';
 import { attendre } from './aides/faux-hote';
 import { fauxCoeur, note, type FauxCoeur } from './aides/faux-coeur';
 
@@ -17,13 +18,15 @@ let racine: HTMLElement;
 let coeur: FauxCoeur;
 let shell: Shell;
 
-async function lancer(c: FauxCoeur, largeur = 1100): Promise<void> {
+async function lancer(c: FauxCoeur, largeur = 1100, services?: (depot: Depot, plateforme: Plateforme) => Services): Promise<void> {
   (window as any).happyDOM.setViewport({ width: largeur, height: 800 });
   coeur = c;
   racine = document.createElement('div');
   racine.id = 'app';
   document.body.appendChild(racine);
-  shell = await demarrer(racine, new Depot(c.pont), await creerPlateforme(c.pont), CATALOGUES);
+  const depot = new Depot(c.pont);
+  const plateforme = await creerPlateforme(c.pont);
+  shell = await demarrer(racine, depot, plateforme, CATALOGUES, services?.(depot, plateforme) ?? creerServices(depot, plateforme));
 }
 
 /** Waits until the chained renders and bridge answers have settled. */
@@ -225,30 +228,26 @@ describe('list', () => {
   });
 });
 
-describe('features that plug in later', () => {
-  afterEach(() => {
-    crochets.importerFichier = null;
-    crochets.exportsNote = null;
-  });
+describe('features the page hands to the shell', () => {
+  const avec = (autres: Partial<Services>) => (depot: Depot, plateforme: Plateforme) => ({ ...creerServices(depot, plateforme), ...autres });
 
-  test('the menu offers import only once importing exists', async () => {
+  test('the menu offers import first', async () => {
     await lancer(fauxCoeur());
-    const entrees = () => Array.from(document.querySelectorAll('.sheet .btn'), (b) => b.textContent);
     clic(racine.querySelector('.menu-btn'));
-    expect(entrees()).toEqual(['🏷️ liste.nomsGroupes', '⚙️ liste.reglages', 'liste.fermer']);
-    await shell.retour();
-    crochets.importerFichier = async () => null;
-    clic(racine.querySelector('.menu-btn'));
-    expect(entrees()[0]).toBe('📥 liste.importer');
+    expect(Array.from(document.querySelectorAll('.sheet .btn'), (b) => b.textContent)).toEqual([
+      '📥 liste.importer',
+      '🏷️ liste.nomsGroupes',
+      '⚙️ liste.reglages',
+      'liste.fermer',
+    ]);
   });
 
-  test('export says it is not available yet, then offers the registered actions under the title', async () => {
-    await lancer(fauxCoeur({ notes: [note('a', 'Visite')] }));
-    clic(racine.querySelector('.swipe[data-id="a"] .hover-actions [data-action="exporter"]'));
-    expect(document.querySelector('.toast')?.textContent).toBe('provisoire.exportIndisponible');
+  test("a row's export sheet offers the given actions for that note, under its title", async () => {
     const faire = vi.fn();
-    crochets.exportsNote = () => [{ texte: 'Word', faire }];
+    const exportsNote = vi.fn(() => [{ texte: 'Word', faire }]);
+    await lancer(fauxCoeur({ notes: [note('a', 'Visite')] }), 1100, avec({ exportsNote }));
     clic(racine.querySelector('.swipe[data-id="a"] .hover-actions [data-action="exporter"]'));
+    expect(exportsNote).toHaveBeenCalledWith({ noteId: 'a', cartes: null, photos: null });
     expect(document.querySelector('.sheet .hint')?.textContent).toBe('« Visite »');
     clic(document.querySelector('.sheet .btn'));
     expect(faire).toHaveBeenCalled();
@@ -295,13 +294,15 @@ describe('navigation', () => {
     expect(lignes()).toContain('Dernière');
   });
 
-  test('a received file says importing is not available yet', async () => {
+  test('a received file goes to the import, which asks first; nothing stored opens nothing', async () => {
     const c = fauxCoeur();
     const file = [{ chemin: '/r.brivane' }];
     c.gerer('prochain_fichier_recu', () => file.shift() ?? null);
-    await lancer(c);
+    const importerFichier = vi.fn(async () => null);
+    await lancer(c, 1100, (depot, plateforme) => ({ ...creerServices(depot, plateforme), importerFichier }));
     await calme();
-    expect(document.querySelector('.toast')?.textContent).toBe('provisoire.importIndisponible');
+    expect(importerFichier).toHaveBeenCalledWith({ chemin: '/r.brivane' }, { demander: true });
+    expect(shell.pile.sommet()).toEqual({ ecran: 'liste' });
   });
 });
 
@@ -329,7 +330,8 @@ describe('settings', () => {
     });
     await lancer(c);
     await shell.naviguer({ ecran: 'reglages' });
-    expect(racine.querySelector('.carte-info')!.textContent).toContain('reglages.aucuneAdresse');
+    // The synchronisation card, after the backup section's own cards.
+    expect(racine.querySelector('.valeur-synchro')!.closest('.carte-info')!.textContent).toContain('reglages.aucuneAdresse');
     expect(racine.querySelector('.valeur-synchro')?.textContent).toBe('ABCD2345');
   });
 });

@@ -122,6 +122,7 @@ describe('stored setting', () => {
       note: rien,
       langue: rien,
       importer: rien,
+      carteSauvegarde: () => document.createElement('section'),
     });
     document.body.append(element);
 

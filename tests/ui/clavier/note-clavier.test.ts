@@ -4,6 +4,7 @@ import type { Ecran } from '../../../ui/src/browser/ecran';
 import { Depot } from '../../../ui/src/common/depot';
 import { initialiser } from '../../../ui/src/common/i18n';
 import { creerPlateforme } from '../../../ui/src/common/plateforme';
+import { creerServices } from '../../../ui/src/services';
 import type { Bloc } from '../../../ui/src/common/types';
 import { attendre } from '../aides/faux-hote';
 import { fauxNote, type FauxNoteCoeur } from '../note/faux-note';
@@ -15,7 +16,8 @@ let racine: HTMLElement;
 async function ouvrir(blocs: Bloc[]): Promise<void> {
   coeur = fauxNote(blocs);
   const depot = new Depot(coeur.pont);
-  ecran = await construireNote({ depot, plateforme: await creerPlateforme(coeur.pont), id: 'n1', retour: async () => undefined });
+  const plateforme = await creerPlateforme(coeur.pont);
+  ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => undefined, services: creerServices(depot, plateforme) });
   racine = document.createElement('div');
   racine.appendChild(ecran.element);
   document.body.appendChild(racine);

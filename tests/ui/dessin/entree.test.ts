@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { dessinerPhoto } from '../../../ui/src/browser/photos/dessin';
 import { chargerImage } from '../../../ui/src/browser/photos/dessin-image';
 import { ouvrirOutilDessin } from '../../../ui/src/browser/photos/dessin-ecran';
-import type { ContexteMedia } from '../../../ui/src/browser/note/crochets-note';
+import type { ContexteMedia } from '../../../ui/src/browser/contexte-media';
 import { Depot } from '../../../ui/src/common/depot';
 import type { Bloc } from '../../../ui/src/common/types';
 import { fauxHote, type FauxHote } from '../aides/faux-hote';

@@ -6,7 +6,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vi
 import { actionsExport } from '../../../ui/src/browser/export/actions';
 import { imagesDecodees, imprimerNote, titreImpression } from '../../../ui/src/browser/export/impression';
 import { exporterWordNote } from '../../../ui/src/browser/export/word';
+import { CATALOGUES } from '../../../ui/src/common/catalogues';
 import { Depot } from '../../../ui/src/common/depot';
+import { initialiser } from '../../../ui/src/common/i18n';
 import { creerPlateforme, type Plateforme } from '../../../ui/src/common/plateforme';
 import { erreurCodee, fauxHote, type FauxHote, type Gestionnaire } from '../aides/faux-hote';
 import { francais, t, texteToast } from '../sauvegarde/aides';
@@ -64,6 +66,25 @@ describe('Word export', () => {
     expect(appel('dialogue_enregistrer')?.args).toEqual({ nom: 'Visite _ lot 2.docx' });
     expect(appel('exporterWord')?.args).toEqual({ noteId: 'n1', chemin: '/tmp/visite.docx', ...CHOIX, langue: 'fr' });
     expect(texteToast()).toBeNull();
+  });
+
+  test.each([
+    ['fr', 'Note.docx'],
+    ['de', 'Notiz.docx'],
+    ['es', 'Nota.docx'],
+  ])('an untitled note is named in the interface language (%s)', async (code, nom) => {
+    // Like the core: the untitled text of the language asked for, French when none is.
+    await preparer({
+      lire: () => ({ id: 'n1', titre: ' ', blocs: [] }),
+      nomFichierWord: (a) => ({ nom: (CATALOGUES as Record<string, any>)[String(a.langue ?? 'fr')].menuNote.nomFichier + '.docx' }),
+    });
+    await initialiser(code, [], CATALOGUES);
+    try {
+      await exporterWordNote(depot, plateforme, 'n1', CHOIX);
+    } finally {
+      await francais();
+    }
+    expect(appel('dialogue_enregistrer')?.args).toEqual({ nom });
   });
 
   test.each([

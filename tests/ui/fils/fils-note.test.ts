@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { crochetsFils } from '../../../ui/src/browser/note/fils-note';
-import type { ContexteMedia } from '../../../ui/src/browser/note/crochets-note';
+import { stockageFils } from '../../../ui/src/browser/maquette/stockage-fils';
+import type { ContexteMedia } from '../../../ui/src/browser/contexte-media';
 import { Depot } from '../../../ui/src/common/depot';
 import { fauxHote } from '../aides/faux-hote';
 
@@ -20,22 +20,22 @@ describe('wire hooks of the note screen', () => {
     ['a part without', { id: 'm1', type: 'maquette' }, []],
     ['a malformed list', { id: 'm1', type: 'maquette', fils: 'x' }, []],
   ])('%s starts the tool with its list', (_, partie, attendu) => {
-    expect(crochetsFils(contexte().ctx, partie).liste).toEqual(attendu);
+    expect(stockageFils(contexte().ctx, partie).liste).toEqual(attendu);
   });
 
   test('the working copy is the tool’s: editing it leaves the part as it was', () => {
     const partie = { id: 'm1', type: 'maquette', fils: [structuredClone(fil)] };
-    const crochets = crochetsFils(contexte().ctx, partie);
-    crochets.liste[0].points[0][0] = 9;
-    crochets.liste[0].nom = 'x';
+    const stockage = stockageFils(contexte().ctx, partie);
+    stockage.liste[0].points[0][0] = 9;
+    stockage.liste[0].nom = 'x';
     expect(partie.fils[0]).toEqual(fil);
   });
 
   test('saving and the summary call the repository on this note and part', async () => {
     const { hote, ctx } = contexte();
-    const crochets = crochetsFils(ctx, { id: 'm1', type: 'maquette' });
-    await crochets.enregistrer([fil as never]);
-    await crochets.recap('〰️ Longueurs');
+    const stockage = stockageFils(ctx, { id: 'm1', type: 'maquette' });
+    await stockage.enregistrer([fil as never]);
+    await stockage.recap('〰️ Longueurs');
     expect(hote.appels).toEqual([
       { operation: 'enregistrerFils', args: { noteId: 'n1', partId: 'm1', fils: [fil] } },
       { operation: 'recapFils', args: { noteId: 'n1', partId: 'm1', texte: '〰️ Longueurs' } },

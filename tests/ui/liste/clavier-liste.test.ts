@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { demarrer, type Shell } from '../../../ui/src/browser/shell/shell';
 import { Depot } from '../../../ui/src/common/depot';
 import { creerPlateforme } from '../../../ui/src/common/plateforme';
+import { creerServices } from '../../../ui/src/services';
 import { attendre } from '../aides/faux-hote';
 import { fauxCoeur, note, type FauxCoeur } from '../aides/faux-coeur';
 
@@ -16,7 +17,9 @@ async function lancer(c: FauxCoeur, largeur = 1100): Promise<void> {
   racine = document.createElement('div');
   racine.id = 'app';
   document.body.appendChild(racine);
-  shell = await demarrer(racine, new Depot(c.pont), await creerPlateforme(c.pont), { fr: {} });
+  const depot = new Depot(c.pont);
+  const plateforme = await creerPlateforme(c.pont);
+  shell = await demarrer(racine, depot, plateforme, { fr: {} }, creerServices(depot, plateforme));
 }
 
 async function jusqua(condition: () => boolean, ms = 5000): Promise<void> {

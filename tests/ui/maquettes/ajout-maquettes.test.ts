@@ -2,7 +2,8 @@ import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { CATALOGUES } from '../../../ui/src/common/catalogues';
 import { initialiser } from '../../../ui/src/common/i18n';
 import { messageIntakeMaquette, nomFichierMaquette } from '../../../ui/src/common/maquettes';
-import { ajouterMaquettes, partagerMaquette } from '../../../ui/src/browser/note/maquettes';
+import { ajouterMaquettes } from '../../../ui/src/browser/note/maquettes';
+import { partagerMaquette } from '../../../ui/src/browser/maquette/ouverture-note';
 import type { NoteOuverte } from '../../../ui/src/browser/note/contexte';
 
 const erreur = (code: string) => Object.assign(new Error(code), { code });

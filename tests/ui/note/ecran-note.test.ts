@@ -4,6 +4,7 @@ import { retenirFrappe } from '../../../ui/src/browser/frappe-anticipee';
 import type { Ecran } from '../../../ui/src/browser/ecran';
 import { Depot } from '../../../ui/src/common/depot';
 import { creerPlateforme } from '../../../ui/src/common/plateforme';
+import { creerServices } from '../../../ui/src/services';
 import type { Bloc } from '../../../ui/src/common/types';
 import { attendre } from '../aides/faux-hote';
 import { fauxNote, type FauxNoteCoeur } from './faux-note';
@@ -19,7 +20,7 @@ async function ouvrir(blocs: Bloc[], titre = ''): Promise<void> {
   coeur = fauxNote(blocs, titre);
   const depot = new Depot(coeur.pont);
   const plateforme = await creerPlateforme(coeur.pont);
-  ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => void retours++ });
+  ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => void retours++, services: creerServices(depot, plateforme) });
   racine = document.createElement('div');
   racine.appendChild(ecran.element);
   document.body.appendChild(racine);

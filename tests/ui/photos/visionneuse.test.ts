@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { creerVisionneuse } from '../../../ui/src/browser/photos/visionneuse';
 import { dessinerPhoto } from '../../../ui/src/browser/photos/dessin';
-import type { ContexteMedia } from '../../../ui/src/browser/note/crochets-note';
+import type { ContexteMedia } from '../../../ui/src/browser/contexte-media';
 import { Depot } from '../../../ui/src/common/depot';
 import { creerPlateforme } from '../../../ui/src/common/plateforme';
 import type { Bloc, Note } from '../../../ui/src/common/types';

@@ -1,12 +1,10 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { demarrer, type Shell } from '../../../ui/src/browser/shell/shell';
-import { crochets } from '../../../ui/src/browser/shell/crochets';
-import { brancherExport } from '../../../ui/src/browser/export/brancher';
-import { brancherEchange } from '../../../ui/src/browser/sauvegarde/brancher';
 import { construireNote } from '../../../ui/src/browser/note/ecran-note';
 import { CATALOGUES } from '../../../ui/src/common/catalogues';
 import { Depot } from '../../../ui/src/common/depot';
 import { creerPlateforme } from '../../../ui/src/common/plateforme';
+import { creerServices } from '../../../ui/src/services';
 import { attendre } from '../aides/faux-hote';
 import { fauxCoeur, note } from '../aides/faux-coeur';
 import { fauxNote } from '../note/faux-note';
@@ -16,7 +14,6 @@ import { feuilleOuverte, jusqua, repondre, suivreToasts, texteFeuille, texteToas
 let racine: HTMLElement;
 let coeur: FauxEchange;
 let shell: Shell;
-const AVANT = { ...crochets };
 
 async function lancer(recus: string[] = [], disque: Record<string, Contenu> = {}): Promise<void> {
   const c = fauxCoeur({ notes: [note('a', 'Visite')] });
@@ -41,9 +38,7 @@ async function lancer(recus: string[] = [], disque: Record<string, Contenu> = {}
   document.body.appendChild(racine);
   const depot = new Depot(coeur.pont);
   const plateforme = await creerPlateforme(coeur.pont);
-  brancherEchange(depot, plateforme);
-  brancherExport(depot, plateforme);
-  shell = await demarrer(racine, depot, plateforme, CATALOGUES);
+  shell = await demarrer(racine, depot, plateforme, CATALOGUES, creerServices(depot, plateforme));
 }
 
 const sommet = () => shell.pile.sommet();
@@ -58,7 +53,6 @@ beforeEach(() => {
   (window as any).happyDOM.setViewport({ width: 1100, height: 800 });
 });
 afterEach(() => {
-  Object.assign(crochets, AVANT);
   document.body.replaceChildren();
 });
 
@@ -145,9 +139,7 @@ describe('sending from the note screen', () => {
     ex.enregistrer.push('/tmp/envoi.brivane');
     const depot = new Depot(c.pont);
     const plateforme = await creerPlateforme(c.pont);
-    brancherEchange(depot, plateforme);
-    brancherExport(depot, plateforme);
-    const ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => {} });
+    const ecran = await construireNote({ depot, plateforme, id: 'n1', retour: async () => {}, services: creerServices(depot, plateforme) });
     document.body.appendChild(ecran.element);
     const titre = ecran.element.querySelector<HTMLInputElement>('.page-title')!;
     titre.value = 'Nouveau titre';

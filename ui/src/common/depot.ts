@@ -2,28 +2,20 @@
 // and its views, one bridge call each. The core stamps, stores and notifies.
 
 import type { Pont } from './pont';
-import type {
-  DemandeListe,
-  Dossier,
-  Note,
-  ReglageNomsGroupes,
-  ResultatListe,
-  Statut,
-  VueNote,
-} from './types';
+import type { DemandeListe, Note, ResultatListe, Statut, VueNote } from './types';
 
 export interface OptionsGrouper {
   groupe?: string;
   titre?: string;
 }
 
-/** What a picked file holds: a full backup, or a note file and its title. */
 /** What an export takes of a note: the chosen cards (null: all) and the photo parts shown without their drawing. */
 export interface ChoixExport {
   cartes: string[] | null;
   photos: Record<string, 'origine'> | null;
 }
 
+/** What a picked file holds: a full backup, or a note file and its title. */
 export interface FichierExamine {
   genre: 'sauvegarde' | 'note';
   titre: string;
@@ -74,19 +66,13 @@ export class Depot {
 
   // Store state
   appareil() { return this.a<string>('appareil'); }
-  neuf() { return this.a<boolean>('neuf'); }
   /** The tutorial note in `langue`, made again when it was deleted; answers its id. */
   ajouterExemple(langue: string) { return this.a<string>('ajouterExemple', { langue }); }
-  proprietaire() { return this.a<string>('proprietaire'); }
   lireMeta<T>(cle: string, defaut: T) { return this.a<T>('lireMeta', { cle, defaut }); }
   ecrireMeta(cle: string, valeur: unknown) { return this.a<null>('ecrireMeta', { cle, valeur }); }
 
   // Notes and folders
-  notes() { return this.a<Note[]>('notes'); }
-  toutesNotes() { return this.a<Note[]>('toutesNotes'); }
   lire(id: string) { return this.a<Note | null>('lire', { id }); }
-  dossiers() { return this.a<Dossier[]>('dossiers'); }
-  tousDossiers() { return this.a<Dossier[]>('tousDossiers'); }
   creer(dossierId: string | null = null) { return this.a<Note>('creer', { dossierId }); }
   statut(id: string, valeur: Statut) { return this.a<null>('statut', { id, valeur }); }
   ranger(noteId: string, dossierId: string | null) { return this.a<null>('ranger', { noteId, dossierId }); }
@@ -99,9 +85,6 @@ export class Depot {
   // Cards
   titre(noteId: string, texte: string) { return this.a<Note>('titre', { noteId, texte }); }
   texte(noteId: string, carteId: string, texte: string) { return this.a<Note>('texte', { noteId, carteId, texte }); }
-  texteRiche(noteId: string, carteId: string, texte: string, html: string) {
-    return this.a<Note>('texteRiche', { noteId, carteId, texte, html });
-  }
   texteEditeur(noteId: string, carteId: string, balisage: string) {
     return this.a<{ texte: string; html: string }>('texteEditeur', { noteId, carteId, balisage });
   }
@@ -127,15 +110,6 @@ export class Depot {
   ajouterPdf(noteId: string, chemin: string, nom: string, groupe: string | null = null) {
     return this.a<string>('ajouterPdf', { noteId, chemin, nom, groupe });
   }
-  ajouterMaquette(
-    noteId: string,
-    source: { chemin: string } | { base64: string },
-    nom: string,
-    taille: number,
-    groupe: string | null = null,
-  ) {
-    return this.a<string>('ajouterMaquette', { noteId, ...source, nom, taille, groupe });
-  }
   ajouterVueMaquette(noteId: string, partId: string, base64: string, commentaire: string) {
     return this.a<string>('ajouterVueMaquette', { noteId, partId, base64, commentaire });
   }
@@ -158,32 +132,29 @@ export class Depot {
   recapFils(noteId: string, partId: string, texte: string) {
     return this.a<string | null>('recapFils', { noteId, partId, texte });
   }
-  plis(noteId: string) { return this.a<string[]>('plis', { noteId }); }
   retenirPlis(noteId: string, ids: string[]) { return this.a<null>('retenirPlis', { noteId, ids }); }
   textePhoto(noteId: string, partId: string) { return this.a<string | null>('textePhoto', { noteId, partId }); }
 
   // Settings owned by the repository
   nomsGroupes() { return this.a<string[] | null>('nomsGroupes'); }
   retenirNomsGroupes(liste: string[] | null) { return this.a<null>('retenirNomsGroupes', { liste }); }
-  reglageNomsGroupes() { return this.a<ReglageNomsGroupes | null>('reglageNomsGroupes'); }
 
   // Stored files
   urlFichier(hash: string) { return this.a<string | null>('urlFichier', { hash }); }
-  listerFichiers() { return this.a<unknown[]>('listerFichiers'); }
   /** The stored descriptors among `hashes` (unknown ones left out). */
   descripteursFichiers(hashes: string[]) { return this.a<unknown[]>('descripteursFichiers', { hashes }); }
 
   // Views computed by the core
   liste(demande: DemandeListe) { return this.a<ResultatListe>('liste', { ...demande }); }
   vueNote(id: string, langue: string) { return this.a<VueNote | null>('vueNote', { id, langue }); }
-  titreAffiche(id: string, langue: string) { return this.a<string>('titreAffiche', { id, langue }); }
   codeSynchro() { return this.a<string>('codeSynchro'); }
 
   // Note files and backups: paths chosen through the host's dialogs
   nomFichierNote(titre: string, repli: string) { return this.a<{ nom: string }>('nomFichierNote', { titre, repli }); }
   exporterNote(noteId: string, chemin: string) { return this.a<unknown>('exporterNote', { noteId, chemin }); }
   // Word export and the print layout; `cartes` null is every card, `photos` the parts shown undrawn
-  nomFichierWord(noteId: string) { return this.a<{ nom: string }>('nomFichierWord', { noteId }); }
+  /** The proposed file name; an untitled note is named in `langue`. */
+  nomFichierWord(noteId: string, langue: string) { return this.a<{ nom: string }>('nomFichierWord', { noteId, langue }); }
   exporterWord(noteId: string, chemin: string, choix: ChoixExport, langue: string) {
     return this.a<{ chemin: string }>('exporterWord', { noteId, chemin, ...choix, langue });
   }

@@ -1,6 +1,7 @@
 // The PC platform adapter: what the screens ask of the host, over the bridge.
 // Picked files travel as paths and bytes as base64 text, never as arrays.
 
+import { ADRESSE_APERCUS, ADRESSE_FICHIERS } from './adresses';
 import type { FichierDecrit } from './choix-pdf';
 import type { Pont } from './pont';
 
@@ -59,16 +60,14 @@ export interface Plateforme {
   };
 }
 
-const PREFIXE_FICHIER = 'fieldleaf://app/f/';
-
 /** Address of the first-page preview of the PDF stored under `hash` (the host renders it). */
 export function adresseApercu(hash: string): string {
-  return `fieldleaf://app/apercu/${hash}`;
+  return ADRESSE_APERCUS + hash;
 }
 
 /** The hash behind a stored-file address, or the text itself when it is already a hash. */
 export function hashDeAdresse(adresse: string): string {
-  const sans = adresse.startsWith(PREFIXE_FICHIER) ? adresse.slice(PREFIXE_FICHIER.length) : adresse;
+  const sans = adresse.startsWith(ADRESSE_FICHIERS) ? adresse.slice(ADRESSE_FICHIERS.length) : adresse;
   return sans.split(/[?#]/)[0];
 }
 

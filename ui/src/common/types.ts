@@ -95,8 +95,3 @@ export interface VueNote {
   formes: Record<string, string>;
   plis: string[];
 }
-
-export interface ReglageNomsGroupes {
-  valeur: string[] | null;
-  hlc: string;
-}

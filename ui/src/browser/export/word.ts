@@ -8,7 +8,7 @@ import { toast } from '../toast';
 /** Writes the note as a .docx where the user chooses; a cancelled dialog writes and shows nothing. */
 export async function exporterWordNote(depot: Depot, plateforme: Plateforme, noteId: string, choix: ChoixExport): Promise<void> {
   try {
-    const { nom } = await depot.nomFichierWord(noteId);
+    const { nom } = await depot.nomFichierWord(noteId, langue());
     const chemin = await plateforme.cheminEnregistrement(nom);
     if (!chemin) return;
     await depot.exporterWord(noteId, chemin, choix, langue());

@@ -6,7 +6,6 @@ import { t } from '../../common/i18n';
 import type { LigneListe } from '../../common/types';
 import { confirmer, feuilleActions, feuilleLibre, questionTexte } from '../feuilles';
 import { DUREE_ANNULER, toast } from '../toast';
-import { crochets } from '../shell/crochets';
 import type { Rendu } from './contexte';
 
 export async function changerStatut(r: Rendu, ligne: LigneListe): Promise<void> {
@@ -60,14 +59,8 @@ export function feuilleRanger(r: Rendu, ligne: LigneListe): void {
   );
 }
 
-export function exporter(ligne: LigneListe): void {
-  const fournir = crochets.exportsNote;
-  if (!fournir) {
-    // The export actions arrive with the exchange work.
-    toast(t('provisoire.exportIndisponible'));
-    return;
-  }
-  feuilleActions('« ' + ligne.titre + ' »', fournir({ ligne, cartes: null, photos: null }));
+export function exporter(r: Rendu, ligne: LigneListe): void {
+  feuilleActions('« ' + ligne.titre + ' »', r.exportsNote({ noteId: ligne.id, cartes: null, photos: null }));
 }
 
 export async function supprimerNote(r: Rendu, ligne: LigneListe): Promise<void> {

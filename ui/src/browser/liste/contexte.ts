@@ -4,6 +4,7 @@
 import type { Depot } from '../../common/depot';
 import type { EtatListe } from '../../common/etat-liste';
 import type { Plateforme } from '../../common/plateforme';
+import type { ExportsNote } from '../export/exports-note';
 import type { DemandeListe, LigneListe, ResultatListe } from '../../common/types';
 import { langue } from '../../common/i18n';
 
@@ -16,6 +17,8 @@ export interface ContexteListe {
   note: (id: string) => Promise<void>;
   reglages: () => Promise<void>;
   importer: () => Promise<void>;
+  /** The export actions of a row's export sheet. */
+  exportsNote: ExportsNote;
   changerEtat: (changements: Partial<EtatListe>, rendre?: boolean) => Promise<void>;
 }
 

@@ -92,7 +92,7 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran & AvecT
     ouvrir: (id: string) => void ctx.note(id).catch(erreur),
     statut: agir((l) => changerStatut(r, l)),
     ranger: agir((l) => feuilleRanger(r, l)),
-    exporter: agir((l) => exporter(l)),
+    exporter: agir((l) => exporter(r, l)),
     supprimer: agir((l) => supprimerNote(r, l)),
   };
   const actionsRangees = { ...actions, feuille: agir((l) => feuilleActionsLigne(l, actions)) };

@@ -1,9 +1,8 @@
-// The list menu: import (once the note-file work provides it), group names, settings.
+// The list menu: import, group names, settings.
 
 import { h, remplir } from '../dom';
 import { t } from '../../common/i18n';
 import { feuilleLibre } from '../feuilles';
-import { crochets } from '../shell/crochets';
 import type { Rendu } from './contexte';
 import { ouvrirNomsGroupes } from './feuille-noms-groupes';
 import { avecRaccourci, touches } from '../clavier/raccourcis';
@@ -17,7 +16,7 @@ export function ouvrirMenu(r: Rendu): void {
   remplir(
     sheet,
     [
-      crochets.importerFichier ? entree('📥 ' + t('liste.importer'), r.importer) : null,
+      entree('📥 ' + t('liste.importer'), r.importer),
       entree('🏷️ ' + t('liste.nomsGroupes'), () => ouvrirNomsGroupes(r.depot)),
       entree('⚙️ ' + t('liste.reglages'), r.reglages, avecRaccourci(t('liste.reglages'), touches(','))),
       h('button', { class: 'btn wide ghost', type: 'button', onclick: fermer }, t('liste.fermer')),

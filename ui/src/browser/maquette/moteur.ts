@@ -37,8 +37,8 @@ export interface MoteurMaquette {
 // A wire as stored on the model part (`fils`).
 export type { Fil };
 
-// The note screen's side of the wire tool.
-export interface CrochetsFils {
+// Where the wire tool reads and stores a model part's wires (the note's side).
+export interface StockageFils {
   liste: Fil[];
   enregistrer(liste: Fil[]): Promise<void>;
   recap(texte: string): Promise<void>;
@@ -50,7 +50,7 @@ export interface ContexteOutilFils {
   scene: HTMLElement; // the stage (`maquette-stage`): listeners, banner, flashes
   panneau: HTMLElement; // the element under the stage that holds the panel
   nom: string; // the model's name
-  crochets: CrochetsFils;
+  stockage: StockageFils;
   // The viewer hides its elements list and information panel before the
   // panel opens; the tool calls this when it opens.
   avantOuverture(): void;
@@ -79,7 +79,7 @@ export interface OptionsVisionneuse {
   taille: number;
   surPhoto(image: Blob, etage: string): Promise<void>;
   surPartage(): Promise<void>;
-  fils: CrochetsFils | null;
+  fils: StockageFils | null;
   surFermeture(): void;
 }
 

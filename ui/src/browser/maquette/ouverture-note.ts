@@ -1,15 +1,15 @@
 // The note screen's way into the 3D viewer: reads the stored model, loads the
 // viewer's module on first use, and gives it the note's actions (photo of the
-// view, sharing the file, the wire tool's hooks, reloading on close).
+// view, sharing the file, the wire tool's storage, reloading on close).
 
 import { t } from '../../common/i18n';
+import { nomFichierMaquette } from '../../common/maquettes';
 import { texteVue } from '../../common/maquette-valeurs';
 import type { Bloc } from '../../common/types';
-import type { ContexteMedia } from '../note/crochets-note';
-import { crochetsFils } from '../note/fils-note';
-import { partagerMaquette } from '../note/maquettes';
-import { lireOctets } from '../photos/octets';
+import type { ContexteMedia } from '../contexte-media';
+import { lireOctets } from '../octets';
 import { toast } from '../toast';
+import { stockageFils } from './stockage-fils';
 
 function base64De(blob: Blob): Promise<string> {
   return new Promise((resoudre, rejeter) => {
@@ -48,9 +48,20 @@ export async function ouvrirMaquetteNote(ctx: ContexteMedia, partie: Bloc): Prom
     surPartage: async () => {
       await partagerMaquette(ctx, cle, nom);
     },
-    fils: crochetsFils(ctx, partie),
+    fils: stockageFils(ctx, partie),
     surFermeture: () => {
       ctx.recharger().catch((e) => console.error(e));
     },
   });
+}
+
+/**
+ * Shares a stored model: the save dialog proposes its file name, and the core
+ * writes the decompressed model there. Answers whether it was written.
+ */
+export async function partagerMaquette(ctx: ContexteMedia, hash: string, nom: string | null): Promise<boolean> {
+  const chemin = await ctx.plateforme.cheminEnregistrement(nomFichierMaquette(nom));
+  if (!chemin) return false;
+  await ctx.depot.ecrireMaquette(hash, chemin);
+  return true;
 }

@@ -235,7 +235,7 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
         scene: stage,
         panneau: panneauFils,
         nom: options.nom,
-        crochets: options.fils,
+        stockage: options.fils,
         avantOuverture: () => {
           montrerListe(false);
           fermerInfo();

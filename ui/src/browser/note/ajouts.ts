@@ -1,18 +1,14 @@
 // Adding to the note: text, photos (camera series or gallery, then how to
-// arrange them), PDFs and IFC models, at the end of the note or into a group.
+// arrange them) and PDFs, at the end of the note or into a group (IFC models:
+// maquettes.ts).
 
 import { verifierPdf } from '../../common/choix-pdf';
 import { codeErreur, messageErreur } from '../../common/erreurs';
 import { t } from '../../common/i18n';
+import { nomDeChemin } from '../../common/nom-chemin';
 import { toast } from '../toast';
 import { feuilleRanger, feuilleSerie } from './feuilles-note';
 import type { NoteOuverte } from './contexte';
-
-/** Last part of a path, whichever separator the system uses. */
-export function nomDeChemin(chemin: string): string {
-  const parties = chemin.split(/[\\/]/);
-  return parties[parties.length - 1] || chemin;
-}
 
 export async function ajouterTexte(n: NoteOuverte, groupe: string | null): Promise<void> {
   await n.vider();
@@ -112,5 +108,3 @@ export async function ajouterPdfs(n: NoteOuverte, groupe: string | null): Promis
   if (dernier) await n.montrer(dernier);
   else await n.recharger();
 }
-
-export { ajouterMaquettes } from './maquettes';

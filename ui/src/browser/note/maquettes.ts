@@ -1,20 +1,14 @@
 // IFC models on the note screen: adding the picked files (the core checks,
-// compresses and stores each on its worker lane) and sharing a stored model
-// as the file the user gave.
+// compresses and stores each on its worker lane).
 
-import { messageIntakeMaquette, nomFichierMaquette } from '../../common/maquettes';
+import { messageIntakeMaquette } from '../../common/maquettes';
 import { t } from '../../common/i18n';
+import { nomDeChemin } from '../../common/nom-chemin';
 import { retirerToast, toast } from '../toast';
-import type { ContexteMedia } from './crochets-note';
 import type { NoteOuverte } from './contexte';
 
 /** The preparation message stays until replaced or removed. */
 const DUREE_PREPARATION = 600_000;
-
-function nomDe(chemin: string): string {
-  const parties = chemin.split(/[\\/]/);
-  return parties[parties.length - 1] || chemin;
-}
 
 export async function ajouterMaquettes(n: NoteOuverte, groupe: string | null): Promise<void> {
   const chemins = await n.plateforme.choisirFichiers('ifc', true);
@@ -26,7 +20,7 @@ export async function ajouterMaquettes(n: NoteOuverte, groupe: string | null): P
   let preparation = '';
   for (const [i, chemin] of chemins.entries()) {
     const f = fichiers?.[i];
-    const nom = f?.nom || nomDe(chemin);
+    const nom = f?.nom || nomDeChemin(chemin);
     // Refused before it is said to be prepared; the intake checks again.
     const ifc = await n.depot.enTeteMaquette(chemin).catch((e: unknown) => e);
     if (ifc !== true) {
@@ -53,15 +47,4 @@ export async function ajouterMaquettes(n: NoteOuverte, groupe: string | null): P
   } else {
     await n.recharger();
   }
-}
-
-/**
- * Shares a stored model: the save dialog proposes its file name, and the core
- * writes the decompressed model there. Answers whether it was written.
- */
-export async function partagerMaquette(ctx: ContexteMedia, hash: string, nom: string | null): Promise<boolean> {
-  const chemin = await ctx.plateforme.cheminEnregistrement(nomFichierMaquette(nom));
-  if (!chemin) return false;
-  await ctx.depot.ecrireMaquette(hash, chemin);
-  return true;
 }

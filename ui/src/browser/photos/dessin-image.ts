@@ -2,7 +2,7 @@
 // bitmap, which (unlike an image element on the app's scheme) never taints
 // the canvas the drawing is saved from.
 
-import { lireOctets } from './octets';
+import { lireOctets } from '../octets';
 import type { ImageDessin } from './dessin-rendu';
 
 /** The decoded picture; close() it when done. Rejects when it cannot be read or decoded. */

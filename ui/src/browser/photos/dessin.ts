@@ -7,7 +7,7 @@ import { t } from '../../common/i18n';
 import { parties } from '../../common/cartes-note';
 import { depuisStocke } from '../../common/dessin-traits';
 import type { Bloc } from '../../common/types';
-import type { ContexteMedia } from '../note/crochets-note';
+import type { ContexteMedia } from '../contexte-media';
 import { chargerImage } from './dessin-image';
 import { ouvrirOutilDessin } from './dessin-ecran';
 

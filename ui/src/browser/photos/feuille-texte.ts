@@ -6,7 +6,7 @@ import { messageErreur } from '../../common/erreurs';
 import { t } from '../../common/i18n';
 import { feuilleActions } from '../feuilles';
 import { toast } from '../toast';
-import type { ContexteMedia } from '../note/crochets-note';
+import type { ContexteMedia } from '../contexte-media';
 
 /** Puts text on the clipboard; when the clipboard refuses, through a hidden field and the copy command. */
 export async function copierTexte(texte: string): Promise<void> {

@@ -3,8 +3,8 @@
 
 import { t } from '../../common/i18n';
 import { genrePhoto, nomPartage } from '../../common/partage-photo';
-import type { ContexteMedia } from '../note/crochets-note';
-import { lireOctets } from './octets';
+import type { ContexteMedia } from '../contexte-media';
+import { lireOctets } from '../octets';
 
 /** Shares the stored picture `hash`; nothing happens when its bytes are not on this device. */
 export async function partagerPhoto(ctx: ContexteMedia, hash: string): Promise<void> {

@@ -7,12 +7,21 @@ import { t } from '../../common/i18n';
 import { cleAffichee, offresVisionneuse, suivantes, trouverPhoto } from '../../common/photos-note';
 import type { Bloc } from '../../common/types';
 import { confirmer } from '../feuilles';
-import { crochetsNote, type ContexteMedia, type Visionneuse } from '../note/crochets-note';
+import type { ContexteMedia } from '../contexte-media';
 import { toast } from '../toast';
 import { dessinerPhoto } from './dessin';
 import { montrerTextePhoto } from './feuille-texte';
 import { Lightbox, type ActionsLightbox } from './lightbox';
 import { partagerPhoto } from './partage';
+
+/** What the note screen asks of its photo viewer. */
+export interface Visionneuse {
+  /** The hash to show for a photo part (drawn picture, or the original on request). */
+  cle(partie: Bloc): string;
+  ouvrir(partId: string): void;
+  /** Forgets the show-original choice of these parts (their card's parts were reordered). */
+  oublier(partIds: string[]): void;
+}
 
 class ControleurVisionneuse implements Visionneuse {
   // Not stored: every opening of the note starts with the drawn pictures.
@@ -122,9 +131,4 @@ class ControleurVisionneuse implements Visionneuse {
 
 export function creerVisionneuse(ctx: ContexteMedia): Visionneuse & { ouvrirPartie(partId: string): Promise<boolean> } {
   return new ControleurVisionneuse(ctx);
-}
-
-/** Puts the viewer in the note screen. */
-export function brancherVisionneuse(): void {
-  crochetsNote.visionneuse = creerVisionneuse;
 }

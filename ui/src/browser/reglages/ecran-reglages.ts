@@ -1,12 +1,13 @@
-// The settings screen: language, theme, tutorial (once it lands), backups (once they
-// land), the PC synchronisation card, privacy and version lines.
+// The settings screen: language, theme, importing a note, the tutorial note
+// (the core makes it again in the current language when it was deleted, or
+// keeps the one there), backups, the PC synchronisation card, privacy and
+// version lines.
 
 import { h } from '../dom';
-import { LANGUES, NOMS_LANGUES, t } from '../../common/i18n';
+import { LANGUES, NOMS_LANGUES, langue, t } from '../../common/i18n';
 import type { Depot } from '../../common/depot';
 import type { Plateforme } from '../../common/plateforme';
 import type { Ecran } from '../ecran';
-import { crochets } from '../shell/crochets';
 import { carteSynchro, type Appairage } from './carte-synchro';
 import { CHOIX_THEMES, changerTheme, choixTheme, type ChoixTheme } from '../theme';
 
@@ -21,6 +22,8 @@ export interface ContexteReglages {
   note: (id: string) => Promise<void>;
   langue: (choix: string) => Promise<void>;
   importer: () => Promise<void>;
+  /** The backup section. */
+  carteSauvegarde: () => HTMLElement;
 }
 
 const erreur = (e: unknown) => console.error(e);
@@ -42,8 +45,6 @@ export function construireReglages(ctx: ContexteReglages): Ecran {
   );
   theme.value = choixTheme();
 
-  const tutoriel = crochets.tutoriel;
-  const sauvegarde = crochets.carteSauvegarde;
   const element = h(
     'div',
     { class: 'ecran ecran-reglages' },
@@ -59,24 +60,20 @@ export function construireReglages(ctx: ContexteReglages): Ecran {
       { class: 'reglages' },
       h('label', { class: 'champ' }, h('span', null, t('reglages.langue')), choix),
       h('label', { class: 'champ' }, h('span', null, t('reglages.theme')), theme),
-      crochets.importerFichier
-        ? h('button', { class: 'btn wide', type: 'button', onclick: () => void ctx.importer().catch(erreur) }, '📥 ' + t('reglages.importer'))
-        : null,
-      tutoriel
-        ? h(
-            'button',
-            {
-              class: 'btn wide',
-              type: 'button',
-              onclick: async () => {
-                const id = await tutoriel(ctx.depot).catch((e) => (erreur(e), null));
-                if (id) await ctx.note(id);
-              },
-            },
-            '👋 ' + t('reglages.noteExemple'),
-          )
-        : null,
-      sauvegarde ? sauvegarde(ctx.depot, ctx.plateforme) : null,
+      h('button', { class: 'btn wide', type: 'button', onclick: () => void ctx.importer().catch(erreur) }, '📥 ' + t('reglages.importer')),
+      h(
+        'button',
+        {
+          class: 'btn wide',
+          type: 'button',
+          onclick: async () => {
+            const id = await ctx.depot.ajouterExemple(langue()).catch((e) => (erreur(e), null));
+            if (id) await ctx.note(id);
+          },
+        },
+        '👋 ' + t('reglages.noteExemple'),
+      ),
+      ctx.carteSauvegarde(),
       carteSynchro(ctx.appairage),
       h('p', { class: 'muted' }, t('reglages.confidentialite')),
       h('p', { class: 'muted' }, t('reglages.version', { version: ctx.plateforme.version })),

@@ -75,3 +75,9 @@ export async function rappelSauvegarde(depot: Depot, plateforme: Plateforme, mai
   );
   return true;
 }
+
+/** After the first render: the schedule, then the reminder, which comes after the first attempt (it may have just made a backup). */
+export async function demarrerSauvegardes(depot: Depot, plateforme: Plateforme): Promise<void> {
+  await demarrerSauvegardeAuto(depot).catch((e) => console.error('automatic backup:', e));
+  await rappelSauvegarde(depot, plateforme);
+}

@@ -15,11 +15,9 @@ import { oublierFrappe, retenirFrappe } from '../frappe-anticipee';
 import { construireListe } from '../liste/ecran-liste';
 import { construireNote } from '../note/ecran-note';
 import { construireReglages } from '../reglages/ecran-reglages';
-import { crochets } from './crochets';
 import { planifierMiseAJour } from './mise-a-jour';
 import { fileDesRecus } from './recus';
-import { t } from '../../common/i18n';
-import { toast, DUREE_ECHANGE } from '../toast';
+import type { Services } from './services';
 
 export const CONDITION_BUREAU = '(min-width: 900px)';
 
@@ -31,7 +29,13 @@ export interface Shell {
   etat: EtatListe;
 }
 
-export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Plateforme, catalogues: Catalogues): Promise<Shell> {
+export async function demarrer(
+  racine: HTMLElement,
+  depot: Depot,
+  plateforme: Plateforme,
+  catalogues: Catalogues,
+  services: Services,
+): Promise<Shell> {
   // 1. The host opened the repository before the page loaded; read what it knows.
   const appareil = await depot.appareil();
 
@@ -120,17 +124,13 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   const importer = async (): Promise<void> => {
     const [chemin] = await choisirFichiers(plateforme, '', { plusieurs: false });
     if (!chemin) return;
-    if (!crochets.importerFichier) {
-      toast(t('provisoire.importIndisponible'), null, DUREE_ECHANGE);
-      return;
-    }
-    const id = await crochets.importerFichier({ chemin }, { demander: false });
+    const id = await services.importerFichier({ chemin }, { demander: false });
     if (id) await naviguer({ ecran: 'note', id });
   };
 
   const construire = async (entree: Entree): Promise<Ecran & AvecTouches> => {
     if (entree.ecran === 'note') {
-      return construireNote({ depot, plateforme, id: entree.id, retour });
+      return construireNote({ depot, plateforme, id: entree.id, retour, services });
     }
     if (entree.ecran === 'reglages') {
       const [adresses, code] = await Promise.all([
@@ -151,6 +151,7 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
           await rendre();
         },
         importer,
+        carteSauvegarde: services.carteSauvegarde,
       });
     }
     return construireListe({
@@ -161,6 +162,7 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
       note: (id) => naviguer({ ecran: 'note', id }),
       reglages: () => naviguer({ ecran: 'reglages' }),
       importer,
+      exportsNote: services.exportsNote,
       changerEtat: async (changements, rendu = true) => {
         await appliquerChangements(etat, changements, depot);
         if (rendu) await rendre();
@@ -272,12 +274,10 @@ export async function demarrer(racine: HTMLElement, depot: Depot, plateforme: Pl
   requestAnimationFrame(() => setTimeout(() => performance.mark('fieldleaf-liste-peinte')));
 
   // 11. Background backup start-up.
-  if (crochets.sauvegardeDemarrage) {
-    void crochets.sauvegardeDemarrage(depot, plateforme).catch((e) => console.error(e));
-  }
+  void services.sauvegardeDemarrage().catch((e) => console.error(e));
 
   // 12. Received files, one import after another.
-  const recevoir = fileDesRecus((id) => void naviguer({ ecran: 'note', id }));
+  const recevoir = fileDesRecus(services.importerFichier, (id) => void naviguer({ ecran: 'note', id }));
   plateforme.surFichierRecu((fichier: FichierRecu) => {
     void recevoir(fichier).catch((e) => console.error(e));
   });

@@ -33,8 +33,8 @@ function dansUnChamp(e: Event): boolean {
 }
 
 export const creerOutilFils: FabriqueOutilFils = (ctx) => {
-  const { moteur, crochets } = ctx;
-  const fils: Fil[] = copier(crochets.liste);
+  const { moteur, stockage } = ctx;
+  const fils: Fil[] = copier(stockage.liste);
   const caches = new Set<string>();
   let ouvert = false;
   let trace: string | null = null;
@@ -44,7 +44,7 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
 
   const dessin = new DessinFils(moteur);
   const placement = new Placement(moteur);
-  const sauvegardes = new Sauvegardes(() => crochets.enregistrer(copier(fils)), DELAI_SAUVEGARDE);
+  const sauvegardes = new Sauvegardes(() => stockage.enregistrer(copier(fils)), DELAI_SAUVEGARDE);
   const racine = h('div', { class: 'maquette-liste maquette-fils', hidden: true });
   ctx.panneau.append(racine);
   const bandeau = h('div', { class: 'maquette-fils-bandeau', hidden: true });
@@ -126,7 +126,7 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
     bouton.disabled = true;
     try {
       await sauvegardes.terminer();
-      await crochets.recap(texteRecap(fils, ctx.nom, langue()));
+      await stockage.recap(texteRecap(fils, ctx.nom, langue()));
       ctx.flash('✓ ' + t('fils.recapAjoute'));
     } catch (e) {
       console.error(e);

@@ -1,12 +1,12 @@
-// The note screen's side of the wire tool: the model part's wires as the
-// viewer starts with them, and the two repository calls that store them.
+// The wire tool's storage for one model part of the open note: the wires as
+// the viewer starts with them, and the two repository calls that store them.
 
-import type { CrochetsFils, Fil } from '../maquette/moteur';
+import type { StockageFils, Fil } from './moteur';
 import type { Bloc } from '../../common/types';
-import type { ContexteMedia } from './crochets-note';
+import type { ContexteMedia } from '../contexte-media';
 
-/** The hooks handed to the viewer (`fils` option) for one model part. */
-export function crochetsFils(ctx: ContexteMedia, partie: Bloc): CrochetsFils {
+/** The storage handed to the viewer (`fils` option) for one model part. */
+export function stockageFils(ctx: ContexteMedia, partie: Bloc): StockageFils {
   // The tool edits its own copy; the core stores wires in their full shape.
   const liste = Array.isArray(partie.fils)
     ? (partie.fils as Fil[]).map((f) => ({ ...f, points: (Array.isArray(f.points) ? f.points : []).map((p) => [...p] as [number, number, number]) }))
