@@ -27,9 +27,11 @@ for attendu in ./usr/bin/fieldleaf \
 done
 # One program for every start-up: the hub is `fieldleaf --headless`.
 ! grep -q -- "/fieldleaf-hub$" <<<"$contenu" || { echo "fieldleaf-hub est encore dans le paquet"; exit 1; }
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/fieldleaf-hub.service \
-  | grep -qx "ExecStart=/usr/bin/fieldleaf --headless" || { echo "le service ne lance pas fieldleaf --headless"; exit 1; }
-dpkg-deb -I "$deb" | grep -q "Depends:.*libqt6webenginecore6" || { echo "dépendances manquantes"; exit 1; }
+# Read whole before grep -q, which stops reading early (SIGPIPE under pipefail).
+service="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/fieldleaf-hub.service)"
+grep -qx "ExecStart=/usr/bin/fieldleaf --headless" <<<"$service" || { echo "le service ne lance pas fieldleaf --headless"; exit 1; }
+informations="$(dpkg-deb -I "$deb")"
+grep -q "Depends:.*libqt6webenginecore6" <<<"$informations" || { echo "dépendances manquantes"; exit 1; }
 desktop-file-validate "$(dirname "$0")/../../packaging/linux/fr.fieldleaf.pc.desktop"
 
 if [ "$(id -u)" -ne 0 ]; then
