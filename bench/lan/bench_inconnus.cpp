@@ -1,4 +1,4 @@
-// bench_inconnus: strangers against the hub. The headless hub runs as its own
+// bench_inconnus: strangers against the hub. `fieldleaf --headless` runs as its own
 // process on a fresh data folder; six connections post 100 MiB bodies with a
 // wrong pairing code at once, while an honest phone asks for the summary.
 // Prints the hub's resident memory growth at its peak (sampled every 5 ms,
@@ -123,8 +123,8 @@ int main() {
     const pid_t hub = fork();
     if (hub == 0) {
         if (!freopen(sortie.c_str(), "w", stdout)) _exit(126);
-        execl(FIELDLEAF_HUB_EXE, FIELDLEAF_HUB_EXE, "--data", (dossier / "donnees").c_str(),
-              "--port", "0", static_cast<char*>(nullptr));
+        execl(FIELDLEAF_PROGRAMME, FIELDLEAF_PROGRAMME, "--headless", "--data",
+              (dossier / "donnees").c_str(), "--port", "0", static_cast<char*>(nullptr));
         _exit(127);
     }
     std::string port, code;

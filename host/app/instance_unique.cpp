@@ -1,10 +1,11 @@
 #include "host/app/instance_unique.hpp"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+
+#include "host/instance/dossier_donnees.hpp"
 
 namespace fieldleaf {
 
@@ -13,12 +14,6 @@ namespace {
 constexpr int kAttenteMs = 5000;
 constexpr qint64 kTailleMax = 1 << 20;  // a launch's arguments, never more
 const QByteArray kAccepte = "ok\n";
-
-QString utilisateur() {
-    QString nom = qEnvironmentVariable("USER");
-    if (nom.isEmpty()) nom = qEnvironmentVariable("USERNAME");
-    return nom;
-}
 
 }  // namespace
 
@@ -30,9 +25,7 @@ InstanceUnique::InstanceUnique(const QString& dossierDonnees, QObject* parent)
 }
 
 QString InstanceUnique::nomServeur(const QString& dossierDonnees) {
-    QByteArray cle = (utilisateur() + QChar(0) + dossierDonnees).toUtf8();
-    QByteArray hash = QCryptographicHash::hash(cle, QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("fieldleaf-%1").arg(QString::fromLatin1(hash.left(24)));
+    return QString::fromStdString(nomInstance(dossierDonnees.toStdString()));
 }
 
 bool InstanceUnique::transmettre(const QStringList& arguments, const QString& dossierTravail) {

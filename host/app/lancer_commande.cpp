@@ -1,26 +1,20 @@
 // The command line's side: hand the command to the running instance, or run
-// it here. Apart from the window's listener, so that what links the listener
-// does not pull in the program's start-up.
-
-#include "host/app/commandes_ligne.hpp"
+// it here on an instance of this process. Only export-pdf run here needs Qt
+// (an off-screen web engine prints the layout).
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QLocalSocket>
 #include <QWebEngineProfile>
+#include <future>
 #include <iostream>
 
-#include "core/base/erreur.hpp"
-#include "core/model/horloge.hpp"
-#include "core/pont/ligne_commande.hpp"
-#include "core/pont/operations.hpp"
-#include "core/repository/moteur.hpp"
 #include "core/tutorial/tutoriel.hpp"
 #include "host/app/actifs.hpp"
-#include "host/app/application.hpp"
+#include "host/app/commandes_ligne.hpp"
 #include "host/app/impression_pdf.hpp"
 #include "host/app/schema_app.hpp"
+#include "host/instance/client_commandes.hpp"
+#include "host/instance/dossier_donnees.hpp"
+#include "host/instance/instance.hpp"
 
 namespace fieldleaf {
 
@@ -35,152 +29,86 @@ int afficher(const ReponseLigne& reponse) {
     return 1;
 }
 
-// The running instance carries it out; nullopt when none answers.
-std::optional<ReponseLigne> transmettre(const QString& chemin, const CommandeLigne& commande) {
-    QLocalSocket socket;
-    socket.connectToServer(chemin);
-    if (!socket.waitForConnected(5000)) return std::nullopt;
-    socket.write(
-        QByteArray::fromStdString(requeteLigne(commande, QDir::currentPath().toStdString())));
-    socket.flush();
-    // A backup of a large store takes a while: wait for the answer, not a timer.
-    QByteArray reponse;
-    while (!reponse.contains('\n') && socket.state() == QLocalSocket::ConnectedState) {
-        if (socket.waitForReadyRead(-1)) reponse += socket.readAll();
-    }
-    reponse += socket.readAll();
-    return lireReponseLigne(reponse.toStdString());
-}
-
-// A command may be the very first use of a data folder: the store it opens
-// then gets the tutorial as the window or the hub would give it, or the
-// first window opened later would find the store no longer new and show none.
-void ouvrirDepot(Depot& depot) {
-    depot.ouvrir();
-    try {
-        tutoriel::exempleAuDemarrage(depot, tutoriel::languesEnvironnement());
-    } catch (const std::exception& e) {
-        std::cerr << "note d'exemple : " << e.what() << std::endl;
-    }
-}
-
-ReponseLigne executerIci(const QString& donnees, const CommandeLigne& commande) {
-    HorlogeSysteme horloge;
-    Moteur moteur(donnees.toStdString(), horloge);
-    return moteur
-        .executer([&](Depot& depot) {
-            ouvrirDepot(depot);
-            return executerCommandeLigne(commande, QDir::currentPath().toStdString(),
-                                         [&depot](const std::string& operation, Json arguments) {
-                                             return appeler(depot, operation, std::move(arguments));
-                                         });
-        })
-        .get();
-}
-
-// The print layout, in the language of the user's setting.
-struct MiseEnPage {
-    std::string langue;
-    std::string html;
-};
-
-MiseEnPage lireMiseEnPage(Moteur& moteur, const CommandeLigne& commande) {
-    return moteur
-        .executer([&](Depot& depot) {
-            ouvrirDepot(depot);
-            const std::string langue = langueCommande(
-                appeler(depot, "lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}}),
-                langueEnvironnement());
-            AppelLigne appel = appelDeCommande(commande, QDir::currentPath().toStdString(), langue);
-            Json mise = appeler(depot, appel.operation, std::move(appel.arguments));
-            return MiseEnPage{langue, mise.value("html", "")};
-        })
-        .get();
+// A command may be the very first use of a data folder: the instance then
+// adds the tutorial as the window or --headless would.
+OptionsInstance optionsIci(const std::filesystem::path& donnees) {
+    OptionsInstance o;
+    o.donnees = donnees;
+    o.proprietaire = Proprietaire::commande;
+    o.langues = tutoriel::languesEnvironnement();
+    return o;
 }
 
 // export-pdf with no running instance: the layout from the store, printed by
 // an off-screen page whose scheme serves the UI's stylesheet and the stored
 // pictures, as the window's does.
-ReponseLigne imprimerIci(QApplication& application, const QString& donnees,
-                         const CommandeLigne& commande) {
-    HorlogeSysteme horloge;
-    Moteur moteur(donnees.toStdString(), horloge);
-    MiseEnPage mise;
-    try {
-        mise = lireMiseEnPage(moteur, commande);
-    } catch (...) {
-        DescriptionErreur e = decrireErreur(std::current_exception());
-        return reponseDeCommande(commande, false, Json{{"code", e.code}, {"message", e.message}});
-    }
-    SchemaApp schema(
-        actifsEmbarques(), [&moteur](std::string hash, SchemaApp::RappelContenu rappel) {
-            moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
-                std::optional<ContenuServi> servi;
-                try {
-                    if (auto contenu = depot.stockage().lireContenu(hash))
-                        servi = ContenuServi{std::move(contenu->octets),
-                                             contenu->mime.value_or("application/octet-stream")};
-                } catch (const std::exception&) {
-                    // Printed as a missing picture.
-                }
-                rappel(std::move(servi));
-            });
-        });
-    std::string erreur;
+ReponseLigne imprimerIci(QApplication& application, Instance& instance,
+                         const RequeteLigne& requete) {
+    SchemaApp schema(actifsEmbarques(), [&instance](std::string hash, auto rappel) {
+        instance.lireContenu(std::move(hash), std::move(rappel));
+    });
+    ReponseLigne reponse;
     {
         QWebEngineProfile profil;  // off the record: nothing of this run stays on disk
         profil.installUrlSchemeHandler(kSchema, &schema);
         bool fini = false;
-        imprimerEnPdf(&profil, mise.html, mise.langue,
-                      sortieDeCommande(commande, QDir::currentPath().toStdString()),
-                      [&](std::string e) {
-                          erreur = std::move(e);
-                          fini = true;
-                          application.quit();
-                      });
-        if (!fini) application.exec();
+        instance.executerCommande(
+            requete,
+            [&](std::string html, std::string langue, std::filesystem::path sortie,
+                std::function<void(std::string)> fin) {
+                QMetaObject::invokeMethod(
+                    &application,
+                    [&profil, html = std::move(html), langue = std::move(langue),
+                     sortie = std::move(sortie), fin = std::move(fin)]() mutable {
+                        imprimerEnPdf(&profil, html, langue, sortie, std::move(fin));
+                    },
+                    Qt::QueuedConnection);
+            },
+            [&](const ReponseLigne& r) {
+                QMetaObject::invokeMethod(
+                    &application,
+                    [&, r] {
+                        reponse = r;
+                        fini = true;
+                        application.quit();
+                    },
+                    Qt::QueuedConnection);
+            });
+        while (!fini) application.exec();
         // The page goes before its profile.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    if (erreur.empty()) return reponseDeCommande(commande, true, Json::object());
-    return reponseDeCommande(commande, false, Json{{"code", "fichier"}, {"message", erreur}});
+    return reponse;
 }
 
-int lancerImpression(int& argc, char** argv, const Options& options) {
-    const CommandeLigne& commande = *options.commande;
+int lancerImpression(int& argc, char** argv, const RequeteLigne& requete,
+                     const std::filesystem::path& donnees) {
     // Scripts and scheduled jobs often run with no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     enregistrerSchema();  // before QApplication, as the web engine requires
     QApplication application(argc, argv);
-    try {
-        const QString donnees = preparerDossierDonnees(options);
-        if (auto reponse = transmettre(cheminSocketCommandes(donnees), commande))
-            return afficher(*reponse);
-        std::string occupe;
-        auto verrou = verrouillerDonnees(donnees, &occupe);
-        if (!verrou) return afficher({false, occupe});
-        return afficher(imprimerIci(application, donnees, commande));
-    } catch (const std::exception& e) {
-        return afficher({false, e.what()});
-    }
+    Instance instance(optionsIci(donnees));
+    return afficher(imprimerIci(application, instance, requete));
 }
 
 }  // namespace
 
 int lancerCommande(int& argc, char** argv, const Options& options) {
-    if (commandeImprimee(*options.commande)) return lancerImpression(argc, argv, options);
-    QCoreApplication application(argc, argv);
-    const CommandeLigne& commande = *options.commande;
     try {
-        const QString donnees = preparerDossierDonnees(options);
-        if (auto reponse = transmettre(cheminSocketCommandes(donnees), commande))
+        const RequeteLigne requete{*options.commande, std::filesystem::current_path()};
+        const std::filesystem::path donnees = preparerDossierDonnees(options.donnees);
+        if (auto reponse = transmettreCommande(cheminSocketCommandes(donnees), requete.commande,
+                                               requete.dossierTravail))
             return afficher(*reponse);
-        std::string occupe;
-        auto verrou = verrouillerDonnees(donnees, &occupe);
-        if (!verrou) return afficher({false, occupe});
-        return afficher(executerIci(donnees, commande));
+        if (commandeImprimee(requete.commande))
+            return lancerImpression(argc, argv, requete, donnees);
+        Instance instance(optionsIci(donnees));
+        std::promise<ReponseLigne> reponse;
+        instance.executerCommande(requete, nullptr,
+                                  [&reponse](const ReponseLigne& r) { reponse.set_value(r); });
+        return afficher(reponse.get_future().get());
     } catch (const std::exception& e) {
         return afficher({false, e.what()});
     }

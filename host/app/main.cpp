@@ -1,5 +1,9 @@
 // fieldleaf [--data DIR] [--port N] [--headless] [--version] [--help] [FICHIER.brivane…]
 // fieldleaf [--data DIR] import|export-note|export-word|export-pdf|backup|restore …
+//
+// The one entry of every start-up: the window (application.cpp), --headless
+// (host/instance/sans_fenetre.cpp) and the command line (lancer_commande.cpp)
+// each make the instance of host/instance/instance.hpp on the data folder.
 
 #include <iostream>
 #include <string>
@@ -10,6 +14,7 @@
 #include "host/app/commandes_ligne.hpp"
 #include "host/app/options.hpp"
 #include "host/app/theme_systeme.hpp"
+#include "host/instance/sans_fenetre.hpp"
 
 namespace {
 
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.commande) return fieldleaf::lancerCommande(argc, argv, options);
-    if (options.sansFenetre) return fieldleaf::lancerSansFenetre(argc, argv, options);
+    if (options.sansFenetre) return fieldleaf::lancerSansFenetre(options.donnees, options.port);
     fieldleaf::transmettreThemeSysteme();
     return fieldleaf::lancerAvecFenetre(argc, argv, options);
 }

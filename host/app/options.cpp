@@ -9,10 +9,11 @@ namespace {
 std::uint16_t lirePort(const std::string& texte) {
     unsigned valeur = 0;
     auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
-    if (erreur != std::errc() || fin != texte.data() + texte.size() || valeur == 0 ||
-        valeur > 65535)
-        throw ErreurOptions("--port attend un numéro de port entre 1 et 65535, pas « " + texte +
-                            " »");
+    if (erreur != std::errc() || fin != texte.data() + texte.size() || valeur > 65535)
+        throw ErreurOptions(
+            "--port attend un numéro de port entre 0 (un port libre) et 65535, "
+            "pas « " +
+            texte + " »");
     return static_cast<std::uint16_t>(valeur);
 }
 

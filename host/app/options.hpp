@@ -16,7 +16,7 @@ namespace fieldleaf {
 
 struct Options {
     std::optional<std::filesystem::path> donnees;  // --data DIR
-    std::optional<std::uint16_t> port;             // --port N
+    std::optional<std::uint16_t> port;             // --port N (0: any free port)
     bool sansFenetre = false;                      // --headless
     bool version = false;                          // --version
     bool aide = false;                             // --help

@@ -1,13 +1,13 @@
 # Installation and the Debian package (cpack -G DEB in the build folder):
-# the program and the headless hub, the desktop entry, the icons, the MIME
-# types of note files and backups (so that a file manager opens them with
-# the program), and a systemd user unit for the hub.
+# the program (its --headless mode is the LAN hub with no window), the
+# desktop entry, the icons, the MIME types of note files and backups (so
+# that a file manager opens them with the program), and a systemd user unit
+# that runs `fieldleaf --headless`.
 
 include(GNUInstallDirs)
 set(paquet_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
 
 install(TARGETS fieldleaf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS fieldleaf_hub RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${paquet_linux}/fr.fieldleaf.pc.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${paquet_linux}/fieldleaf.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)

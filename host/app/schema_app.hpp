@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/app/actifs.hpp"
+#include "host/instance/contenu_servi.hpp"
 
 namespace fieldleaf {
 
@@ -22,11 +23,6 @@ void enregistrerSchema();
 
 // Whether `hash` is 64 lower-case hexadecimal digits.
 bool estHashValide(std::string_view hash);
-
-struct ContenuServi {
-    std::string octets;
-    std::string mime;
-};
 
 class SchemaApp : public QWebEngineUrlSchemeHandler {
     Q_OBJECT

@@ -101,15 +101,4 @@ class HubLan {
     std::thread fil_;
 };
 
-// The `--headless` mode: opens the engine on `dossierDonnees`, creates the
-// pairing code if there is none, listens on `port`, prints the port and the
-// code on stdout, serves until SIGINT or SIGTERM, then stops cleanly.
-// Returns the process exit code. Call it before any other thread starts:
-// it blocks those signals for the whole process to wait for them.
-// With `socketCommandes`, later command-line launches on this data folder
-// (import, backup…) are carried out here.
-int executerSansFenetre(const std::filesystem::path& dossierDonnees,
-                        std::uint16_t port = kPortSynchro,
-                        const std::filesystem::path& socketCommandes = {});
-
 }  // namespace fieldleaf

@@ -18,14 +18,20 @@ dpkg-deb -c "$deb" | awk '{print "  " $3 "\t" $6}'
 dpkg-deb -I "$deb" | grep -E "^ (Package|Version|Depends|Installed-Size):"
 
 contenu="$(dpkg-deb -c "$deb" | awk '{print $6}')"
-for attendu in ./usr/bin/fieldleaf ./usr/bin/fieldleaf-hub \
+for attendu in ./usr/bin/fieldleaf \
   ./usr/share/applications/fr.fieldleaf.pc.desktop ./usr/share/mime/packages/fieldleaf.xml \
   ./usr/lib/systemd/user/fieldleaf-hub.service \
   ./usr/share/icons/hicolor/scalable/apps/fieldleaf.svg \
   ./usr/share/icons/hicolor/192x192/apps/fieldleaf.png; do
   grep -qx -- "$attendu" <<<"$contenu" || { echo "absent du paquet : $attendu"; exit 1; }
 done
-dpkg-deb -I "$deb" | grep -q "Depends:.*libqt6webenginecore6" || { echo "dépendances manquantes"; exit 1; }
+# One program for every start-up: the hub is `fieldleaf --headless`.
+! grep -q -- "/fieldleaf-hub$" <<<"$contenu" || { echo "fieldleaf-hub est encore dans le paquet"; exit 1; }
+# Read whole before grep -q, which stops reading early (SIGPIPE under pipefail).
+service="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/fieldleaf-hub.service)"
+grep -qx "ExecStart=/usr/bin/fieldleaf --headless" <<<"$service" || { echo "le service ne lance pas fieldleaf --headless"; exit 1; }
+informations="$(dpkg-deb -I "$deb")"
+grep -q "Depends:.*libqt6webenginecore6" <<<"$informations" || { echo "dépendances manquantes"; exit 1; }
 desktop-file-validate "$(dirname "$0")/../../packaging/linux/fr.fieldleaf.pc.desktop"
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -75,6 +75,9 @@ TEST(Options, LitLesOptionsEtGardeLeReste) {
 
     EXPECT_FALSE(o.commande);
 
+    // 0: any free port, as the tests and a second headless hub use it.
+    EXPECT_EQ(lireOptions({"fieldleaf", "--headless", "--port", "0"}).port, 0);
+
     Options vide = lireOptions({"fieldleaf"});
     EXPECT_FALSE(vide.donnees);
     EXPECT_FALSE(vide.port);
@@ -98,7 +101,6 @@ TEST(Options, ValeursManquantesOuInvalides) {
         {"fieldleaf", "--data"},
         {"fieldleaf", "--data", ""},
         {"fieldleaf", "--port"},
-        {"fieldleaf", "--port", "0"},
         {"fieldleaf", "--port", "65536"},
         {"fieldleaf", "--port", "80a"},
         {"fieldleaf", "--port", "-1"},

@@ -5,7 +5,7 @@
 # machine, and private D-Bus and Avahi daemons are started there.
 # Exit 77 (skipped) with the reason when that cannot be set up.
 set -u
-hub="$1"
+programme="$1"  # fieldleaf, run with --headless
 skip() { echo "SKIP: $*"; exit 77; }
 
 if [ -z "${FIELDLEAF_ANNONCE_ISOLE:-}" ]; then
@@ -58,7 +58,7 @@ demarrerAvahi() {
 }
 demarrerAvahi || skip "avahi-daemon does not start"
 
-"$hub" --data "$travail/donnees" --port 0 >"$travail/sortie" 2>"$travail/erreurs" &
+"$programme" --headless --data "$travail/donnees" --port 0 >"$travail/sortie" 2>"$travail/erreurs" &
 hubpid=$!
 for _ in $(seq 100); do grep -q '^code ' "$travail/sortie" 2>/dev/null && break; sleep 0.1; done
 port=$(awk '/^port /{print $2}' "$travail/sortie")

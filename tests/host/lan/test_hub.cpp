@@ -1,15 +1,10 @@
-// The hub as the desktop program and the headless mode use it.
+// The hub as the instance of every start-up uses it (the headless program
+// itself: test_sans_fenetre.cpp).
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "client_http.hpp"
 #include "hub_fixture.hpp"
@@ -105,96 +100,6 @@ TEST_F(HubTest, StopsCleanlyWithLongPollsHeld) {
     hub->arreter();
     EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s);
     for (auto& c : tenues) EXPECT_TRUE(c->fermeeParServeur());
-}
-
-// The headless program: prints port and code, serves, stops on SIGTERM.
-TEST(SansFenetre, ServesUntilSigterm) {
-    DossierTemp dossier;
-    const auto sortie = dossier.chemin() / "sortie.txt";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::freopen(sortie.c_str(), "w", stdout);
-        execl(FIELDLEAF_HUB_EXE, FIELDLEAF_HUB_EXE, "--data", dossier.chemin().c_str(), "--port",
-              "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string port, code;
-    const auto limite = std::chrono::steady_clock::now() + 20s;
-    while ((port.empty() || code.empty()) && std::chrono::steady_clock::now() < limite) {
-        std::this_thread::sleep_for(50ms);
-        std::ifstream f(sortie);
-        std::string mot, valeur;
-        while (f >> mot >> valeur) {
-            if (mot == "port") port = valeur;
-            if (mot == "code") code = valeur;
-        }
-    }
-    ASSERT_FALSE(port.empty());
-    EXPECT_EQ(code.size(), 8u);
-    Telephone tel(static_cast<std::uint16_t>(std::stoi(port)), code);
-    EXPECT_EQ(tel.poster({{"type", "resume"}})["version"], 2);
-    kill(pid, SIGTERM);
-    int etat = 0;
-    ASSERT_EQ(waitpid(pid, &etat, 0), pid);
-    EXPECT_TRUE(WIFEXITED(etat));
-    EXPECT_EQ(WEXITSTATUS(etat), 0);
-}
-
-// A brand-new folder served headless starts with the untouched tutorial, in
-// the environment's language, and a phone sees it with its files.
-TEST(SansFenetre, ANewFolderStartsWithTheTutorialInTheEnvironmentsLanguage) {
-    DossierTemp dossier;
-    const auto sortie = dossier.chemin() / "sortie.txt";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        unsetenv("FIELDLEAF_SANS_EXEMPLE");
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        setenv("LANGUAGE", "de_DE:en", 1);
-        setenv("LANG", "de_DE.UTF-8", 1);
-        std::freopen(sortie.c_str(), "w", stdout);
-        execl(FIELDLEAF_HUB_EXE, FIELDLEAF_HUB_EXE, "--data", dossier.chemin().c_str(), "--port",
-              "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // A failed check must not leave the hub running.
-    struct Arret {
-        pid_t pid;
-        ~Arret() {
-            if (pid > 0 && kill(pid, SIGTERM) == 0) waitpid(pid, nullptr, 0);
-        }
-    } arret{pid};
-    std::string port, code;
-    const auto limite = std::chrono::steady_clock::now() + 20s;
-    while ((port.empty() || code.empty()) && std::chrono::steady_clock::now() < limite) {
-        std::this_thread::sleep_for(50ms);
-        std::ifstream f(sortie);
-        std::string mot, valeur;
-        while (f >> mot >> valeur) {
-            if (mot == "port") port = valeur;
-            if (mot == "code") code = valeur;
-        }
-    }
-    ASSERT_FALSE(port.empty());
-    Telephone tel(static_cast<std::uint16_t>(std::stoi(port)), code);
-    const Json resume = tel.poster({{"type", "resume"}});
-    EXPECT_EQ(resume["notes"],
-              (Json{{"e9e7e000-0000-4000-8000-000000000001", "000000000000000:00000:exemple"}}));
-    EXPECT_EQ(resume["fichiers"].size(), 9u);
-    const Json demande =
-        tel.poster({{"type", "demander"},
-                    {"notes", Json::array({"e9e7e000-0000-4000-8000-000000000001"})},
-                    {"dossiers", Json::array()}});
-    ASSERT_EQ(demande["notes"].size(), 1u);
-    EXPECT_EQ(demande["notes"][0]["titre"], "👋 Willkommen");
-    EXPECT_EQ(demande["notes"][0]["statut"], "a_traiter");
-    arret.pid = 0;
-    kill(pid, SIGTERM);
-    int etat = 0;
-    ASSERT_EQ(waitpid(pid, &etat, 0), pid);
-    EXPECT_EQ(WEXITSTATUS(etat), 0);
 }
 
 }  // namespace

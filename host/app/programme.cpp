@@ -1,0 +1,173 @@
+#include "host/app/programme.hpp"
+
+#include <QDir>
+#include <QIcon>
+#include <QLocale>
+#include <QPixmap>
+
+#include "core/base/fichiers.hpp"
+#include "core/pont/aiguilleur.hpp"
+#include "core/pont/operations.hpp"
+#include "host/app/actifs.hpp"
+#include "host/app/avancement_ouverture.hpp"
+#include "host/app/impression_pdf.hpp"
+#include "host/lan/hub_lan.hpp"
+#include "host/lan/interfaces.hpp"
+
+namespace fieldleaf {
+
+namespace {
+
+QIcon iconeFenetre() {
+    QIcon icone;
+    for (const char* chemin : {"/icons/icon-32.png", "/icons/icon-192.png"}) {
+        if (auto octets = lireActif(actifsEmbarques(), chemin)) {
+            QPixmap image;
+            if (image.loadFromData(reinterpret_cast<const uchar*>(octets->data()),
+                                   static_cast<uint>(octets->size())))
+                icone.addPixmap(image);
+        }
+    }
+    return icone;
+}
+
+// The tutorial's languages: the system's, as the page will choose them.
+std::vector<std::string> languesSysteme() {
+    std::vector<std::string> langues;
+    for (const QString& l : QLocale::system().uiLanguages()) langues.push_back(l.toStdString());
+    return langues;
+}
+
+}  // namespace
+
+Programme::~Programme() {
+    fenetre.reset();
+    profil.reset();
+    instance.reset();
+    // Last: prints posted meanwhile are dropped with it, unrun.
+    contexteQt.reset();
+}
+
+// Every name the page may call, once: the host's commands on their lane,
+// the core's operations through the core's dispatcher, which prepares on
+// the worker lane and executes on the engine itself.
+void Programme::enregistrerOperations() {
+    hote->brancherTravail([this](std::function<void()> tache) {
+        instance->aiguilleur().travailler(std::move(tache));
+    });
+    for (const CommandeHote& c : CommandesHote::table()) {
+        hote->enregistrer(std::string(c.nom), c.voie,
+                          [this, executer = c.executer](Json arguments, Hote::Fin fin) {
+                              (commandes.get()->*executer)(arguments, std::move(fin));
+                          });
+    }
+    for (const Operation& o : operationsCore()) {
+        hote->enregistrer(std::string(o.nom), Voie::moteur,
+                          [this, nom = std::string(o.nom)](Json arguments, Hote::Fin fin) {
+                              instance->aiguilleur().appeler(nom, std::move(arguments),
+                                                             std::move(fin));
+                          });
+    }
+}
+
+void Programme::construire(const QString& donnees, const Options& options) {
+    hote = std::make_unique<Hote>();
+    OptionsInstance o;
+    o.donnees = donnees.toStdString();
+    o.proprietaire = Proprietaire::fenetre;
+    o.langues = languesSysteme();
+    o.port = options.port;
+    o.pendantOuverture = AvancementOuverture();
+    instance = std::make_unique<Instance>(std::move(o));
+    // Queued now, it runs while the web view starts, and the first list
+    // the page asks for finds the summaries read and the keys made.
+    instance->aiguilleur().preparerVues();
+
+    // Repository changes arrive on the engine thread, often in bursts:
+    // one event is pending at most until the Qt thread sends it.
+    instance->surChangement([this] {
+        if (changementEnAttente.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            hote.get(),
+            [this] {
+                changementEnAttente = false;
+                hote->emettre(QStringLiteral("changement"));
+            },
+            Qt::QueuedConnection);
+    });
+
+    apercus = std::make_unique<ApercusPdf>(
+        cheminUtf8(QDir(donnees).filePath(QStringLiteral("apercus")).toStdString()),
+        [this](std::string hash, auto rappel) {
+            instance->lireOctets(std::move(hash), std::move(rappel));
+        },
+        [this](std::function<void()> tache) {
+            instance->aiguilleur().travailler(std::move(tache));
+        });
+    schema = std::make_unique<SchemaApp>(
+        actifsEmbarques(),
+        [this](std::string hash, auto rappel) {
+            instance->lireContenu(std::move(hash), std::move(rappel));
+        },
+        [this](std::string hash, SchemaApp::RappelContenu rappel) {
+            apercus->servir(hash, [rappel](std::optional<std::string> png) {
+                if (!png) return rappel(std::nullopt);
+                rappel(ContenuServi{std::move(*png), "image/png"});
+            });
+        });
+    // The page's own storage lives in the data folder too, so that one
+    // --data folder holds everything of an installation.
+    profil = std::make_unique<QWebEngineProfile>(QStringLiteral("fieldleaf"));
+    profil->setPersistentStoragePath(QDir(donnees).filePath(QStringLiteral("web")));
+    profil->setCachePath(QDir(donnees).filePath(QStringLiteral("web/cache")));
+    profil->installUrlSchemeHandler(kSchema, schema.get());
+
+    fenetre = std::make_unique<FenetrePrincipale>(profil.get(), hote.get());
+    fenetre->setWindowIcon(iconeFenetre());
+
+    ServicesCommandes services;
+    services.recus = &recus;
+    // The dialogs are modal to the window, as the bridge says.
+    services.fenetre = fenetre.get();
+    services.lireStocke = [this](std::string hash, auto rappel) {
+        instance->lireOctets(std::move(hash), std::move(rappel));
+    };
+    services.travailler = [this](std::function<void()> tache) {
+        instance->aiguilleur().travailler(std::move(tache));
+    };
+    services.adressesLocales = [] { return fieldleaf::adressesLocales(); };
+    services.synchroEcouter = [this](const std::string& id) { instance->hub().ecouter(id); };
+    services.imprimer = [this](std::function<void()> fini) { fenetre->imprimer(std::move(fini)); };
+    services.fermeturePrete = [this] {
+        if (fenetre) fenetre->pageSauvee();
+    };
+    services.emettre = [this](const QString& nom, const Json& donnees) {
+        hote->emettre(nom, donnees);
+    };
+    commandes = std::make_unique<CommandesHote>(std::move(services));
+    enregistrerOperations();
+
+    // Later command-line launches (import, backup…) run through the same
+    // lanes as the page's calls; export-pdf is printed by the web engine,
+    // on the Qt thread.
+    contexteQt = std::make_unique<QObject>();
+    QObject* contexte = contexteQt.get();
+    try {
+        instance->ecouterCommandes([this, contexte](std::string html, std::string langue,
+                                                    std::filesystem::path sortie,
+                                                    std::function<void(std::string)> fin) {
+            QMetaObject::invokeMethod(
+                contexte,
+                [this, html = std::move(html), langue = std::move(langue),
+                 sortie = std::move(sortie), fin = std::move(fin)]() mutable {
+                    if (!profil) return fin("la fenêtre de Fieldleaf se ferme");
+                    imprimerEnPdf(profil.get(), html, langue, sortie, std::move(fin));
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::exception& e) {
+        qWarning("commandes en ligne indisponibles : %s", e.what());
+    }
+}
+
+}  // namespace fieldleaf

@@ -1,0 +1,75 @@
+#include "host/instance/dossier_donnees.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/base/octets.hpp"
+
+namespace fieldleaf {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string variable(const char* nom) {
+    const char* valeur = std::getenv(nom);
+    return valeur ? valeur : "";
+}
+
+fs::path dossierParDefaut() {
+    // A relative XDG_DATA_HOME is not valid and is ignored.
+    fs::path base = variable("XDG_DATA_HOME");
+    if (base.empty() || base.is_relative()) {
+        const std::string maison = variable("HOME");
+        base = fs::path(maison.empty() ? "." : maison) / ".local/share";
+    }
+    return base / kIdentifiantApplication;
+}
+
+// Makes every missing folder of `dossier`, the data folder itself private.
+void creer(const fs::path& dossier) {
+    std::error_code erreur;
+    if (fs::is_directory(dossier, erreur)) return;
+    if (!dossier.parent_path().empty() && dossier.parent_path() != dossier)
+        fs::create_directories(dossier.parent_path(), erreur);
+    if (::mkdir(dossier.c_str(), 0700) != 0 && !fs::is_directory(dossier, erreur))
+        throw std::runtime_error("dossier de données impossible à créer : " + dossier.string());
+}
+
+}  // namespace
+
+fs::path preparerDossierDonnees(const std::optional<fs::path>& choisi) {
+    const fs::path dossier = choisi ? fs::absolute(*choisi) : dossierParDefaut();
+    creer(dossier);
+    std::error_code erreur;
+    fs::path canonique = fs::canonical(dossier, erreur);
+    if (erreur)
+        throw std::runtime_error("dossier de données impossible à créer : " + dossier.string());
+    return canonique;
+}
+
+std::string nomInstance(const fs::path& donnees) {
+    std::string utilisateur = variable("USER");
+    if (utilisateur.empty()) utilisateur = variable("USERNAME");
+    std::string cle = utilisateur;
+    cle.push_back('\0');
+    cle += donnees.string();
+    return "fieldleaf-" + sha256Hex(cle).substr(0, 24);
+}
+
+fs::path dossierSockets() {
+    fs::path dossier = variable("TMPDIR");
+    if (dossier.empty()) dossier = "/tmp";
+    std::error_code erreur;
+    fs::path canonique = fs::canonical(dossier, erreur);
+    return erreur ? dossier.lexically_normal() : canonique;
+}
+
+fs::path cheminSocketCommandes(const fs::path& donnees) {
+    return dossierSockets() / (nomInstance(donnees) + "-commandes");
+}
+
+}  // namespace fieldleaf

@@ -1,0 +1,30 @@
+#pragma once
+
+// The data folder and the names derived from it. No Qt: the window, the
+// headless mode and the command line all find the same folder and sockets.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace fieldleaf {
+
+inline constexpr char kIdentifiantApplication[] = "fr.fieldleaf.pc";
+
+// The data folder: `choisi` (--data), else the per-user one
+// ($XDG_DATA_HOME, else ~/.local/share, then fr.fieldleaf.pc). Created when
+// missing (0700), returned as a canonical path: ./d and /abs/d are one
+// instance. Throws std::runtime_error when it cannot be created.
+std::filesystem::path preparerDossierDonnees(const std::optional<std::filesystem::path>& choisi);
+
+// The local sockets' name for this user and data folder: "fieldleaf-" and 24
+// hexadecimal digits of a hash of both.
+std::string nomInstance(const std::filesystem::path& donnees);
+
+// The temporary folder local sockets live in ($TMPDIR, else /tmp).
+std::filesystem::path dossierSockets();
+
+// The socket that the running instance answers command-line launches on.
+std::filesystem::path cheminSocketCommandes(const std::filesystem::path& donnees);
+
+}  // namespace fieldleaf

@@ -1,0 +1,68 @@
+#include "host/instance/sans_fenetre.hpp"
+
+#include <csignal>
+#include <iostream>
+
+#include <pthread.h>
+
+#include "core/repository/moteur.hpp"
+#include "core/sync/code_synchro.hpp"
+#include "core/tutorial/tutoriel.hpp"
+#include "host/instance/dossier_donnees.hpp"
+#include "host/instance/instance.hpp"
+#include "host/lan/hub_lan.hpp"
+
+namespace fieldleaf {
+
+int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
+                      std::optional<std::uint16_t> port) {
+    // Blocked before any thread starts, so that every thread inherits the
+    // mask and the signals wait for sigwait below.
+    sigset_t signaux;
+    sigemptyset(&signaux);
+    sigaddset(&signaux, SIGINT);
+    sigaddset(&signaux, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
+
+    std::unique_ptr<Instance> instance;
+    try {
+        OptionsInstance options;
+        options.donnees = preparerDossierDonnees(donnees);
+        options.proprietaire = Proprietaire::relais;
+        // The tutorial in the language of the setting, else the environment's.
+        options.langues = tutoriel::languesEnvironnement();
+        options.port = port.value_or(kPortSynchro);
+        // A store of an older version is rebuilt once: say how far.
+        options.pendantOuverture = [dizaine = 0](double part) mutable {
+            if (int(part * 10) <= dizaine) return;
+            dizaine = int(part * 10);
+            std::cerr << "mise à jour des notes : " << dizaine * 10 << " %" << std::endl;
+        };
+        instance = std::make_unique<Instance>(std::move(options));
+    } catch (const std::exception& e) {
+        std::cerr << "Fieldleaf n'a pas pu démarrer : " << e.what() << std::endl;
+        return 1;
+    }
+
+    try {
+        const auto [appareil, code] =
+            instance->moteur()
+                .executer([](Depot& depot) {
+                    return std::make_pair(depot.appareil(), codeSynchro(depot));
+                })
+                .get();
+        instance->hub().ecouter(appareil);
+        instance->ecouterCommandes();  // export-pdf refused: no web engine here
+        std::cout << "port " << instance->hub().port() << "\ncode " << code << std::endl;
+
+        int recu = 0;
+        sigwait(&signaux, &recu);
+        instance.reset();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+}
+
+}  // namespace fieldleaf
