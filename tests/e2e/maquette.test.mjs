@@ -157,10 +157,10 @@ test('a click picks an element and shows its information; a drag or a long press
   await proprietesLues();
   const sections = await page.$$eval('.maquette-pset summary', (s) => s.map((x) => x.textContent));
   assert.ok(sections.includes('Pset_WallCommon'), `sets: ${sections}`);
-  const texte = await page.$eval('.maquette-info', (e) => e.textContent);
-  assert.match(texte, /Mur extérieur 20 cm/);
-  assert.match(texte, /Épaisseur0,2/);
-  assert.match(texte, new RegExp(texte('maquette.oui')));
+  const panneau = await page.$eval('.maquette-info', (e) => e.textContent);
+  assert.match(panneau, /Mur extérieur 20 cm/);
+  assert.match(panneau, /Épaisseur0,2/);
+  assert.match(panneau, new RegExp(texte('maquette.oui')));
   mkdirSync(CAPTURE, { recursive: true });
   await page.screenshot({ path: path.join(CAPTURE, 'maquette-info.png') });
 

@@ -57,8 +57,8 @@ function pdfSimple() {
 test('picked files are checked by type and size; the others become PDF cards with a preview', async () => {
   const noteId = await app.ouvrirNouvelleNote('Devis');
   await app.suivreToasts();
-  const texte = path.join(dossier, 'notes.txt');
-  writeFileSync(texte, 'pas un PDF');
+  const pasUnPdf = path.join(dossier, 'notes.txt');
+  writeFileSync(pasUnPdf, 'pas un PDF');
   const rapport = path.join(dossier, 'report.PDF');
   writeFileSync(rapport, pdfSimple());
   // Exactly the limit, and one byte more: a real PDF head, then padding.
@@ -69,7 +69,7 @@ test('picked files are checked by type and size; the others become PDF cards wit
   writeFileSync(gros, pdfSimple());
   truncateSync(gros, MAX + 1);
 
-  await app.choisirAuProchainDialogue([texte, rapport, gros, juste]);
+  await app.choisirAuProchainDialogue([pasUnPdf, rapport, gros, juste]);
   await page.click('.ajout-pdf');
   await app.attendre(() => document.querySelectorAll('.pdf-block').length === 2);
 
