@@ -338,15 +338,17 @@ class Instance {
   }
 
   /**
-   * Waits until the box of the element `selecteur` is the same on two frames
-   * in a row: a transition, a zoom or a layout change has come to its end.
+   * Waits until the element `selecteur` runs no animation or transition (a
+   * composited one starts a frame late, so its box alone would look still)
+   * and its box is the same on two frames in a row: a zoom or a layout change
+   * has come to its end.
    */
   async attendreImmobile(selecteur) {
     await this.page.evaluate(() => delete window.__cadreE2e);
     await this.page.waitForFunction(
       (selecteur) => {
         const el = document.querySelector(selecteur);
-        const cadre = el ? JSON.stringify(el.getBoundingClientRect()) : null;
+        const cadre = el && el.getAnimations().length === 0 ? JSON.stringify(el.getBoundingClientRect()) : null;
         const meme = cadre !== null && window.__cadreE2e === cadre;
         window.__cadreE2e = cadre;
         return meme;
