@@ -11,7 +11,8 @@
 // that takes minutes to fill its tab again after each). FIELDLEAF_PROGRAMME
 // names another build of the program (fieldleaf.mjs).
 //
-// Stores are filled by build/release/bench/bench_notes --remplir into
+// Stores are filled by build/release/bench/bench_notes --remplir (built by
+// `cmake --build --preset bench`) into
 // $FIELDLEAF_MAGASINS/notes-N (default /tmp/fieldleaf-magasins) and kept for
 // later runs; delete them by hand.
 

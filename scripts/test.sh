@@ -5,8 +5,10 @@
 # end-to-end tests on the real program under a virtual display. Then builds the
 # core and the LAN hub again with their tests under the address and UB
 # sanitizers (preset dev-core) and runs those tests, then runs each fuzz
-# harness (preset fuzz) for a few seconds. Exits non-zero if any
-# step failed; a failing test run does not stop the next one.
+# harness (preset fuzz) for a few seconds. Each tree builds only what its
+# tests run: the benchmarks are out of the default build (`cmake --build
+# --preset bench`). Exits non-zero if any step failed; a failing test run
+# does not stop the next one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 debut=$SECONDS

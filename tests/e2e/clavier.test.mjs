@@ -6,19 +6,15 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { demarrer } from './fieldleaf.mjs';
+import { attendreQue, demarrer } from './fieldleaf.mjs';
+import { image } from './images.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
-const texte = (cle, valeurs = {}) =>
-  String(cle.split('.').reduce((o, k) => o?.[k], FR) ?? cle).replace(/\{\{(\w+)\}\}/g, (_, n) => valeurs[n] ?? '');
 const CAPTURES = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
 
 const ATTENTE = { timeout: 20_000 };
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 let app;
 let page;
 
@@ -147,7 +143,7 @@ describe('keyboard only', () => {
     await page.waitForFunction(() => document.activeElement?.closest('.dossiers-sheet'), ATTENTE);
     assert.equal((await focus()).texte, '📁 Chantier');
     await page.keyboard.press('Enter');
-    for (let i = 0; i < 100 && (await notes()).find((n) => n.id === idNote).dossier_id !== idDossier; i++) await pause(100);
+    await attendreQue(async () => (await notes()).find((n) => n.id === idNote).dossier_id === idDossier, { delai: 10_000, message: 'note filed' });
     assert.equal((await notes()).find((n) => n.id === idNote).dossier_id, idDossier);
     assert.ok((await app.toasts()).some((t) => t.includes(texte('dossiers.rangee', { nom: 'Chantier' }))));
     // The focus came back to the page, not lost under a closed sheet.
@@ -189,10 +185,11 @@ describe('no double actions', () => {
     const boite = await (await page.$(carte)).boundingBox();
     await page.mouse.click(boite.x + 40, boite.y + 20, { count: 2 });
     await attendreNote();
-    await pause(300);
+    // A second push from the second click would have run by now.
+    await app.auRepos();
     await page.click('.note-haut .back');
     await attendreListe();
-    await pause(500);
+    await app.auRepos();
     assert.ok(await page.$('.ecran.liste'), 'still on the list: the note was pushed once');
   });
 
@@ -202,7 +199,7 @@ describe('no double actions', () => {
     const boite = await (await page.$('.fab')).boundingBox();
     await page.mouse.click(boite.x + 30, boite.y + 30, { count: 2 });
     await attendreNote();
-    await pause(300);
+    await app.auRepos();
     await page.keyboard.type('Une seule');
     await page.click('.note-haut .back');
     await attendreListe();
@@ -237,7 +234,8 @@ describe('no double actions', () => {
       b.click();
     });
     await page.waitForSelector('.text-block', ATTENTE);
-    await pause(500);
+    // The second click's call, had it been sent, is answered by then.
+    await app.auRepos();
     assert.equal((await app.appeler('lire', { id })).blocs.length, 1);
     await app.retourListe();
   });
@@ -263,7 +261,7 @@ describe('narrow windows', () => {
 
   async function verifierLargeur(largeur, id) {
     await attendreListe();
-    await pause(300);
+    await app.auRepos();
     // How far the page can be scrolled sideways.
     const debord = () =>
       page.evaluate(() => {
@@ -288,7 +286,7 @@ describe('narrow windows', () => {
     assert.equal(await page.evaluate(() => matchMedia('(hover: hover)').matches), true);
     assert.equal(await page.evaluate(() => [...document.querySelectorAll('.swipe-hint')].filter((b) => getComputedStyle(b).display !== 'none').length), 0);
     await app.ouvrirNote(id);
-    await pause(300);
+    await app.auRepos();
     assert.equal(await debord(), 0, `note: ${JSON.stringify(await depassent())}`);
     // Every control of the group stays inside the window.
     const hors = await page.evaluate(() =>
@@ -309,13 +307,7 @@ describe('accessible names', () => {
     await app.appeler('titre', { noteId: n.id, texte: 'Noms accessibles' });
     await app.appeler('ajouterTexte', { noteId: n.id, groupe: null });
     await app.appeler('ajouterTexte', { noteId: n.id, groupe: null });
-    const photo = await page.evaluate(() => {
-      const c = document.createElement('canvas');
-      c.width = 160;
-      c.height = 120;
-      c.getContext('2d').fillRect(0, 0, 160, 120);
-      return c.toDataURL('image/jpeg', 0.8);
-    });
+    const photo = `data:image/jpeg;base64,${await image(page, { largeur: 160, hauteur: 120, qualite: 0.8 })}`;
     const photoId = await app.appeler('ajouterPhoto', { noteId: n.id, base64: photo, groupe: null });
     await app.appeler('texte', { noteId: n.id, carteId: photoId, texte: 'Fissure au-dessus de la porte' });
     await app.ouvrirNote(n.id);

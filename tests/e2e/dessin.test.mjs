@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { demarrer } from './fieldleaf.mjs';
+import { image } from './images.mjs';
 
 const ATTENTE = { timeout: 20_000 };
 const LARGEUR = 1200;
@@ -27,22 +28,7 @@ after(async () => {
 
 /** A note holding one photo (a gradient, so any stroke changes its bytes); answers the ids. */
 async function notePhoto(titre) {
-  const base64 = await page.evaluate(
-    (largeur, hauteur) => {
-      const c = document.createElement('canvas');
-      c.width = largeur;
-      c.height = hauteur;
-      const g = c.getContext('2d');
-      const degrade = g.createLinearGradient(0, 0, largeur, hauteur);
-      degrade.addColorStop(0, '#35627f');
-      degrade.addColorStop(1, '#c9d7a0');
-      g.fillStyle = degrade;
-      g.fillRect(0, 0, largeur, hauteur);
-      return c.toDataURL('image/jpeg', 0.9).split(',')[1];
-    },
-    LARGEUR,
-    HAUTEUR,
-  );
+  const base64 = await image(page, { largeur: LARGEUR, hauteur: HAUTEUR, fond: ['#35627f', '#c9d7a0'], qualite: 0.9 });
   const note = await app.appeler('creer', { dossierId: null });
   await app.appeler('titre', { noteId: note.id, texte: titre });
   const carte = await app.appeler('ajouterPhoto', { noteId: note.id, base64, groupe: null });

@@ -8,14 +8,12 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { demarrer, lancer } from './fieldleaf.mjs';
+import { attendreFichier, demarrer, lancer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const ATTENTE = { timeout: 30_000 };
 let app;
 let page;
@@ -47,11 +45,6 @@ async function cliquer(texte) {
   await page.evaluate((texte) => Array.from(document.querySelectorAll('button')).find((b) => b.textContent === texte).click(), texte);
 }
 
-async function attendreFichier(chemin) {
-  for (let i = 0; i < 300 && !existsSync(chemin); i++) await new Promise((r) => setTimeout(r, 100));
-  assert.ok(existsSync(chemin), `${chemin} written`);
-}
-
 const debutZip = (chemin) => readFileSync(chemin).subarray(0, 2).toString('latin1');
 const titresVivants = async () => (await app.appeler('notes')).map((n) => n.titre).sort();
 
@@ -61,7 +54,7 @@ test('a note sent to a .brivane file comes back as a new note through the list m
   const envoi = path.join(dossier, 'envoi.brivane');
   await repondreAuxDialogues({ dialogue_enregistrer: [envoi] });
   await page.click('.menu-note');
-  await cliquer('📤 ' + FR.menuNote.envoyerBrivane);
+  await cliquer('📤 ' + texte('menuNote.envoyerBrivane'));
   await attendreFichier(envoi);
   assert.deepEqual(await demandes(), [{ operation: 'dialogue_enregistrer', args: { nom: 'Visite _ lot 2.brivane' } }]);
   assert.equal(debutZip(envoi), 'PK');
@@ -69,26 +62,26 @@ test('a note sent to a .brivane file comes back as a new note through the list m
   await app.retourListe();
   await repondreAuxDialogues({ dialogue_fichiers: [[envoi]] });
   await page.click('.menu-btn');
-  await cliquer('📥 ' + FR.liste.importer);
+  await cliquer('📥 ' + texte('liste.importer'));
   await page.waitForSelector('.ecran-note', ATTENTE);
   await app.attendre(() => document.querySelector('.ecran-note .page-title')?.value === 'Visite : lot 2');
   assert.deepEqual(await titresVivants(), ['Visite : lot 2', 'Visite : lot 2']);
-  assert.ok((await app.toasts()).includes(FR.reglages.importee.replace('{{titre}}', 'Visite : lot 2')));
+  assert.ok((await app.toasts()).includes(texte('reglages.importee', { titre: 'Visite : lot 2' })));
   await app.retourListe();
 });
 
 test('a backup written from the settings, restored as up to date, and refused by the note import', async () => {
   await app.suivreToasts();
   await page.click('.menu-btn');
-  await cliquer('⚙️ ' + FR.liste.reglages);
+  await cliquer('⚙️ ' + texte('liste.reglages'));
   await page.waitForSelector('.ecran-reglages .sauvegarde', ATTENTE);
-  assert.equal(await page.$eval('.derniere-sauvegarde', (p) => p.textContent), FR.sauvegarde.jamais);
+  assert.equal(await page.$eval('.derniere-sauvegarde', (p) => p.textContent), texte('sauvegarde.jamais'));
 
   const archive = path.join(dossier, 'ma-sauvegarde.fieldleaf');
   await repondreAuxDialogues({ dialogue_enregistrer: [archive] });
   await page.click('.sauvegarde .sauvegarder');
   await attendreFichier(archive);
-  await app.attendre((texte) => document.querySelector('.derniere-sauvegarde').textContent !== texte, FR.sauvegarde.jamais);
+  await app.attendre((texte) => document.querySelector('.derniere-sauvegarde').textContent !== texte, texte('sauvegarde.jamais'));
   const proposes = (await demandes()).filter((d) => d.operation === 'dialogue_enregistrer').map((d) => d.args.nom);
   assert.match(proposes.at(-1), /^Fieldleaf-sauvegarde-\d{4}-\d{2}-\d{2}\.fieldleaf$/);
   assert.equal(debutZip(archive), 'PK');
@@ -98,13 +91,13 @@ test('a backup written from the settings, restored as up to date, and refused by
   await page.click('.sauvegarde .restaurer');
   await page.waitForSelector('.sheet-backdrop', ATTENTE);
   const question = await page.$eval('.sheet-backdrop', (f) => f.textContent);
-  assert.ok(question.includes(FR.sauvegarde.question.split('{{nombre}}')[0] + '2 note(s)'), question);
-  await cliquer(FR.sauvegarde.restaurerOui);
-  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), FR.sauvegarde.dejaAJour);
+  assert.ok(question.includes(texte('sauvegarde.question').split('{{nombre}}')[0] + '2 note(s)'), question);
+  await cliquer(texte('sauvegarde.restaurerOui'));
+  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('sauvegarde.dejaAJour'));
 
   await repondreAuxDialogues({ dialogue_fichiers: [[archive]] });
-  await cliquer('📥 ' + FR.reglages.importer);
-  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), FR.sauvegarde.parReglages);
+  await cliquer('📥 ' + texte('reglages.importer'));
+  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('sauvegarde.parReglages'));
   assert.equal((await app.appeler('notes')).length, 2);
 });
 
@@ -114,21 +107,21 @@ test('choosing an automatic backup folder writes the day\'s backup into it', asy
   mkdirSync(auto);
   if (!(await page.$('.ecran-reglages'))) {
     await page.click('.menu-btn');
-    await cliquer('⚙️ ' + FR.liste.reglages);
+    await cliquer('⚙️ ' + texte('liste.reglages'));
   }
   await page.waitForSelector('.choisir-auto', ATTENTE);
   await repondreAuxDialogues({ dialogue_dossier: [auto] });
   await page.click('.choisir-auto');
-  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), FR.sauvegarde.autoFaite.replace('{{dossier}}', auto));
+  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('sauvegarde.autoFaite', { dossier: auto }));
   const fichiers = readdirSync(auto);
   assert.equal(fichiers.length, 1);
   assert.match(fichiers[0], /^Fieldleaf-sauvegarde-\d{4}-\d{2}-\d{2}\.fieldleaf$/);
   assert.equal(debutZip(path.join(auto, fichiers[0])), 'PK');
-  assert.equal(await page.$eval('.dossier-auto', (p) => p.textContent), FR.sauvegarde.autoDossier.replace('{{dossier}}', auto));
+  assert.equal(await page.$eval('.dossier-auto', (p) => p.textContent), texte('sauvegarde.autoDossier', { dossier: auto }));
   assert.deepEqual(await app.appeler('lireMeta', { cle: 'sauvegarde_auto', defaut: null }), { id: auto, nom: auto });
 
   await page.click('.arreter-auto');
-  await app.attendre((texte) => document.querySelector('.dossier-auto').textContent === texte, FR.sauvegarde.autoAucun);
+  await app.attendre((texte) => document.querySelector('.dossier-auto').textContent === texte, texte('sauvegarde.autoAucun'));
   assert.equal(await app.appeler('lireMeta', { cle: 'sauvegarde_auto', defaut: 'x' }), null);
   assert.equal(readdirSync(auto).length, 1);
 });
@@ -143,11 +136,11 @@ test('a note file handed over by a later launch is asked about, then added and o
   assert.equal(autre.code, 0, autre.sortie);
   await page.waitForSelector('.sheet-backdrop', ATTENTE);
   const question = await page.$eval('.sheet-backdrop', (f) => f.textContent);
-  assert.ok(question.includes(FR.reglages.ajouterQuestion.replace('{{titre}}', 'Visite : lot 2')), question);
+  assert.ok(question.includes(texte('reglages.ajouterQuestion', { titre: 'Visite : lot 2' })), question);
   assert.equal((await app.appeler('notes')).length, avant);
-  await cliquer(FR.reglages.ajouter);
+  await cliquer(texte('reglages.ajouter'));
   await page.waitForSelector('.ecran-note', ATTENTE);
   await app.attendre(() => document.querySelector('.ecran-note .page-title')?.value === 'Visite : lot 2');
   assert.equal((await app.appeler('notes')).length, avant + 1);
-  assert.ok((await app.toasts()).includes(FR.reglages.importee.replace('{{titre}}', 'Visite : lot 2')));
+  assert.ok((await app.toasts()).includes(texte('reglages.importee', { titre: 'Visite : lot 2' })));
 });

@@ -6,14 +6,13 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { demarrer } from './fieldleaf.mjs';
+import { imageOctets } from './images.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const EN = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/en.json'), 'utf8'));
 let app;
 let page;
 let dossier;
@@ -40,20 +39,13 @@ test('photos that cannot be added say why in English; the others are still added
   const pasUneImage = path.join(dossier, 'notes.jpg');
   writeFileSync(pasUneImage, 'this is text, not a picture');
   const bonne = path.join(dossier, 'bonne.png');
-  const png = await page.evaluate(() => {
-    const c = document.createElement('canvas');
-    c.width = 64;
-    c.height = 48;
-    c.getContext('2d').fillRect(0, 0, 64, 48);
-    return c.toDataURL('image/png').split(',')[1];
-  });
-  writeFileSync(bonne, Buffer.from(png, 'base64'));
+  writeFileSync(bonne, await imageOctets(page, { largeur: 64, hauteur: 48, type: 'png' }));
   await app.choisirAuProchainDialogue([pasUneImage, bonne, path.join(dossier, 'gone.jpg')]);
   await page.click('.ajout-galerie');
 
   await app.attendre(() => (window.__toasts ?? []).length >= 2);
   const toasts = await app.toasts();
-  assert.deepEqual(toasts, [EN.note.photoIllisible, `${EN.note.photoIllisible} ${EN.erreurs.introuvable}`]);
+  assert.deepEqual(toasts, [texte('note.photoIllisible', {}, 'en'), `${texte('note.photoIllisible', {}, 'en')} ${texte('erreurs.introuvable', {}, 'en')}`]);
   const blocs = (await app.appeler('lire', { id: noteId })).blocs;
   assert.equal(blocs.length, 1, 'the readable picture is added');
   assert.equal(blocs[0].type, 'photo');

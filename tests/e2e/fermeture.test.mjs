@@ -5,15 +5,11 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { demarrer } from './fieldleaf.mjs';
+import { attendreQue, demarrer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const ATTENTE = { timeout: 20_000 };
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let app;
 let page;
@@ -120,8 +116,8 @@ describe('a save that fails', () => {
     await page.click(`.rich[data-t="${carte}"]`);
     await page.keyboard.type('compteur 4512');
     const toast = await page.waitForSelector('.toast', ATTENTE);
-    assert.equal(await toast.$eval('span', (s) => s.textContent), FR.note.sauvegardeEchouee);
-    assert.equal(await toast.$eval('button', (b) => b.textContent), FR.note.reessayer);
+    assert.equal(await toast.$eval('span', (s) => s.textContent), texte('note.sauvegardeEchouee'));
+    assert.equal(await toast.$eval('button', (b) => b.textContent), texte('note.reessayer'));
     assert.equal((await app.appeler('lire', { id })).blocs.find((b) => b.id === carte).texte, '');
 
     // Adding a card flushes (failing again) and renders the note from the store.
@@ -133,12 +129,8 @@ describe('a save that fails', () => {
 
     await page.evaluate(() => (window.__refuser = false));
     await page.click('.toast button');
-    let texte = '';
-    for (let i = 0; i < 50 && !/compteur 4512/.test(texte); i++) {
-      texte = (await app.appeler('lire', { id })).blocs.find((b) => b.id === carte).texte;
-      await pause(100);
-    }
-    assert.match(texte, /compteur 4512/);
+    const stocke = () => app.appeler('lire', { id }).then((n) => n.blocs.find((b) => b.id === carte).texte);
+    await attendreQue(async () => /compteur 4512/.test(await stocke()), { delai: 10_000, message: 'text stored on Retry' });
   });
 });
 
@@ -153,7 +145,8 @@ describe('leaving a note', () => {
       if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
       hote.appeler = (numero, operation, args) =>
         operation === 'jeterSiVide'
-          ? setTimeout(() => hote.__appelerReel(numero, operation, args), 1500)
+          ? // A slow answer is the case tested: 1.5 s, far longer than the keys typed meanwhile.
+            setTimeout(() => hote.__appelerReel(numero, operation, args), 1500)
           : hote.__appelerReel(numero, operation, args);
     });
     await page.click(`.rich[data-t="${carte}"]`);
@@ -162,16 +155,13 @@ describe('leaving a note', () => {
     await page.keyboard.down('Control');
     await page.keyboard.press('w');
     await page.keyboard.up('Control');
-    await pause(100);
+    await app.auRepos();
     assert.ok(await page.$('.ecran-note'), 'the note is still on screen');
     await page.keyboard.type(' pendant');
     await page.waitForSelector('.ecran-note', { hidden: true, ...ATTENTE });
-    let texte = '';
-    for (let i = 0; i < 50 && !/pendant/.test(texte); i++) {
-      texte = (await app.appeler('lire', { id })).blocs.find((b) => b.id === carte).texte;
-      await pause(100);
-    }
-    assert.match(texte, /avant pendant/);
+    const stocke = () => app.appeler('lire', { id }).then((n) => n.blocs.find((b) => b.id === carte).texte);
+    await attendreQue(async () => /pendant/.test(await stocke()), { delai: 10_000, message: 'keys stored' });
+    assert.match(await stocke(), /avant pendant/);
     await page.evaluate(async () => {
       const hote = await window.hotePret;
       hote.appeler = hote.__appelerReel;
@@ -190,7 +180,9 @@ describe('the bridge stays with our page', () => {
       await page.evaluate((source) => {
         location.href = new Function(`return (${source})()`)();
       }, adresse.toString());
-      await pause(500);
+      // A refused load leaves nothing to wait for: the half second is the time
+      // such a small document would take to show, had it been let through.
+      await new Promise((r) => setTimeout(r, 500));
       assert.match(page.url(), /^fieldleaf:\/\/app\//);
       assert.equal(await page.$('#etranger'), null);
       assert.equal(typeof (await app.appeler('version')), 'string');

@@ -7,8 +7,12 @@
 //   await app.appeler('version');          // bridge call, throws {code, message}
 //   await app.redemarrer();                // same data folder, new process
 //   await app.arreter();                   // ends the program, removes the folder
+//   await attendreQue(() => existsSync(f)); // polls a condition of the test's side
+//
+// Texts of the catalogues: ./textes.mjs; pictures drawn for a test: ./images.mjs.
 
 import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -56,6 +60,34 @@ export function environnement(supplement = {}) {
 }
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * Waits until `condition()` (sync or async, on the test's side) gives a truthy
+ * value, and answers it; polls every `intervalle` ms and throws after `delai`
+ * ms with `message` and the last value or error seen. For a condition in the
+ * page, app.attendre() lets the page itself watch.
+ */
+export async function attendreQue(condition, { delai = ATTENTE_MS, intervalle = 50, message = 'condition' } = {}) {
+  const limite = Date.now() + delai;
+  let dernier;
+  for (;;) {
+    try {
+      const valeur = await condition();
+      if (valeur) return valeur;
+      dernier = valeur;
+    } catch (erreur) {
+      dernier = erreur;
+    }
+    if (Date.now() > limite) {
+      throw new Error(`${message}: not met within ${delai} ms (last: ${dernier?.stack ?? JSON.stringify(dernier)})`);
+    }
+    await pause(intervalle);
+  }
+}
+
+/** Waits until the file `chemin` exists. */
+export const attendreFichier = (chemin, options = {}) =>
+  attendreQue(() => existsSync(chemin), { message: `file ${chemin}`, ...options });
 
 /**
  * Runs the program to its end (for a later launch that hands over and exits).
@@ -288,6 +320,42 @@ class Instance {
   /** Waits until `condition(arg)`, evaluated in the page, is true. */
   async attendre(condition, arg) {
     await this.page.waitForFunction(condition, { timeout: ATTENTE_MS }, arg);
+  }
+
+  /**
+   * Waits until the page is at rest: two frames drawn (handlers, renders and
+   * transitions started by what came before have run), a round trip on the
+   * engine's lane (the store's operations the page asked before are done: the
+   * lane runs them in order), and two frames more (the page drew what they
+   * answered). For checks that something did NOT happen.
+   */
+  async auRepos() {
+    const deuxImages = () =>
+      this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await deuxImages();
+    await this.appeler('appareil');
+    await deuxImages();
+  }
+
+  /**
+   * Waits until the element `selecteur` runs no animation or transition (a
+   * composited one starts a frame late, so its box alone would look still)
+   * and its box is the same on two frames in a row: a zoom or a layout change
+   * has come to its end.
+   */
+  async attendreImmobile(selecteur) {
+    await this.page.evaluate(() => delete window.__cadreE2e);
+    await this.page.waitForFunction(
+      (selecteur) => {
+        const el = document.querySelector(selecteur);
+        const cadre = el && el.getAnimations().length === 0 ? JSON.stringify(el.getBoundingClientRect()) : null;
+        const meme = cadre !== null && window.__cadreE2e === cadre;
+        window.__cadreE2e = cadre;
+        return meme;
+      },
+      { timeout: ATTENTE_MS, polling: 'raf' },
+      selecteur,
+    );
   }
 
   /** Waits until an event of that name was recorded (after ecouterEvenements). */

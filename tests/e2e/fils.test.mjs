@@ -11,14 +11,13 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { demarrer } from './fieldleaf.mjs';
+import { attendreQue, demarrer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
 const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const GENERATEUR = path.resolve(ici, '../../scripts/maquette_ifc.py');
 const CAPTURE = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
 const ATTENTE = { timeout: 60_000 };
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let app;
 let page;
@@ -60,7 +59,8 @@ async function ouvrirVisionneuse() {
     m.controles.update();
     m.rendre();
   });
-  await pause(300);
+  await app.attendreImmobile('.maquette-stage');
+  await app.auRepos();
 }
 
 async function fermerVisionneuse() {
@@ -83,9 +83,8 @@ function ecran(points) {
 async function cliquer([x, y]) {
   await page.mouse.move(x, y);
   await page.mouse.down();
-  await pause(30);
   await page.mouse.up();
-  await pause(150);
+  await app.auRepos();
 }
 
 const plus = (p, d) => p.map((v, i) => v + d[i]);
@@ -100,13 +99,14 @@ test('a wire along three corners of the room measures 7,00 m, 7,50 m with its re
   await ouvrirVisionneuse();
   await page.click('.maquette-bouton.maquette-fils');
   await page.waitForSelector('.maquette-fil.choisi', ATTENTE);
-  assert.equal(await bandeau(), `${FR.fils.filN.replace('{{n}}', '1')} : 0,00 m`);
+  assert.equal(await bandeau(), `${texte('fils.filN', { n: '1' })} : 0,00 m`);
   // A few centimetres up the inner faces of the west and east walls: within
   // the corner catch of the corner below.
   const decalages = [[0, 0.04, -0.03], [0, 0.04, -0.03], [0, 0.04, 0.03]];
   for (let i = 0; i < 3; i++) {
-    // Aimed again before each click: the panel grows as totals appear, and the stage with it.
-    await pause(200);
+    // Aimed again before each click, once the stage is still: the panel grows
+    // as totals appear, and the stage with it.
+    await app.attendreImmobile('.maquette-stage');
     const [visee, coin] = await ecran([plus(piece[i], decalages[i]), piece[i]]);
     const [scene, bande] = await page.$$eval('.maquette-stage, .maquette-fils-bandeau', (es) => es.map((e) => e.getBoundingClientRect().toJSON()));
     const [x, y] = visee;
@@ -120,7 +120,7 @@ test('a wire along three corners of the room measures 7,00 m, 7,50 m with its re
   }
   // Hovering near the fourth corner: the preview catches it and the banner
   // counts the rubber band from the last point.
-  await pause(200);
+  await app.attendreImmobile('.maquette-stage');
   const [survol] = await ecran([plus(piece[3], [0, 0.04, 0.03])]);
   await page.mouse.move(survol[0] - 10, survol[1]);
   await page.mouse.move(survol[0], survol[1], { steps: 3 });
@@ -128,8 +128,7 @@ test('a wire along three corners of the room measures 7,00 m, 7,50 m with its re
   mkdirSync(CAPTURE, { recursive: true });
   await page.screenshot({ path: path.join(CAPTURE, 'fils-apercu.png') });
   await page.mouse.move(5, 5); // off the stage: no rubber band in the banner
-  await pause(100);
-  assert.equal(await bandeau(), 'Fil 1 : 7,00 m');
+  await attendreQue(async () => (await bandeau()) === 'Fil 1 : 7,00 m', { delai: 10_000, message: 'banner without the rubber band' });
 
   const reserve = await page.$('.maquette-fil-reserve input');
   await reserve.click();
@@ -143,7 +142,7 @@ test('a wire along three corners of the room measures 7,00 m, 7,50 m with its re
   mkdirSync(CAPTURE, { recursive: true });
   await page.screenshot({ path: path.join(CAPTURE, 'fils.png') });
 
-  await pause(600);
+  await attendreQue(async () => (await filsStockes())[0]?.reserve === 0.5, { delai: 10_000, message: 'reserve stored' });
   const [fil] = await filsStockes();
   assert.equal(fil.reserve, 0.5);
   assert.equal(fil.points.length, 3);
@@ -156,7 +155,7 @@ test('a point clicked near the middle of a wall face diagonal stays where it was
   const milieu = [so[0], so[1] + 1.25, (so[2] + no[2]) / 2];
   await page.click('.maquette-fils-nouveau');
   await page.waitForFunction(() => document.querySelectorAll('.maquette-fil').length === 2, ATTENTE);
-  await pause(200);
+  await app.attendreImmobile('.maquette-stage');
   const [[x, y]] = await ecran([milieu]);
   // Whichever diagonal splits the face, the click goes within the edge catch
   // of it yet clearly off it: were it taken for an edge, the point would move.
@@ -178,18 +177,18 @@ test('a point clicked near the middle of a wall face diagonal stays where it was
   await page.keyboard.press('Tab');
   await cliquer(cible);
   await page.keyboard.press('Backspace');
-  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), FR.fils.aideDebut);
+  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), texte('fils.aideDebut'));
   await cliquer(cible);
   await page.keyboard.down('Control');
   await page.keyboard.press('z');
   await page.keyboard.up('Control');
-  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), FR.fils.aideDebut);
+  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), texte('fils.aideDebut'));
   await cliquer(cible);
-  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), FR.fils.aideSuite);
+  assert.equal(await page.$eval('.maquette-fils-bandeau small', (e) => e.textContent), texte('fils.aideSuite'));
   await page.keyboard.press('Escape'); // stops tracing; the viewer stays open
   assert.equal(await bandeau(), null);
   assert.ok(await page.$('.maquette'));
-  await pause(600);
+  await attendreQue(async () => (await filsStockes())[1]?.nom === 'Prise' && (await filsStockes())[1].points.length === 1, { delai: 10_000, message: 'second wire stored' });
   const fils = await filsStockes();
   assert.equal(fils.length, 2);
   assert.equal(fils[1].nom, 'Prise');
@@ -204,7 +203,7 @@ test('a point clicked near the middle of a wall face diagonal stays where it was
     await page.mouse.down({ clickCount });
     await page.mouse.up({ clickCount });
   }
-  await pause(600);
+  await attendreQue(async () => (await filsStockes())[1].points.length === 0, { delai: 10_000, message: 'point removed' });
   assert.equal((await filsStockes())[1].points.length, 0);
 });
 
@@ -215,7 +214,8 @@ test('closing the viewer 100 ms after moving a point stores the moved point', as
   await page.mouse.down();
   await page.mouse.move(ax, ay, { steps: 8 });
   await page.mouse.up();
-  await pause(100);
+  // The 100 ms between the move and the close is the case tested.
+  await new Promise((r) => setTimeout(r, 100));
   await fermerVisionneuse();
   const [fil] = await filsStockes();
   assert.ok(proche(fil.points[2], no), `moved point ${fil.points[2]}`);
@@ -269,7 +269,7 @@ test('deleting every wire, once confirmed, removes them from the model and its t
   }
   assert.ok(await page.$('.maquette'), 'the viewer stays open');
   assert.deepEqual(questions, ['Supprimer le fil « Fil 1 » ?', 'Supprimer le fil « Fil 1 » ?', 'Supprimer le fil « Prise » ?']);
-  assert.equal(await page.$eval('.maquette-fils-vide', (e) => e.textContent), FR.fils.vide);
+  assert.equal(await page.$eval('.maquette-fils-vide', (e) => e.textContent), texte('fils.vide'));
   await fermerVisionneuse();
   const note = await app.appeler('lire', { id: noteId });
   assert.equal('fils' in note.blocs[0], false);

@@ -10,17 +10,16 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { demarrer, environnement, lancer } from './fieldleaf.mjs';
+import { attendreFichier, demarrer, environnement, lancer } from './fieldleaf.mjs';
+import { image } from './images.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const ATTENTE = { timeout: 30_000 };
 const CAPTURES = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
-const ACTIONS = ['🖨️ ' + FR.menuNote.exportPdf, '📝 ' + FR.menuNote.exportWord, '📤 ' + FR.menuNote.envoyerBrivane];
+const ACTIONS = ['🖨️ ' + texte('menuNote.exportPdf'), '📝 ' + texte('menuNote.exportWord'), '📤 ' + texte('menuNote.envoyerBrivane')];
 let app;
 let page;
 let dossier;
@@ -90,11 +89,6 @@ async function cliquer(texte) {
   await page.evaluate((texte) => Array.from(document.querySelectorAll('button')).find((b) => b.textContent === texte).click(), texte);
 }
 
-async function attendreFichier(chemin) {
-  for (let i = 0; i < 300 && !existsSync(chemin); i++) await new Promise((r) => setTimeout(r, 100));
-  assert.ok(existsSync(chemin), `${chemin} written`);
-}
-
 /** What must not change by printing: the page's elements and title. */
 const etatPage = () => page.evaluate(() => ({ titre: document.title, body: document.body.className, app: document.getElementById('app').innerHTML, enfants: document.body.children.length }));
 
@@ -134,7 +128,8 @@ test('Word: the save dialog proposes the note\'s file name and the document land
   await page.click('.menu-note');
   await cliquer(ACTIONS[1]);
   await app.attendre(() => (window.__e2eDemandes ?? []).length === 1);
-  await new Promise((r) => setTimeout(r, 500));
+  // A toast for the cancelled export would come with the dialog's answer.
+  await app.auRepos();
   assert.deepEqual(await app.toasts(), []);
 });
 
@@ -175,7 +170,7 @@ test('a print dialog that fails shows its toast and still puts the page back', a
   });
   await page.click('.menu-note');
   await cliquer(ACTIONS[0]);
-  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), FR.menuNote.impressionImpossible);
+  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('menuNote.impressionImpossible'));
   await page.waitForFunction(() => !document.querySelector('.print-sheet'), ATTENTE);
   const apres = await etatPage();
   assert.equal(apres.titre, avant.titre);
@@ -188,16 +183,7 @@ test('a print dialog that fails shows its toast and still puts the page back', a
 });
 
 /** A JPEG of one colour drawn in the page, as base64. */
-const jpeg = (couleur) =>
-  page.evaluate((couleur) => {
-    const c = document.createElement('canvas');
-    c.width = 400;
-    c.height = 300;
-    const g = c.getContext('2d');
-    g.fillStyle = couleur;
-    g.fillRect(0, 0, 400, 300);
-    return c.toDataURL('image/jpeg', 0.85).split(',')[1];
-  }, couleur);
+const jpeg = (fond) => image(page, { largeur: 400, hauteur: 300, fond });
 
 /** Prints from the note menu and answers what the print layout's pictures showed. */
 async function imprimerEtLireImages() {

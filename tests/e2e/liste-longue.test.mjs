@@ -7,6 +7,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { demarrer } from './fieldleaf.mjs';
+import { image } from './images.mjs';
 
 const N = 1500;
 const ATTENTE = { timeout: 60_000 };
@@ -14,7 +15,22 @@ let app;
 let page;
 let dossier;
 
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * Runs `action` (a change stored through the bridge) and waits until the list
+ * took it in: the host's change event came and the page's read that follows
+ * was answered (at least one answer past the action's own), then the rows.
+ */
+async function changerPuisAttendreListe(action) {
+  await app.ecouterEvenements();
+  const changements = (await app.evenements()).filter((e) => e.nom === 'changement').length;
+  const reponses = (await app.reponses()).length;
+  await action();
+  await app.attendreEvenement('changement', changements + 1);
+  await app.attendre((n) => window.__reponsesE2e.length >= n, reponses + 2);
+  await app.auRepos();
+  await attendreLignes();
+}
 const demande = (args) => app.appeler('liste', { recherche: '', dossier: 'all', tri: 'modif-recent', langue: 'fr', ...args });
 
 /** Rows and placeholders in the page, with what the viewport shows under the sticky header. */
@@ -78,7 +94,7 @@ before(async () => {
   await page.waitForSelector('.ecran-reglages', ATTENTE);
   dossier = await app.appeler('creerDossier', { nom: 'Chantier A' });
   await page.evaluate(
-    async (n, dossier) => {
+    async (n, dossier, photo) => {
       const hote = await window.hotePret;
       let numero = 2_000_000_000;
       const attentes = new Map();
@@ -89,11 +105,6 @@ before(async () => {
           attentes.set(k, r);
           hote.appeler(k, op, JSON.stringify(args));
         });
-      const c = document.createElement('canvas');
-      c.width = 120;
-      c.height = 90;
-      c.getContext('2d').fillRect(0, 0, 120, 90);
-      const photo = c.toDataURL('image/jpeg', 0.8);
       for (let i = 0; i < n; i += 50) {
         await Promise.all(
           Array.from({ length: Math.min(50, n - i) }, async (_, k) => {
@@ -108,6 +119,7 @@ before(async () => {
     },
     N,
     dossier,
+    `data:image/jpeg;base64,${await image(page, { largeur: 120, hauteur: 90, qualite: 0.8 })}`,
   );
   await page.click('.top .back');
   await attendreLignes();
@@ -169,8 +181,8 @@ describe('long list', () => {
     const avant = await etat();
     const ouverte = avant.visibles[3];
     await page.click(`.list .swipe[data-index="${ouverte.index}"] .card`);
-    await page.waitForSelector('.ecran-note .back', ATTENTE);
-    await pause(300);
+    await page.waitForSelector('.ecran-note .blocks[data-rendus]', ATTENTE);
+    await app.auRepos();
     // What the list shows when it comes back into the page, before any answer of the core.
     const aLInsertion = await page.evaluate(
       () =>
@@ -197,7 +209,9 @@ describe('long list', () => {
     assert.equal(aLInsertion.attentes, 0);
     // The row opened has the focus again.
     assert.equal(await indexFocus(), ouverte.index);
-    await pause(500);
+    // Once the core's answers are in, nothing moved the list either.
+    await attendreLignes();
+    await app.auRepos();
     assert.equal((await etat()).y, avant.y);
   });
 
@@ -210,17 +224,14 @@ describe('long list', () => {
     // A phone renames a note far above the screen: it moves to the top of the
     // tab, the rows shown stay where they are.
     const loin = await demande({ onglet: 'tous', debut: 5, nombre: 1 });
-    await app.appeler('titre', { noteId: loin.notes[0].id, texte: 'Renommée ailleurs' });
-    await pause(800);
+    await changerPuisAttendreListe(() => app.appeler('titre', { noteId: loin.notes[0].id, texte: 'Renommée ailleurs' }));
     const apres = await etat();
     assert.equal(apres.y, avant.y);
     assert.deepEqual(apres.visibles, avant.visibles);
 
     // A note on screen marked done: the list is not thrown back to its top.
     const montree = await demande({ onglet: 'tous', debut: avant.visibles[2].index, nombre: 1 });
-    await app.appeler('statut', { id: montree.notes[0].id, valeur: 'traite' });
-    await pause(800);
-    await attendreLignes();
+    await changerPuisAttendreListe(() => app.appeler('statut', { id: montree.notes[0].id, valeur: 'traite' }));
     const ensuite = await etat();
     assert.equal(ensuite.y, avant.y);
     assert.equal(ensuite.attentesEnVue, 0);

@@ -3,23 +3,8 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, existsSync } from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { demarrer } from './fieldleaf.mjs';
-
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const catalogue = (code) => {
-  const f = path.resolve(ici, '../../i18n', `${code}.json`);
-  return existsSync(f) ? JSON.parse(readFileSync(f, 'utf8')) : {};
-};
-const FR = catalogue('fr');
-const DE = catalogue('de');
-/** The text of a key, with French as fallback, as the page shows it. */
-const texte = (cle, cat = FR, valeurs = {}) => {
-  const brut = cle.split('.').reduce((o, k) => o?.[k], cat) ?? cle.split('.').reduce((o, k) => o?.[k], FR) ?? cle;
-  return brut.replace(/\{\{(\w+)\}\}/g, (_, n) => valeurs[n] ?? '');
-};
+import { texte } from './textes.mjs';
 
 const ATTENTE = { timeout: 20_000 };
 let app;
@@ -38,7 +23,6 @@ async function attendreLignes(attendu) {
   }
 }
 const attendreListe = () => page.waitForSelector('.ecran.liste', ATTENTE);
-const pas = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function idDe(titre) {
   const notes = await app.appeler('notes');
@@ -138,7 +122,7 @@ describe('note list', () => {
     const id = await actionSurvol('Visite chantier', 0);
     await page.waitForFunction((id) => !document.querySelector(`.swipe[data-id="${id}"]`), ATTENTE, id);
     const toast = await page.waitForSelector('.toast', ATTENTE);
-    assert.equal(await toast.evaluate((t) => t.querySelector('span').textContent), '✓ ' + texte('liste.passeeTraite', FR, { titre: 'Visite chantier' }));
+    assert.equal(await toast.evaluate((t) => t.querySelector('span').textContent), '✓ ' + texte('liste.passeeTraite', { titre: 'Visite chantier' }));
     assert.equal((await app.appeler('lire', { id })).statut, 'traite');
     await page.click('.toast button.link');
     await page.waitForSelector(`.swipe[data-id="${id}"]`, ATTENTE);
@@ -164,7 +148,7 @@ describe('folders', () => {
     const choix = await page.$$('.dossiers-sheet .filtre');
     await choix[0].click();
     await page.waitForSelector('.toast', ATTENTE);
-    assert.equal(await page.$eval('.toast span', (s) => s.textContent), '📁 ' + texte('dossiers.rangee', FR, { nom: 'Chantier <Nord>' }));
+    assert.equal(await page.$eval('.toast span', (s) => s.textContent), '📁 ' + texte('dossiers.rangee', { nom: 'Chantier <Nord>' }));
     const dossiers = await app.appeler('dossiers');
     assert.equal((await app.appeler('lire', { id })).dossier_id, dossiers[0].id);
   });
@@ -189,7 +173,8 @@ describe('folders', () => {
         indexLigne,
       );
     assert.equal(await glisser(0), false, '"Toutes les notes" takes no drop');
-    await pas(300);
+    // A move the drop had asked for is answered by then.
+    await app.auRepos();
     assert.equal((await app.appeler('lire', { id })).dossier_id ?? null, null);
     assert.equal(await glisser(2), true, 'the folder line is outlined while a row is over it');
     await page.waitForSelector('.toast', ATTENTE);
@@ -233,7 +218,7 @@ describe('settings and back', () => {
 
     await page.select('select.langue', 'de');
     await page.waitForFunction(() => document.documentElement.lang === 'de', ATTENTE);
-    await page.waitForFunction((t) => document.querySelector('h1')?.textContent === t, ATTENTE, texte('reglages.titre', DE));
+    await page.waitForFunction((t) => document.querySelector('h1')?.textContent === t, ATTENTE, texte('reglages.titre', {}, 'de'));
     assert.equal(await page.$eval('select.langue', (s) => s.value), 'de');
     assert.equal(await app.appeler('lireMeta', { cle: 'langue', defaut: '' }), 'de');
 

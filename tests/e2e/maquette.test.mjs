@@ -9,15 +9,15 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { demarrer } from './fieldleaf.mjs';
+import { attendreFichier, demarrer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
 const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const GENERATEUR = path.resolve(ici, '../../scripts/maquette_ifc.py');
 const CAPTURE = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
 const ATTENTE = { timeout: 60_000 };
@@ -72,9 +72,11 @@ async function centre() {
 }
 
 /**
- * Presses at (x, y), moves by (dx, dy), releases after `duree` ms. A move
- * turns the camera, and frames are slow on the software rasteriser: small
- * moves go in one step so that the press stays short.
+ * Presses at (x, y), moves by (dx, dy), releases after `duree` ms (how long
+ * the press lasts is what a long-press case tests). A move turns the camera,
+ * and frames are slow on the software rasteriser: small moves go in one step
+ * so that the press stays short. The release picks at once; the panel's
+ * property sets come later (see proprietesLues).
  */
 async function appui({ x, y }, dx = 0, dy = 0, duree = 0) {
   await page.mouse.move(x, y);
@@ -82,9 +84,11 @@ async function appui({ x, y }, dx = 0, dy = 0, duree = 0) {
   if (dx || dy) await page.mouse.move(x + dx, y + dy, { steps: Math.abs(dx) + Math.abs(dy) > 10 ? 5 : 1 });
   if (duree) await new Promise((r) => setTimeout(r, duree));
   await page.mouse.up();
-  // The panel fills after the property sets are read.
-  await new Promise((r) => setTimeout(r, 400));
+  await app.auRepos();
 }
+
+/** Waits until the information panel shows the property sets of its element. */
+const proprietesLues = () => page.waitForSelector('.maquette-info:not([hidden]) .maquette-pset', ATTENTE);
 
 const infoOuverte = () => page.$eval('.maquette-info', (e) => !e.hidden);
 const categorieInfo = () => page.$eval('.maquette-info-tete strong', (e) => e.textContent);
@@ -105,7 +109,7 @@ test('storeys are offered lowest first, only when there is more than one', async
   ]);
   assert.equal(await ouvrir(0), 'prete');
   const options = await page.$$eval('.maquette-etage option', (o) => o.map((x) => x.textContent));
-  assert.deepEqual(options, [FR.maquette.tousEtages, 'Rez-de-chaussée', 'Étage', 'Combles']);
+  assert.deepEqual(options, [texte('maquette.tousEtages'), 'Rez-de-chaussée', 'Étage', 'Combles']);
   assert.equal(await page.$eval('.maquette-etage', (s) => s.hidden), false);
   // Choosing a storey shows only its meshes and frames them.
   await page.select('.maquette-etage', await page.$eval('.maquette-etage option:nth-child(3)', (o) => o.value));
@@ -132,8 +136,8 @@ test('a click picks an element and shows its information; a drag or a long press
   assert.equal(await infoOuverte(), true, 'the click picked nothing at the centre');
   const lignes = await page.$$eval('.maquette-info tr', (rs) => rs.map((r) => [...r.children].map((x) => x.textContent)));
   const attributs = Object.fromEntries(lignes);
-  assert.ok(attributs[FR.maquette.nom], 'no name row');
-  assert.ok(['Rez-de-chaussée', 'Étage', 'Combles'].includes(attributs[FR.maquette.etage]), `storey row: ${attributs[FR.maquette.etage]}`);
+  assert.ok(attributs[texte('maquette.nom')], 'no name row');
+  assert.ok(['Rez-de-chaussée', 'Étage', 'Combles'].includes(attributs[texte('maquette.etage')]), `storey row: ${attributs[texte('maquette.etage')]}`);
   assert.doesNotMatch(JSON.stringify(lignes), /\\X2\\/);
 
   // Pick until a wall is under the pointer, to see its property sets (its type's included).
@@ -146,16 +150,17 @@ test('a click picks an element and shows its information; a drag or a long press
     [-250, 60],
     [250, 60],
   ]) {
-    if ((await categorieInfo()) === FR.maquette.types.mur) break;
+    if ((await categorieInfo()) === texte('maquette.types.mur')) break;
     await appui({ x: c.x + dx, y: c.y + dy });
   }
-  assert.equal(await categorieInfo(), FR.maquette.types.mur);
+  assert.equal(await categorieInfo(), texte('maquette.types.mur'));
+  await proprietesLues();
   const sections = await page.$$eval('.maquette-pset summary', (s) => s.map((x) => x.textContent));
   assert.ok(sections.includes('Pset_WallCommon'), `sets: ${sections}`);
-  const texte = await page.$eval('.maquette-info', (e) => e.textContent);
-  assert.match(texte, /Mur extérieur 20 cm/);
-  assert.match(texte, /Épaisseur0,2/);
-  assert.match(texte, new RegExp(FR.maquette.oui));
+  const panneau = await page.$eval('.maquette-info', (e) => e.textContent);
+  assert.match(panneau, /Mur extérieur 20 cm/);
+  assert.match(panneau, /Épaisseur0,2/);
+  assert.match(panneau, new RegExp(texte('maquette.oui')));
   mkdirSync(CAPTURE, { recursive: true });
   await page.screenshot({ path: path.join(CAPTURE, 'maquette-info.png') });
 
@@ -175,7 +180,7 @@ test('the elements list hides a category: its elements can no longer be picked',
   await page.click('.maquette-elements');
   assert.equal(await infoOuverte(), false, 'the list hides the information panel');
   const groupes = await page.$$eval('.maquette-groupe summary', (s) => s.map((x) => x.textContent.trim()));
-  assert.ok(groupes.some((g) => g.startsWith(FR.maquette.types.mur + ' (9)')), `groups: ${groupes}`);
+  assert.ok(groupes.some((g) => g.startsWith(texte('maquette.types.mur') + ' (9)')), `groups: ${groupes}`);
   const triees = [...groupes].sort((a, b) => a.localeCompare(b, 'fr'));
   assert.deepEqual(groupes, triees);
   const index = groupes.findIndex((g) => g.startsWith(categorie + ' ('));
@@ -195,7 +200,7 @@ test('the photo of the view becomes a photo card after the model card', async ()
   const noteId = await noteAvec('Photo', [['maison.ifc', modele('maison')]]);
   assert.equal(await ouvrir(), 'prete');
   await page.click('.maquette-photo');
-  await page.waitForFunction((t) => [...document.querySelectorAll('.maquette-flash')].some((f) => f.textContent.includes(t)), ATTENTE, FR.maquette.vueAjoutee);
+  await page.waitForFunction((t) => [...document.querySelectorAll('.maquette-flash')].some((f) => f.textContent.includes(t)), ATTENTE, texte('maquette.vueAjoutee'));
   await fermer();
   const note = await app.appeler('lire', { id: noteId });
   const blocs = note.blocs;
@@ -214,7 +219,7 @@ test('sharing writes the model decompressed under the proposed .ifc name', async
   const copie = path.join(dossier, 'copie.ifc');
   await app.repondreAuxDialogues({ dialogue_enregistrer: [copie] });
   await page.click('.maquette-partager');
-  for (let i = 0; i < 300 && !existsSync(copie); i++) await new Promise((r) => setTimeout(r, 100));
+  await attendreFichier(copie);
   await fermer();
   assert.deepEqual(
     (await app.dialoguesDemandes()).map((d) => d.args.nom),
@@ -250,6 +255,8 @@ test('closing while the model is read leaves nothing behind', async () => {
   await page.waitForSelector('.maquette', ATTENTE);
   await page.click('.maquette-fermer');
   await page.waitForFunction(() => !document.querySelector('.maquette'), ATTENTE);
+  // The read left running has no end to wait for once the viewer is gone:
+  // 1.5 s is well past the time it takes to read this model here.
   await new Promise((r) => setTimeout(r, 1500));
   assert.equal(await page.$$eval('canvas', (c) => c.length), 0);
 });
@@ -259,7 +266,7 @@ test('a file that is no model shows its error on the stage', async () => {
   assert.equal(await ouvrir(), 'echec');
   const message = await page.$eval('.maquette-message', (m) => ({ texte: m.innerText, erreur: m.classList.contains('erreur') }));
   assert.equal(message.erreur, true);
-  assert.match(message.texte, new RegExp(`^${FR.maquette.impossible.replace('.', '\\.')}\\n\\(`));
+  assert.match(message.texte, new RegExp(`^${texte('maquette.impossible').replace('.', '\\.')}\\n\\(`));
   assert.equal(await page.$$eval('.maquette-bar .maquette-bouton:not([hidden])', (b) => b.length), 0);
   await fermer();
 });

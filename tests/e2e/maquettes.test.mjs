@@ -12,9 +12,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { demarrer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
 const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const GENERATEUR = path.resolve(ici, '../../scripts/maquette_ifc.py');
 const CAPTURE = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
 let app;
@@ -32,8 +32,6 @@ after(async () => {
   await app?.arreter();
   if (dossier) rmSync(dossier, { recursive: true, force: true });
 });
-
-const texte = (cle, valeurs) => Object.entries(valeurs).reduce((s, [k, v]) => s.replace(`{{${k}}}`, v), cle);
 
 function generer(nom, ...args) {
   const chemin = path.join(dossier, nom);
@@ -55,13 +53,13 @@ test('picked models become cards in order; a file that is not IFC is refused and
   await page.click('.ajout-ifc');
   await app.attendre(() => document.querySelectorAll('.maquette-file').length === 2 && !document.querySelector('.toast'));
 
-  const preparation = (nom) => texte(FR.note.preparationMaquette, { nom });
+  const preparation = (nom) => texte('note.preparationMaquette', { nom });
   assert.deepEqual(await app.toasts(), [
     preparation('Maison.ifc'),
-    texte(FR.note.pasUneMaquette, { nom: 'x.ifc' }),
+    texte('note.pasUneMaquette', { nom: 'x.ifc' }),
     preparation('un-etage.ifc'),
   ]);
-  assert.equal(texte(FR.note.pasUneMaquette, { nom: 'x.ifc' }), "« x.ifc » n'est pas une maquette IFC.");
+  assert.equal(texte('note.pasUneMaquette', { nom: 'x.ifc' }), "« x.ifc » n'est pas une maquette IFC.");
 
   const blocs = (await app.appeler('lire', { id: noteId })).blocs;
   assert.deepEqual(

@@ -11,11 +11,9 @@ import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { demarrer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const ATTENTE_MS = 30_000;
 let app;
 let serveur;
@@ -80,7 +78,7 @@ test('a newer release shows the banner; a package not signed by our key is refus
   await page.waitForSelector('.bandeau-maj', { timeout: ATTENTE_MS });
   assert.equal(
     await page.$eval('.bandeau-maj span', (s) => s.textContent),
-    FR.miseAJour.texte.replace('{{version}}', '1.8.0'),
+    texte('miseAJour.texte', { version: '1.8.0' }),
   );
   assert.equal(await page.$eval('.bandeau-maj', (b) => b.nextElementSibling?.id), 'app');
   assert.equal(await page.$eval('.bandeau-maj', (b) => b.getAttribute('role')), 'status');
@@ -89,26 +87,26 @@ test('a newer release shows the banner; a package not signed by our key is refus
   await page.click('.bandeau-maj button');
   assert.deepEqual(
     await page.$eval('.bandeau-maj button', (b) => [b.textContent, b.disabled]),
-    [FR.miseAJour.enCours, true],
+    [texte('miseAJour.enCours'), true],
   );
   // Indeterminate until the size is known, then half way.
   assert.deepEqual(
     await page.$eval('.bandeau-maj button + progress', (p) => [p.getAttribute('aria-label'), p.hasAttribute('value')]),
-    [FR.miseAJour.progression, false],
+    [texte('miseAJour.progression'), false],
   );
   liberer();
   await app.attendre(() => (document.querySelector('.bandeau-maj progress')?.value ?? 0) >= 0.5);
   assert.equal(await page.$eval('.bandeau-maj progress', (p) => p.value), 0.5);
   assert.deepEqual(
     await page.$eval('.bandeau-maj button', (b) => [b.textContent, b.disabled]),
-    [FR.miseAJour.enCours, true],
+    [texte('miseAJour.enCours'), true],
   );
   finir();
   await app.attendre(() => (window.__toasts ?? []).length >= 1);
-  assert.deepEqual(await app.toasts(), [FR.miseAJour.echec]);
+  assert.deepEqual(await app.toasts(), [texte('miseAJour.echec')]);
   assert.deepEqual(
     await page.$eval('.bandeau-maj button', (b) => [b.textContent, b.disabled]),
-    [FR.miseAJour.installer, false],
+    [texte('miseAJour.installer'), false],
   );
   assert.equal(await page.$('.bandeau-maj progress'), null);
   assert.equal(existsSync(path.join(dossier, 'installe')), false, 'the installer never ran');

@@ -6,25 +6,15 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { demarrer } from './fieldleaf.mjs';
-
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
-/** The French text of a key with {{x}} filled and the plural form chosen as French does (0 and 1 singular). */
-const texte = (cle, valeurs = {}) => {
-  const noeud = (c) => c.split('.').reduce((o, k) => o?.[k], FR);
-  let brut = noeud(cle);
-  if (brut === undefined && 'count' in valeurs) brut = noeud(cle + (valeurs.count <= 1 ? '_one' : '_other'));
-  return String(brut ?? cle).replace(/\{\{(\w+)\}\}/g, (_, n) => valeurs[n] ?? '');
-};
+import { attendreQue, demarrer } from './fieldleaf.mjs';
+import { image } from './images.mjs';
+import { texte } from './textes.mjs';
 
 const ATTENTE = { timeout: 20_000 };
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 let app;
 let page;
 let dossierTemp;
@@ -57,26 +47,7 @@ async function carteTexte(noteId, contenu, groupe = null) {
 }
 
 /** A JPEG drawn in the page (a plain colour with a word on it), as base64. */
-function jpeg(couleur, mot, largeur = 800, hauteur = 600) {
-  return page.evaluate(
-    (couleur, mot, largeur, hauteur) => {
-      const c = document.createElement('canvas');
-      c.width = largeur;
-      c.height = hauteur;
-      const g = c.getContext('2d');
-      g.fillStyle = couleur;
-      g.fillRect(0, 0, largeur, hauteur);
-      g.fillStyle = '#fff';
-      g.font = `bold ${Math.round(hauteur / 5)}px sans-serif`;
-      g.fillText(mot, largeur / 12, hauteur / 2);
-      return c.toDataURL('image/jpeg', 0.85).split(',')[1];
-    },
-    couleur,
-    mot,
-    largeur,
-    hauteur,
-  );
-}
+const jpeg = (fond, mot, largeur = 800, hauteur = 600) => image(page, { fond, mot, largeur, hauteur });
 
 async function cartePhoto(noteId, couleur, mot, groupe = null) {
   return app.appeler('ajouterPhoto', { noteId, base64: await jpeg(couleur, mot), groupe });
@@ -97,13 +68,8 @@ const carteDe = async (noteId, carteId) => (await lire(noteId)).blocs.find((b) =
 
 /** Waits until a card's stored text is `attendu` (the debounce saves 400 ms after typing). */
 async function attendreTexte(noteId, carteId, attendu) {
-  const limite = Date.now() + 10_000;
-  let carte;
-  while (Date.now() < limite) {
-    carte = await carteDe(noteId, carteId);
-    if (carte?.texte === attendu) return carte;
-    await pause(100);
-  }
+  await attendreQue(async () => (await carteDe(noteId, carteId))?.texte === attendu, { delai: 10_000 }).catch(() => {});
+  const carte = await carteDe(noteId, carteId);
   assert.equal(carte?.texte, attendu);
   return carte;
 }
@@ -258,7 +224,8 @@ describe('renders', () => {
       bouton.click();
     }, groupe);
     await page.waitForFunction((n) => Number(document.querySelector('.blocks').dataset.rendus) > n, ATTENTE, avant);
-    await pause(500);
+    // A second render from the second click would have come by then.
+    await app.auRepos();
     assert.equal(await rendus(), avant + 1);
     assert.equal(await page.$eval(`[data-group="${groupe}"]`, (g) => g.classList.contains('folded')), false);
     assert.deepEqual(await app.appeler('plis', { noteId: id }), []);
@@ -307,7 +274,7 @@ describe('grouping and moving', () => {
     const avant = await rendus();
     await page.focus(`[data-id="${a}"] .handle`);
     await page.keyboard.press('ArrowUp');
-    await pause(600);
+    await app.auRepos();
     assert.equal(await rendus(), avant);
     assert.deepEqual((await lire(id)).blocs.map((c) => c.id), [a, b]);
     await page.keyboard.press('ArrowDown');
@@ -358,15 +325,14 @@ describe('rich text', () => {
     }, carte);
     await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
     await page.click('.format-bar [data-f="bold"]');
-    const limite = Date.now() + 10_000;
-    while (Date.now() < limite && !(await carteDe(id, carte)).html) await pause(100);
+    await attendreQue(async () => (await carteDe(id, carte)).html, { delai: 10_000, message: 'bold stored' });
     const gras = await carteDe(id, carte);
     assert.equal(gras.html, '<div>un mot <b>fort</b></div>');
     assert.equal(gras.texte, 'un mot fort');
     assert.equal(await page.$eval('.format-bar [data-f="bold"]', (b) => b.classList.contains('on')), true);
 
     await page.click('.format-bar [data-f="bold"]');
-    while (Date.now() < limite + 10_000 && (await carteDe(id, carte)).html) await pause(100);
+    await attendreQue(async () => !(await carteDe(id, carte)).html, { delai: 10_000, message: 'bold removed' });
     assert.equal((await carteDe(id, carte)).html, undefined);
     await app.retourListe();
   });
@@ -423,13 +389,13 @@ describe('rich text', () => {
       }, barre);
     await page.click(`.rich[data-t="${a}"]`);
     await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
-    await pause(100);
+    await app.attendreImmobile('.format-bar');
     let m = await ecart('.add-bar:not(.select-bar)');
     assert.ok(m.hauteur > 0 && Math.abs(m.format - m.bas) <= 1, JSON.stringify(m));
     await page.click(`[data-id="${a}"] .select-dot`);
     await page.click(`.rich[data-t="${a}"]`);
     await page.waitForSelector('.select-bar:not([hidden])', ATTENTE);
-    await pause(100);
+    await app.attendreImmobile('.format-bar');
     m = await ecart('.select-bar');
     assert.ok(m.hauteur > 0 && Math.abs(m.format - m.bas) <= 1, JSON.stringify(m));
     await app.retourListe();
@@ -460,8 +426,7 @@ describe('note actions', () => {
     await app.ouvrirNote(id);
     await page.click('.pill');
     assert.equal(await page.$eval('.pill', (p) => p.textContent), '✓ ' + texte('note.marquerTraite'));
-    const limite = Date.now() + 5000;
-    while (Date.now() < limite && (await lire(id)).statut !== 'traite') await pause(100);
+    await attendreQue(async () => (await lire(id)).statut === 'traite', { delai: 5000 }).catch(() => {});
     assert.equal((await lire(id)).statut, 'traite');
     await page.click('.supprimer-note');
     await page.waitForSelector('.sheet .btn.danger', ATTENTE);

@@ -7,14 +7,12 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { demarrer } from './fieldleaf.mjs';
+import { attendreFichier, demarrer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
 const ATTENTE = { timeout: 20_000 };
 const MAX = 31_457_280;
 const CAPTURE = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
@@ -59,8 +57,8 @@ function pdfSimple() {
 test('picked files are checked by type and size; the others become PDF cards with a preview', async () => {
   const noteId = await app.ouvrirNouvelleNote('Devis');
   await app.suivreToasts();
-  const texte = path.join(dossier, 'notes.txt');
-  writeFileSync(texte, 'pas un PDF');
+  const pasUnPdf = path.join(dossier, 'notes.txt');
+  writeFileSync(pasUnPdf, 'pas un PDF');
   const rapport = path.join(dossier, 'report.PDF');
   writeFileSync(rapport, pdfSimple());
   // Exactly the limit, and one byte more: a real PDF head, then padding.
@@ -71,13 +69,13 @@ test('picked files are checked by type and size; the others become PDF cards wit
   writeFileSync(gros, pdfSimple());
   truncateSync(gros, MAX + 1);
 
-  await app.choisirAuProchainDialogue([texte, rapport, gros, juste]);
+  await app.choisirAuProchainDialogue([pasUnPdf, rapport, gros, juste]);
   await page.click('.ajout-pdf');
   await app.attendre(() => document.querySelectorAll('.pdf-block').length === 2);
 
   assert.deepEqual(await app.toasts(), [
-    FR.note.pasUnPdf.replace('{{nom}}', 'notes.txt'),
-    FR.note.pdfTropGros.replace('{{nom}}', 'gros.pdf').replace('{{taille}}', '30,0 Mo'),
+    texte('note.pasUnPdf', { nom: 'notes.txt' }),
+    texte('note.pdfTropGros', { nom: 'gros.pdf', taille: '30,0 Mo' }),
   ]);
   const blocs = (await app.appeler('lire', { id: noteId })).blocs;
   assert.deepEqual(
@@ -117,6 +115,6 @@ test('picked files are checked by type and size; the others become PDF cards wit
   const ouvert = path.join(tmpdir(), 'fieldleaf', 'report.PDF');
   rmSync(ouvert, { force: true });
   await page.click(`${rapportSel} button.pdf-file`);
-  for (let i = 0; i < 100 && !existsSync(ouvert); i++) await new Promise((r) => setTimeout(r, 100));
+  await attendreFichier(ouvert, { delai: 10_000 });
   assert.equal(statSync(ouvert).size, pdfSimple().length);
 });

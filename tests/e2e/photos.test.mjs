@@ -7,17 +7,14 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { demarrer } from './fieldleaf.mjs';
+import { image } from './images.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const FR = JSON.parse(readFileSync(path.resolve(ici, '../../i18n/fr.json'), 'utf8'));
-const texte = (cle) => cle.split('.').reduce((o, k) => o?.[k], FR);
 
 const ATTENTE = { timeout: 20_000 };
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 const CAPTURE = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
 let app;
 let page;
@@ -41,31 +38,7 @@ async function nouvelleNote(titre) {
 }
 
 /** A JPEG drawn in the page: a colour, a grid (to see where a zoom went) and a word, as base64. */
-function jpeg(couleur, mot, largeur = 800, hauteur = 600) {
-  return page.evaluate(
-    (couleur, mot, largeur, hauteur) => {
-      const c = document.createElement('canvas');
-      c.width = largeur;
-      c.height = hauteur;
-      const g = c.getContext('2d');
-      g.fillStyle = couleur;
-      g.fillRect(0, 0, largeur, hauteur);
-      g.strokeStyle = 'rgba(255,255,255,0.5)';
-      for (let x = 0; x <= largeur; x += 50) g.strokeRect(x, 0, 0, hauteur);
-      for (let y = 0; y <= hauteur; y += 50) g.strokeRect(0, y, largeur, 0);
-      g.fillStyle = '#fff';
-      g.font = `bold ${Math.round(hauteur / 4)}px sans-serif`;
-      g.textAlign = 'center';
-      g.textBaseline = 'middle';
-      g.fillText(mot, largeur / 2, hauteur / 2);
-      return c.toDataURL('image/jpeg', 0.85).split(',')[1];
-    },
-    couleur,
-    mot,
-    largeur,
-    hauteur,
-  );
-}
+const jpeg = (fond, mot, largeur = 800, hauteur = 600) => image(page, { fond, mot, largeur, hauteur, grille: true });
 
 async function cartePhoto(noteId, couleur, mot, { groupe = null, largeur, hauteur } = {}) {
   return app.appeler('ajouterPhoto', { noteId, base64: await jpeg(couleur, mot, largeur, hauteur), groupe });
@@ -123,7 +96,16 @@ const centre = (b) => ({ x: (b.gauche + b.droite) / 2, y: (b.haut + b.bas) / 2 }
 async function doubleClic(x, y) {
   await page.mouse.click(x, y);
   await page.mouse.click(x, y);
-  await pause(350); // the 0.2 s transition
+  await pose();
+}
+
+/** Waits until the viewer's scale is `echelle` (when given) and its 0.2 s transition has ended. */
+async function pose(echelle) {
+  await app.auRepos();
+  if (echelle !== undefined) {
+    await page.waitForFunction((e) => Number(document.querySelector('.lightbox-img')?.dataset.echelle) === e, ATTENTE, echelle);
+  }
+  await app.attendreImmobile('.lightbox-photo');
 }
 
 async function glisser(de, vers) {
@@ -222,7 +204,7 @@ describe('viewer', () => {
 
     // A plain click on the picture keeps it open; on the margin it closes, and the page scrolls again.
     await page.mouse.click(c.x, c.y);
-    await pause(350);
+    await app.auRepos();
     assert.equal((await etat()).ouvertes, 1);
     await page.mouse.click(marge.x, marge.y);
     await fermee();
@@ -279,12 +261,13 @@ describe('viewer', () => {
       };
       await tapoter();
       await tapoter();
-      await pause(350);
+      await pose(2.5);
       assert.equal((await etat()).echelle, 2.5);
-      await pause(400); // past the double-tap delay: the next two taps are a new pair
+      // Past the double-tap delay, a real duration: the next two taps are a new pair.
+      await new Promise((r) => setTimeout(r, 400));
       await tapoter();
       await tapoter();
-      await pause(350);
+      await pose(1);
       e = await etat();
       assert.equal(e.echelle, 1);
       assert.equal(e.ouvertes, 1);
@@ -320,21 +303,21 @@ describe('viewer', () => {
     await touche('ArrowRight', ordre[1]);
     await touche('ArrowRight', ordre[2]);
     await touche('ArrowRight', ordre[2]); // the last one stays
-    await pause(200);
+    await app.auRepos();
     assert.equal((await etat()).hash, ordre[2]);
     await touche('ArrowLeft', ordre[1]);
     await touche('ArrowLeft', ordre[0]);
 
     const depart = await etat();
     await page.keyboard.press('+');
-    await pause(300);
+    await pose(1.5);
     let e = await etat();
     assert.equal(e.echelle, 1.5);
     assert.ok(Math.abs(centre(e.photo).x - centre(depart.photo).x) < 1 && Math.abs(centre(e.photo).y - centre(depart.photo).y) < 1);
     await page.keyboard.press('=');
     await page.keyboard.press('-');
     await page.keyboard.press('-');
-    await pause(300);
+    await pose(1);
     e = await etat();
     assert.equal(e.echelle, 1);
     assert.equal(e.transform, '');

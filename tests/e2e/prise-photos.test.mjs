@@ -11,6 +11,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { demarrer } from './fieldleaf.mjs';
+import { imageOctets } from './images.mjs';
 
 let app;
 let page;
@@ -31,24 +32,7 @@ after(async () => {
 });
 
 /** A JPEG drawn in the page: grey, with a red square in its top-left corner. */
-async function jpeg(largeur, hauteur) {
-  const base64 = await page.evaluate(
-    (largeur, hauteur) => {
-      const c = document.createElement('canvas');
-      c.width = largeur;
-      c.height = hauteur;
-      const g = c.getContext('2d');
-      g.fillStyle = '#808080';
-      g.fillRect(0, 0, largeur, hauteur);
-      g.fillStyle = '#ff0000';
-      g.fillRect(0, 0, largeur / 8, hauteur / 8);
-      return c.toDataURL('image/jpeg', 0.9).split(',')[1];
-    },
-    largeur,
-    hauteur,
-  );
-  return Buffer.from(base64, 'base64');
-}
+const jpeg = (largeur, hauteur) => imageOctets(page, { largeur, hauteur, fond: '#808080', coin: '#ff0000', qualite: 0.9 });
 
 /** The JPEG with an Exif orientation tag inserted after its start marker. */
 function avecOrientation(octets, orientation) {

@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { demarrer } from './fieldleaf.mjs';
+import { image } from './images.mjs';
 
 const ATTENTE = { timeout: 20_000 };
 const CAPTURES = '/tmp/shots';
@@ -126,15 +127,7 @@ describe('theme', () => {
     await app.appeler('titre', { noteId: note.id, texte: 'Relevé du local technique' });
     const carte = await app.appeler('ajouterTexte', { noteId: note.id, groupe: null });
     await app.appeler('texte', { noteId: note.id, carteId: carte, texte: '⬜ Tableau électrique\n✅ Prises du couloir\nVoir la photo du compteur.' });
-    const base64 = await page.evaluate(() => {
-      const c = document.createElement('canvas');
-      c.width = 640;
-      c.height = 480;
-      const g = c.getContext('2d');
-      g.fillStyle = '#7b8f6a';
-      g.fillRect(0, 0, 640, 480);
-      return c.toDataURL('image/jpeg', 0.9).split(',')[1];
-    });
+    const base64 = await image(page, { largeur: 640, hauteur: 480, fond: '#7b8f6a', qualite: 0.9 });
     const photo = await app.appeler('ajouterPhoto', { noteId: note.id, base64, groupe: null });
     const autre = await app.appeler('creer', { dossierId: null });
     await app.appeler('titre', { noteId: autre.id, texte: 'Visite de chantier' });

@@ -5,15 +5,11 @@
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { demarrer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
-const ici = path.dirname(fileURLToPath(import.meta.url));
-const catalogue = (l) => JSON.parse(readFileSync(path.resolve(ici, `../../i18n/${l}.json`), 'utf8'));
-const FR = catalogue('fr');
-const DE = catalogue('de');
 const ID = 'e9e7e000-0000-4000-8000-000000000001';
 const TAMPON_FIXE = '000000000000000:00000:exemple';
 const ATTENTE = { timeout: 30_000 };
@@ -57,7 +53,7 @@ test('a brand-new folder lists the untouched tutorial alone, in the to-do tab, i
   assert.equal(notes.length, 1);
   assert.equal(notes[0].id, ID);
   assert.equal(notes[0].hlc, TAMPON_FIXE);
-  assert.equal(notes[0].titre, FR.exemple.titre);
+  assert.equal(notes[0].titre, texte('exemple.titre'));
   assert.equal(await page.$eval('html', (h) => h.lang), 'fr');
 
   await page.waitForSelector(`.swipe[data-id="${ID}"] .card`, ATTENTE);
@@ -78,7 +74,7 @@ test('the tutorial opens with its groups, the drawn photo and the three pictures
     documents: document.querySelectorAll('.ecran-note .pdf-block').length,
   }));
   const titres = ['formeTitre', 'casesTitre', 'photoTitre', 'fusionTitre', 'affichageTitre', 'pdfTitre', 'ifcTitre', 'groupesTitre', 'sauvegardeTitre', 'synchroTitre'];
-  for (const cle of titres) assert.ok(vue.groupes.some((g) => g.includes(FR.exemple[cle])), `${cle} in ${vue.groupes}`);
+  for (const cle of titres) assert.ok(vue.groupes.some((g) => g.includes(texte(`exemple.${cle}`))), `${cle} in ${vue.groupes}`);
   // The drawn photo, three merged pictures, the display modes and the folder.
   assert.equal(vue.vignettes, 6);
   assert.equal(vue.fusion, 3);
@@ -100,14 +96,14 @@ test('deleted, it comes back from the settings in the interface language, opened
   await page.waitForFunction((id) => !document.querySelector(`.swipe[data-id="${id}"]`), ATTENTE, ID);
 
   await page.click('.menu-btn');
-  await cliquer('⚙️ ' + DE.liste.reglages);
+  await cliquer('⚙️ ' + texte('liste.reglages', {}, 'de'));
   await page.waitForSelector('.ecran-reglages', ATTENTE);
-  await cliquer('👋 ' + DE.reglages.noteExemple);
+  await cliquer('👋 ' + texte('reglages.noteExemple', {}, 'de'));
   await page.waitForSelector('.ecran-note .blocks[data-rendus]:not([data-rendus="0"])', ATTENTE);
 
   const note = await app.appeler('lire', { id: ID });
   assert.equal(note.supprime, false);
-  assert.equal(note.titre, DE.exemple.titre);
+  assert.equal(note.titre, texte('exemple.titre', {}, 'de'));
   assert.ok(note.hlc > TAMPON_FIXE && !note.hlc.endsWith(':exemple'), note.hlc);
   assert.ok(note.blocs.at(-1).texte.startsWith('Jetzt kennen Sie'));
   await imagesChargees();
@@ -118,8 +114,8 @@ test('deleted, it comes back from the settings in the interface language, opened
   await page.waitForSelector('.ecran.liste', ATTENTE);
   assert.equal(await page.$('.ecran-reglages'), null, 'Back from the note leads to the list');
   await page.click('.menu-btn');
-  await cliquer('⚙️ ' + DE.liste.reglages);
-  await cliquer('👋 ' + DE.reglages.noteExemple);
+  await cliquer('⚙️ ' + texte('liste.reglages', {}, 'de'));
+  await cliquer('👋 ' + texte('reglages.noteExemple', {}, 'de'));
   await page.waitForSelector('.ecran-note', ATTENTE);
   assert.deepEqual(await app.appeler('lire', { id: ID }), note);
   assert.equal((await app.appeler('notes')).length, 1);
