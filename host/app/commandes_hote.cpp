@@ -27,7 +27,6 @@ constexpr CommandeHote kCommandes[] = {
     {"ouvrir_pdf", Voie::travail, &C::ouvrirPdf},
     {"decrire_fichiers", Voie::travail, &C::decrireFichiers},
     {"prochain_fichier_recu", Voie::qt, &C::prochainFichierRecu},
-    {"sauvegarde_auto_ecrire", Voie::travail, &C::sauvegardeAutoEcrire},
     {"adresses_locales", Voie::travail, &C::adressesLocales},
     {"synchro_ecouter", Voie::travail, &C::synchroEcouter},
     {"dialogue_enregistrer", Voie::qt, &C::dialogueEnregistrer},
@@ -169,13 +168,6 @@ void CommandesHote::decrireFichiers(const Json& arguments, Hote::Fin fin) {
 void CommandesHote::prochainFichierRecu(const Json&, Hote::Fin fin) {
     auto chemin = fieldleaf::prochainFichierRecu(*services_.recus);
     fin(true, chemin ? Json{{"chemin", chemin->string()}} : Json(nullptr));
-}
-
-void CommandesHote::sauvegardeAutoEcrire(const Json& arguments, Hote::Fin fin) {
-    const auto dossier = cheminUtf8(texte(arguments, "dossier"));
-    const std::string nom = texte(arguments, "nom");
-    fieldleaf::sauvegardeAutoEcrire(dossier, nom, base64Strict(texte(arguments, "base64")));
-    fin(true, nullptr);
 }
 
 void CommandesHote::adressesLocales(const Json&, Hote::Fin fin) {

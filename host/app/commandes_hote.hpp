@@ -71,7 +71,6 @@ class CommandesHote : public QObject {
     void ouvrirPdf(const Json& arguments, Hote::Fin fin);
     void decrireFichiers(const Json& arguments, Hote::Fin fin);
     void prochainFichierRecu(const Json& arguments, Hote::Fin fin);
-    void sauvegardeAutoEcrire(const Json& arguments, Hote::Fin fin);
     void adressesLocales(const Json& arguments, Hote::Fin fin);
     void synchroEcouter(const Json& arguments, Hote::Fin fin);
     void dialogueEnregistrer(const Json& arguments, Hote::Fin fin);
