@@ -1,6 +1,5 @@
 #include "host/app/commandes_hote.hpp"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -12,6 +11,7 @@
 #include "core/base/version.hpp"
 #include "core/pont/aiguilleur.hpp"
 #include "host/app/fichiers_hote.hpp"
+#include "host/app/ouvreur.hpp"
 #include "host/app/recus.hpp"
 
 namespace fieldleaf {
@@ -123,13 +123,13 @@ void CommandesHote::ouvrirPdf(const Json& arguments, Hote::Fin fin) {
     std::string nom = arguments.value("nom", "");
     avecOctets(arguments, fin, [this, nom, fin](Octets octets) {
         const auto fichier = ecrirePdf(dossierPdf(), nom, octets);
-        // The opener is Qt's: back to the Qt thread. The viewer runs on its
-        // own; QDesktopServices only says whether it started.
+        // Back to the Qt thread, where the opener may use Qt's services. The
+        // viewer runs on its own; the opener only says whether it started.
         QMetaObject::invokeMethod(
             this,
             [fichier, fin] {
                 const QString chemin = QString::fromStdString(fichier.string());
-                if (QDesktopServices::openUrl(QUrl::fromLocalFile(chemin)))
+                if (ouvreurDeLEnvironnement().ouvrir(chemin))
                     fin(true, nullptr);
                 else
                     fin(false, Json{{"code", "application"},
@@ -241,7 +241,7 @@ void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
     const std::string adresse = texte(arguments, "url");
     QUrl url(QString::fromStdString(adresse), QUrl::StrictMode);
     if (!estAdresseExterne(url)) throw ErreurCommande("adresse", "adresse refusée : " + adresse);
-    if (!QDesktopServices::openUrl(url))
+    if (!ouvreurDeLEnvironnement().ouvrir(url.toString(QUrl::FullyEncoded)))
         throw ErreurCommande("application", "aucune application ne peut ouvrir " + adresse);
     fin(true, nullptr);
 }
