@@ -145,6 +145,13 @@ struct Programme {
         services.emettre = [this](const QString& nom, const Json& donnees) {
             hote->emettre(nom, donnees);
         };
+        services.reglageLangue = [this](std::function<void(std::string)> rappel) {
+            moteur->appeler(
+                "lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}},
+                [rappel](bool ok, Json valeur) {
+                    rappel(ok && valeur.is_string() ? valeur.get<std::string>() : "auto");
+                });
+        };
         commandes = std::make_unique<CommandesHote>(std::move(services));
         enregistrerOperations();
 

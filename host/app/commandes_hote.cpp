@@ -9,8 +9,10 @@
 
 #include "core/base/fichiers.hpp"
 #include "core/base/version.hpp"
+#include "core/i18n/localisation.hpp"
 #include "core/pont/aiguilleur.hpp"
 #include "host/app/fichiers_hote.hpp"
+#include "host/app/filtres_dialogue.hpp"
 #include "host/app/ouvreur.hpp"
 #include "host/app/recus.hpp"
 
@@ -111,6 +113,21 @@ void CommandesHote::avecOctets(const Json& arguments, Hote::Fin fin,
     });
 }
 
+void CommandesHote::avecLangue(std::function<void(const std::string& langue)> suite) {
+    auto resoudre = [suite](const std::string& choix) {
+        std::vector<std::string> systeme;
+        for (const QString& langue : QLocale::system().uiLanguages())
+            systeme.push_back(langue.toStdString());
+        suite(i18n::resoudreLangue(choix, systeme));
+    };
+    if (!services_.reglageLangue) return resoudre("auto");
+    // The setting is read on the engine; the dialog opens on the Qt thread.
+    services_.reglageLangue([this, resoudre](std::string choix) {
+        QMetaObject::invokeMethod(
+            this, [resoudre, choix = std::move(choix)] { resoudre(choix); }, Qt::QueuedConnection);
+    });
+}
+
 void CommandesHote::ecrireFichier(const Json& arguments, Hote::Fin fin) {
     const auto cible = cheminUtf8(texte(arguments, "chemin"));
     avecOctets(arguments, fin, [cible, fin](Octets octets) {
@@ -186,22 +203,21 @@ void CommandesHote::synchroEcouter(const Json& arguments, Hote::Fin fin) {
 }
 
 void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
-    auto* dialogue = new QFileDialog(services_.fenetre);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    dialogue->setAcceptMode(QFileDialog::AcceptSave);
-    dialogue->setFileMode(QFileDialog::AnyFile);
-    const QString nom = QString::fromStdString(arguments.value("nom", ""));
-    // A Word document is offered as one, and keeps its extension if the user drops it.
-    if (nom.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
-        dialogue->setNameFilter(QStringLiteral("Document Word (*.docx)"));
-        dialogue->setDefaultSuffix(QStringLiteral("docx"));
-    } else if (nom.endsWith(QStringLiteral(".ifc"), Qt::CaseInsensitive)) {
-        // A shared model likewise (application/x-step).
-        dialogue->setNameFilter(QStringLiteral("Maquette IFC (*.ifc)"));
-        dialogue->setDefaultSuffix(QStringLiteral("ifc"));
-    }
-    dialogue->selectFile(nom);
-    ouvrirPourUnChemin(dialogue, this, std::move(fin));
+    const std::string nom = arguments.value("nom", "");
+    avecLangue([this, nom, fin](const std::string& langue) {
+        auto* dialogue = new QFileDialog(services_.fenetre);
+        dialogue->setAttribute(Qt::WA_DeleteOnClose);
+        dialogue->setAcceptMode(QFileDialog::AcceptSave);
+        dialogue->setFileMode(QFileDialog::AnyFile);
+        // A Word document or a model is offered as one, and keeps its
+        // extension if the user drops it.
+        if (auto filtre = filtreEnregistrement(nom, langue)) {
+            dialogue->setNameFilter(QString::fromStdString(filtre->filtre));
+            dialogue->setDefaultSuffix(QString::fromStdString(filtre->suffixe));
+        }
+        dialogue->selectFile(QString::fromStdString(nom));
+        ouvrirPourUnChemin(dialogue, this, fin);
+    });
 }
 
 void CommandesHote::dialogueDossier(const Json&, Hote::Fin fin) {
@@ -214,27 +230,22 @@ void CommandesHote::dialogueDossier(const Json&, Hote::Fin fin) {
 
 void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
     const std::string filtre = arguments.value("filtre", "tous");
-    QStringList filtres;
-    if (filtre == "photos")
-        filtres << "Images (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.heif *.tif *.tiff)";
-    else if (filtre == "pdf")
-        filtres << "Documents PDF (*.pdf)";
-    else if (filtre == "ifc")
-        filtres << "Maquettes IFC (*.ifc)";
-    else if (filtre != "tous")
-        throw ErreurCommande("filtre", "filtre inconnu : " + filtre);
-    filtres << "Tous les fichiers (*)";
-
-    auto* dialogue = new QFileDialog(services_.fenetre);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    dialogue->setNameFilters(filtres);
-    dialogue->setFileMode(arguments.value("plusieurs", false) ? QFileDialog::ExistingFiles
-                                                              : QFileDialog::ExistingFile);
-    connect(dialogue, &QFileDialog::finished, this, [dialogue, fin](int resultat) {
-        fin(true,
-            resultat == QDialog::Accepted ? listeTextes(dialogue->selectedFiles()) : Json::array());
+    filtresOuverture(filtre, "fr");  // an unknown filter fails before anything opens
+    const bool plusieurs = arguments.value("plusieurs", false);
+    avecLangue([this, filtre, plusieurs, fin](const std::string& langue) {
+        QStringList filtres;
+        for (const std::string& f : filtresOuverture(filtre, langue))
+            filtres << QString::fromStdString(f);
+        auto* dialogue = new QFileDialog(services_.fenetre);
+        dialogue->setAttribute(Qt::WA_DeleteOnClose);
+        dialogue->setNameFilters(filtres);
+        dialogue->setFileMode(plusieurs ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        connect(dialogue, &QFileDialog::finished, this, [dialogue, fin](int resultat) {
+            fin(true, resultat == QDialog::Accepted ? listeTextes(dialogue->selectedFiles())
+                                                    : Json::array());
+        });
+        dialogue->open();
     });
-    dialogue->open();
 }
 
 void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
