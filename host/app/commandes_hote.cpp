@@ -1,6 +1,5 @@
 #include "host/app/commandes_hote.hpp"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -10,8 +9,11 @@
 
 #include "core/base/fichiers.hpp"
 #include "core/base/version.hpp"
+#include "core/i18n/localisation.hpp"
 #include "core/pont/aiguilleur.hpp"
 #include "host/app/fichiers_hote.hpp"
+#include "host/app/filtres_dialogue.hpp"
+#include "host/app/ouvreur.hpp"
 #include "host/app/recus.hpp"
 
 namespace fieldleaf {
@@ -27,7 +29,6 @@ constexpr CommandeHote kCommandes[] = {
     {"ouvrir_pdf", Voie::travail, &C::ouvrirPdf},
     {"decrire_fichiers", Voie::travail, &C::decrireFichiers},
     {"prochain_fichier_recu", Voie::qt, &C::prochainFichierRecu},
-    {"sauvegarde_auto_ecrire", Voie::travail, &C::sauvegardeAutoEcrire},
     {"adresses_locales", Voie::travail, &C::adressesLocales},
     {"synchro_ecouter", Voie::travail, &C::synchroEcouter},
     {"dialogue_enregistrer", Voie::qt, &C::dialogueEnregistrer},
@@ -112,6 +113,21 @@ void CommandesHote::avecOctets(const Json& arguments, Hote::Fin fin,
     });
 }
 
+void CommandesHote::avecLangue(std::function<void(const std::string& langue)> suite) {
+    auto resoudre = [suite](const std::string& choix) {
+        std::vector<std::string> systeme;
+        for (const QString& langue : QLocale::system().uiLanguages())
+            systeme.push_back(langue.toStdString());
+        suite(i18n::resoudreLangue(choix, systeme));
+    };
+    if (!services_.reglageLangue) return resoudre("auto");
+    // The setting is read on the engine; the dialog opens on the Qt thread.
+    services_.reglageLangue([this, resoudre](std::string choix) {
+        QMetaObject::invokeMethod(
+            this, [resoudre, choix = std::move(choix)] { resoudre(choix); }, Qt::QueuedConnection);
+    });
+}
+
 void CommandesHote::ecrireFichier(const Json& arguments, Hote::Fin fin) {
     const auto cible = cheminUtf8(texte(arguments, "chemin"));
     avecOctets(arguments, fin, [cible, fin](Octets octets) {
@@ -124,13 +140,13 @@ void CommandesHote::ouvrirPdf(const Json& arguments, Hote::Fin fin) {
     std::string nom = arguments.value("nom", "");
     avecOctets(arguments, fin, [this, nom, fin](Octets octets) {
         const auto fichier = ecrirePdf(dossierPdf(), nom, octets);
-        // The opener is Qt's: back to the Qt thread. The viewer runs on its
-        // own; QDesktopServices only says whether it started.
+        // Back to the Qt thread, where the opener may use Qt's services. The
+        // viewer runs on its own; the opener only says whether it started.
         QMetaObject::invokeMethod(
             this,
             [fichier, fin] {
                 const QString chemin = QString::fromStdString(fichier.string());
-                if (QDesktopServices::openUrl(QUrl::fromLocalFile(chemin)))
+                if (ouvreurDeLEnvironnement().ouvrir(chemin))
                     fin(true, nullptr);
                 else
                     fin(false, Json{{"code", "application"},
@@ -171,13 +187,6 @@ void CommandesHote::prochainFichierRecu(const Json&, Hote::Fin fin) {
     fin(true, chemin ? Json{{"chemin", chemin->string()}} : Json(nullptr));
 }
 
-void CommandesHote::sauvegardeAutoEcrire(const Json& arguments, Hote::Fin fin) {
-    const auto dossier = cheminUtf8(texte(arguments, "dossier"));
-    const std::string nom = texte(arguments, "nom");
-    fieldleaf::sauvegardeAutoEcrire(dossier, nom, base64Strict(texte(arguments, "base64")));
-    fin(true, nullptr);
-}
-
 void CommandesHote::adressesLocales(const Json&, Hote::Fin fin) {
     fin(true, services_.adressesLocales ? Json(services_.adressesLocales()) : Json::array());
 }
@@ -194,22 +203,21 @@ void CommandesHote::synchroEcouter(const Json& arguments, Hote::Fin fin) {
 }
 
 void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
-    auto* dialogue = new QFileDialog(services_.fenetre);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    dialogue->setAcceptMode(QFileDialog::AcceptSave);
-    dialogue->setFileMode(QFileDialog::AnyFile);
-    const QString nom = QString::fromStdString(arguments.value("nom", ""));
-    // A Word document is offered as one, and keeps its extension if the user drops it.
-    if (nom.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
-        dialogue->setNameFilter(QStringLiteral("Document Word (*.docx)"));
-        dialogue->setDefaultSuffix(QStringLiteral("docx"));
-    } else if (nom.endsWith(QStringLiteral(".ifc"), Qt::CaseInsensitive)) {
-        // A shared model likewise (application/x-step).
-        dialogue->setNameFilter(QStringLiteral("Maquette IFC (*.ifc)"));
-        dialogue->setDefaultSuffix(QStringLiteral("ifc"));
-    }
-    dialogue->selectFile(nom);
-    ouvrirPourUnChemin(dialogue, this, std::move(fin));
+    const std::string nom = arguments.value("nom", "");
+    avecLangue([this, nom, fin](const std::string& langue) {
+        auto* dialogue = new QFileDialog(services_.fenetre);
+        dialogue->setAttribute(Qt::WA_DeleteOnClose);
+        dialogue->setAcceptMode(QFileDialog::AcceptSave);
+        dialogue->setFileMode(QFileDialog::AnyFile);
+        // A Word document or a model is offered as one, and keeps its
+        // extension if the user drops it.
+        if (auto filtre = filtreEnregistrement(nom, langue)) {
+            dialogue->setNameFilter(QString::fromStdString(filtre->filtre));
+            dialogue->setDefaultSuffix(QString::fromStdString(filtre->suffixe));
+        }
+        dialogue->selectFile(QString::fromStdString(nom));
+        ouvrirPourUnChemin(dialogue, this, fin);
+    });
 }
 
 void CommandesHote::dialogueDossier(const Json&, Hote::Fin fin) {
@@ -222,34 +230,29 @@ void CommandesHote::dialogueDossier(const Json&, Hote::Fin fin) {
 
 void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
     const std::string filtre = arguments.value("filtre", "tous");
-    QStringList filtres;
-    if (filtre == "photos")
-        filtres << "Images (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.heif *.tif *.tiff)";
-    else if (filtre == "pdf")
-        filtres << "Documents PDF (*.pdf)";
-    else if (filtre == "ifc")
-        filtres << "Maquettes IFC (*.ifc)";
-    else if (filtre != "tous")
-        throw ErreurCommande("filtre", "filtre inconnu : " + filtre);
-    filtres << "Tous les fichiers (*)";
-
-    auto* dialogue = new QFileDialog(services_.fenetre);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    dialogue->setNameFilters(filtres);
-    dialogue->setFileMode(arguments.value("plusieurs", false) ? QFileDialog::ExistingFiles
-                                                              : QFileDialog::ExistingFile);
-    connect(dialogue, &QFileDialog::finished, this, [dialogue, fin](int resultat) {
-        fin(true,
-            resultat == QDialog::Accepted ? listeTextes(dialogue->selectedFiles()) : Json::array());
+    filtresOuverture(filtre, "fr");  // an unknown filter fails before anything opens
+    const bool plusieurs = arguments.value("plusieurs", false);
+    avecLangue([this, filtre, plusieurs, fin](const std::string& langue) {
+        QStringList filtres;
+        for (const std::string& f : filtresOuverture(filtre, langue))
+            filtres << QString::fromStdString(f);
+        auto* dialogue = new QFileDialog(services_.fenetre);
+        dialogue->setAttribute(Qt::WA_DeleteOnClose);
+        dialogue->setNameFilters(filtres);
+        dialogue->setFileMode(plusieurs ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        connect(dialogue, &QFileDialog::finished, this, [dialogue, fin](int resultat) {
+            fin(true, resultat == QDialog::Accepted ? listeTextes(dialogue->selectedFiles())
+                                                    : Json::array());
+        });
+        dialogue->open();
     });
-    dialogue->open();
 }
 
 void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
     const std::string adresse = texte(arguments, "url");
     QUrl url(QString::fromStdString(adresse), QUrl::StrictMode);
     if (!estAdresseExterne(url)) throw ErreurCommande("adresse", "adresse refusée : " + adresse);
-    if (!QDesktopServices::openUrl(url))
+    if (!ouvreurDeLEnvironnement().ouvrir(url.toString(QUrl::FullyEncoded)))
         throw ErreurCommande("application", "aucune application ne peut ouvrir " + adresse);
     fin(true, nullptr);
 }

@@ -45,6 +45,9 @@ struct ServicesCommandes {
     std::function<void()> fermeturePrete;
     // Sends an event to the page; Qt thread only.
     std::function<void(const QString& nom, const Json& donnees)> emettre;
+    // Calls back, from any thread, with the `langue` setting as stored
+    // ("auto" when unset or unreadable). Absent: the system's language.
+    std::function<void(std::function<void(std::string)>)> reglageLangue;
 };
 
 class CommandesHote;
@@ -71,7 +74,6 @@ class CommandesHote : public QObject {
     void ouvrirPdf(const Json& arguments, Hote::Fin fin);
     void decrireFichiers(const Json& arguments, Hote::Fin fin);
     void prochainFichierRecu(const Json& arguments, Hote::Fin fin);
-    void sauvegardeAutoEcrire(const Json& arguments, Hote::Fin fin);
     void adressesLocales(const Json& arguments, Hote::Fin fin);
     void synchroEcouter(const Json& arguments, Hote::Fin fin);
     void dialogueEnregistrer(const Json& arguments, Hote::Fin fin);
@@ -90,6 +92,9 @@ class CommandesHote : public QObject {
     // Calls `suite` on the worker lane with the bytes given inline (`base64`)
     // or stored (`hash`); a failure of `suite` answers the call.
     void avecOctets(const Json& arguments, Hote::Fin fin, std::function<void(Octets)> suite);
+    // Calls `suite` on the Qt thread with the interface's language: the
+    // `langue` setting, else the system's (the dialogs' filter names).
+    void avecLangue(std::function<void(const std::string& langue)> suite);
 
     ServicesCommandes services_;
 };

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeySequence>
@@ -22,6 +21,7 @@
 #include "core/i18n/catalogues.hpp"
 #include "host/app/commandes_hote.hpp"
 #include "host/app/hote.hpp"
+#include "host/app/ouvreur.hpp"
 #include "host/app/schema_app.hpp"
 
 namespace fieldleaf {
@@ -73,7 +73,8 @@ bool PageApp::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMa
     if (schema == QLatin1String(kSchema) || schema == "about") return true;
     // A data: or blob: document in the main frame would get the bridge.
     if (schema == "data" || schema == "blob") return !isMainFrame;
-    if (isMainFrame && estAdresseExterne(url)) QDesktopServices::openUrl(url);
+    if (isMainFrame && estAdresseExterne(url))
+        ouvreurDeLEnvironnement().ouvrir(url.toString(QUrl::FullyEncoded));
     return false;
 }
 

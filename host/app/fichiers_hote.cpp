@@ -10,18 +10,6 @@ namespace fs = std::filesystem;
 
 namespace fieldleaf {
 
-namespace {
-
-constexpr std::string_view kPrefixeSauvegarde = "Fieldleaf-sauvegarde-";
-constexpr std::string_view kSuffixeSauvegarde = ".fieldleaf";
-
-}  // namespace
-
-bool estNomSauvegarde(std::string_view nom) {
-    return nom.size() > 20 && nom.starts_with(kPrefixeSauvegarde) &&
-           nom.ends_with(kSuffixeSauvegarde);
-}
-
 fs::path dossierPdf() {
     return fs::temp_directory_path() / "fieldleaf";
 }
@@ -42,16 +30,6 @@ std::optional<fs::path> prochainFichierRecu(Recus& recus) {
             return chemin;
     }
     return std::nullopt;
-}
-
-void sauvegardeAutoEcrire(const fs::path& dossier, std::string_view nom, std::string_view octets) {
-    std::error_code erreur;
-    if (dossier.empty() || !fs::is_directory(dossier, erreur))
-        throw ErreurCommande("dossier", std::string(kDossierIntrouvable));
-    std::optional<std::string> fichier = partieNomFichier(nom);
-    if (!fichier) throw ErreurCommande("nom", std::string(kNomInvalide));
-    ecrireFichierAtomique(dossier / *fichier, octets);
-    garderLesPlusGrands(dossier, kSauvegardesGardees, estNomSauvegarde);
 }
 
 }  // namespace fieldleaf

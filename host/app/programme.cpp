@@ -144,6 +144,13 @@ void Programme::construire(const QString& donnees, const Options& options) {
     services.emettre = [this](const QString& nom, const Json& donnees) {
         hote->emettre(nom, donnees);
     };
+    services.reglageLangue = [this](std::function<void(std::string)> rappel) {
+        instance->aiguilleur().appeler(
+            "lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}},
+            [rappel](bool ok, Json valeur) {
+                rappel(ok && valeur.is_string() ? valeur.get<std::string>() : "auto");
+            });
+    };
     commandes = std::make_unique<CommandesHote>(std::move(services));
     enregistrerOperations();
 

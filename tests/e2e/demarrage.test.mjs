@@ -71,8 +71,8 @@ test('host commands answer through the bridge, failures reject with a code and o
     message: /adresse refusée/,
   });
   await assert.rejects(
-    app.appeler('sauvegarde_auto_ecrire', { dossier: '/nulle/part', nom: 'x.fieldleaf', base64: '' }),
-    { code: 'dossier', message: 'dossier introuvable' },
+    app.appeler('ecrire_fichier', { chemin: '/nulle/part/x.pdf', base64: '!' }),
+    { code: 'base64', message: 'base64 invalide' },
   );
   await assert.rejects(app.appeler('inexistante'), { code: 'operation' });
   await assert.rejects(app.appeler('ajouterPhoto', { noteId: 'n', chemin: '/nulle/part.jpg' }), {

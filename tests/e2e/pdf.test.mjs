@@ -1,13 +1,14 @@
 // PDFs on the real program: the checks of picked files (type, 30 MiB), the
 // cards added, the first-page preview rendered by the host, and opening
 // through the host, which writes the document into the temporary "fieldleaf"
-// folder for the system's viewer. The system's file dialog cannot be driven
+// folder and hands it to the opener: here a stand-in (FIELDLEAF_OUVREUR) that
+// keeps a copy, so that no desktop viewer is started. The system's file dialog cannot be driven
 // here, so the page's call to it is answered with chosen paths through the
 // real bridge; everything after it is the program's own.
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { attendreFichier, demarrer } from './fieldleaf.mjs';
@@ -20,11 +21,17 @@ let app;
 let page;
 let dossier;
 
+let ouvreur;
+
 before(async () => {
-  app = await demarrer();
+  dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-pdf-'));
+  // The opener's stand-in: the path it was given, and the bytes there then.
+  ouvreur = path.join(dossier, 'ouvreur.sh');
+  writeFileSync(ouvreur, '#!/bin/sh\nprintf \'%s\' "$1" > "$0.chemin.tmp" && cp "$1" "$0.octets" && mv "$0.chemin.tmp" "$0.chemin"\n');
+  chmodSync(ouvreur, 0o700);
+  app = await demarrer({ env: { FIELDLEAF_OUVREUR: ouvreur } });
   await app.choisirLangue('fr');
   page = app.page;
-  dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-pdf-'));
 });
 
 after(async () => {
@@ -111,10 +118,13 @@ test('picked files are checked by type and size; the others become PDF cards wit
   mkdirSync(CAPTURE, { recursive: true });
   await page.screenshot({ path: path.join(CAPTURE, 'note-pdf.png') });
 
-  // Opening writes the document for the system's viewer (which may be absent here).
+  // Opening writes the document and hands its path to the opener.
   const ouvert = path.join(tmpdir(), 'fieldleaf', 'report.PDF');
   rmSync(ouvert, { force: true });
   await page.click(`${rapportSel} button.pdf-file`);
-  await attendreFichier(ouvert, { delai: 10_000 });
+  const recu = `${ouvreur}.chemin`;
+  await attendreFichier(recu, { delai: 10_000 });
+  assert.equal(readFileSync(recu, 'utf8'), ouvert);
+  assert.deepEqual(readFileSync(`${ouvreur}.octets`), pdfSimple());
   assert.equal(statSync(ouvert).size, pdfSimple().length);
 });

@@ -11,14 +11,14 @@ describe('Pont', () => {
 
   test('a failure rejects with an Error carrying the code, the host text as message', async () => {
     const hote = fauxHote({
-      sauvegarde_auto_ecrire: () => {
-        throw erreurCodee('dossier', 'dossier introuvable');
+      ecrire_fichier: () => {
+        throw erreurCodee('introuvable', 'fichier introuvable : h1');
       },
     });
-    const echec = hote.pont.appeler('sauvegarde_auto_ecrire', {});
-    await expect(echec).rejects.toThrow('dossier introuvable');
+    const echec = hote.pont.appeler('ecrire_fichier', {});
+    await expect(echec).rejects.toThrow('fichier introuvable : h1');
     await expect(echec).rejects.toBeInstanceOf(Error);
-    await expect(echec).rejects.toMatchObject({ code: 'dossier' });
+    await expect(echec).rejects.toMatchObject({ code: 'introuvable' });
     await expect(hote.pont.appeler('inexistante')).rejects.toMatchObject({ code: 'operation' });
   });
 

@@ -147,6 +147,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
       "supprimeeAilleurs",
       "reessayer"}},
     {"edition", {"couper", "copier", "coller", "toutSelectionner"}},
+    {"dialogues", {"images", "pdf", "ifc", "tous", "word", "maquette"}},
     {"riche",
      {"commentaire",
       "commentairePhoto",

@@ -1,9 +1,6 @@
 // The file work of the host commands, on real temporary folders.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <fstream>
@@ -56,12 +53,6 @@ std::vector<std::string> noms(const fs::path& dossier) {
     return resultat;
 }
 
-std::string sauvegarde(int jour) {
-    char nom[64];
-    std::snprintf(nom, sizeof nom, "Fieldleaf-sauvegarde-2026-03-%02d.fieldleaf", jour);
-    return nom;
-}
-
 std::string messageDe(const std::function<void()>& action) {
     try {
         action();
@@ -97,16 +88,6 @@ TEST(PartieNomFichier, PrendLeDernierComposantQuelsQueSoientLesSeparateurs) {
         {"rapport été.pdf", "rapport été.pdf"},
     };
     for (const auto& c : cas) EXPECT_EQ(partieNomFichier(c.nom), c.attendu) << "nom: " << c.nom;
-}
-
-TEST(EstNomSauvegarde, ComparaisonExacteCasseComprise) {
-    EXPECT_TRUE(estNomSauvegarde("Fieldleaf-sauvegarde-2026-03-01.fieldleaf"));
-    EXPECT_TRUE(estNomSauvegarde("Fieldleaf-sauvegarde-.fieldleaf"));
-    EXPECT_FALSE(estNomSauvegarde("fieldleaf-sauvegarde-2026-03-01.fieldleaf"));
-    EXPECT_FALSE(estNomSauvegarde("Fieldleaf-sauvegarde-2026-03-01.FIELDLEAF"));
-    EXPECT_FALSE(estNomSauvegarde("Fieldleaf-sauvegarde-2026-03-01.fieldleaf.partiel"));
-    EXPECT_FALSE(estNomSauvegarde(".Fieldleaf-sauvegarde-2026-03-01.fieldleaf.partiel"));
-    EXPECT_FALSE(estNomSauvegarde("Fieldleaf-sauvegarde"));
 }
 
 TEST(EcrireFichier, CreeRemplaceEtRendLeTexteDuSysteme) {
@@ -157,101 +138,6 @@ TEST(EcrirePdf, DossierImpossibleACreerRendLeTexteDuSysteme) {
     EXPECT_EQ(
         messageDe([&] { ecrirePdf(temporaire.chemin() / "fichier" / "fieldleaf", "a.pdf", {}); }),
         "Not a directory");
-}
-
-TEST(SauvegardeAuto, GardeLesCinqPlusGrandsNomsDontLeNouveau) {
-    DossierTemporaire dossier;
-    for (int jour = 1; jour <= 6; ++jour) creer(dossier.chemin() / sauvegarde(jour));
-    creer(dossier.chemin() / "notes.txt");
-
-    sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(7), octets("archive du 7"));
-
-    EXPECT_EQ(noms(dossier.chemin()),
-              (std::vector<std::string>{sauvegarde(3), sauvegarde(4), sauvegarde(5), sauvegarde(6),
-                                        sauvegarde(7), "notes.txt"}));
-    EXPECT_EQ(contenu(dossier.chemin() / sauvegarde(7)), "archive du 7");
-}
-
-TEST(SauvegardeAuto, NeTouchePasAuxNomsHorsMotif) {
-    DossierTemporaire dossier;
-    const std::vector<std::string> horsMotif = {
-        "fieldleaf-sauvegarde-2026-01-01.fieldleaf",  // case differs
-        "FIELDLEAF-SAUVEGARDE-2026-01-02.fieldleaf",
-        "Fieldleaf-sauvegarde-2026-01-03.Fieldleaf",
-        "Fieldleaf-sauvegarde-2026-01-04.zip",
-        "Fieldleaf-sauvegarde-2026-01-05.fieldleaf.bak",
-    };
-    for (const auto& nom : horsMotif) creer(dossier.chemin() / nom);
-    for (int jour = 1; jour <= 7; ++jour) creer(dossier.chemin() / sauvegarde(jour));
-
-    sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(8), octets("8"));
-
-    std::vector<std::string> attendus = horsMotif;
-    for (int jour = 4; jour <= 8; ++jour) attendus.push_back(sauvegarde(jour));
-    std::sort(attendus.begin(), attendus.end());
-    EXPECT_EQ(noms(dossier.chemin()), attendus);
-}
-
-TEST(SauvegardeAuto, MemeJourRemplaceEtNomAvecCheminResteDansLeDossier) {
-    DossierTemporaire dossier;
-    sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(1), octets("matin"));
-    sauvegardeAutoEcrire(dossier.chemin(), "../ailleurs\\" + sauvegarde(1), octets("soir"));
-    EXPECT_EQ(noms(dossier.chemin()), (std::vector<std::string>{sauvegarde(1)}));
-    EXPECT_EQ(contenu(dossier.chemin() / sauvegarde(1)), "soir");
-}
-
-TEST(SauvegardeAuto, ErreursFixesAvantDeToucherAuDisque) {
-    DossierTemporaire dossier;
-    creer(dossier.chemin() / "fichier");
-    struct Cas {
-        fs::path dossier;
-        std::string nom;
-        std::string erreur;
-    };
-    const Cas cas[] = {
-        {dossier.chemin() / "absent", sauvegarde(1), "dossier introuvable"},
-        {dossier.chemin() / "fichier", sauvegarde(1), "dossier introuvable"},
-        {"", sauvegarde(1), "dossier introuvable"},
-        {dossier.chemin(), "", "nom invalide"},
-        {dossier.chemin(), "..", "nom invalide"},
-        {dossier.chemin(), "a/..", "nom invalide"},
-        {dossier.chemin(), "/", "nom invalide"},
-    };
-    for (const auto& c : cas) {
-        EXPECT_EQ(messageDe([&] { sauvegardeAutoEcrire(c.dossier, c.nom, octets("x")); }), c.erreur)
-            << c.dossier << " / " << c.nom;
-    }
-    EXPECT_EQ(noms(dossier.chemin()), (std::vector<std::string>{"fichier"}));
-}
-
-TEST(SauvegardeAuto, EcritureEchoueeLaisseLAncienneSauvegardeIntacte) {
-    DossierTemporaire dossier;
-    creer(dossier.chemin() / sauvegarde(1), "ancienne");
-    // A file size limit makes the write fail even for root: a full disk.
-    rlimit avant{};
-    ::getrlimit(RLIMIT_FSIZE, &avant);
-    auto ancienSignal = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limite = avant;
-    limite.rlim_cur = 4;
-    ::setrlimit(RLIMIT_FSIZE, &limite);
-    std::string message = messageDe(
-        [&] { sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(1), octets("trop long")); });
-    ::setrlimit(RLIMIT_FSIZE, &avant);
-    ::signal(SIGXFSZ, ancienSignal);
-
-    EXPECT_EQ(message, "File too large");
-    EXPECT_EQ(contenu(dossier.chemin() / sauvegarde(1)), "ancienne");
-    EXPECT_EQ(noms(dossier.chemin()), (std::vector<std::string>{sauvegarde(1)}));
-}
-
-TEST(SauvegardeAuto, RenommageImpossibleNeLaissePasDeFichierPartiel) {
-    DossierTemporaire dossier;
-    // A folder under the final name: the rename cannot replace it.
-    fs::create_directories(dossier.chemin() / sauvegarde(1) / "plein");
-    EXPECT_EQ(
-        messageDe([&] { sauvegardeAutoEcrire(dossier.chemin(), sauvegarde(1), octets("n")); }),
-        "Is a directory");
-    EXPECT_EQ(noms(dossier.chemin()), (std::vector<std::string>{sauvegarde(1)}));
 }
 
 TEST(ProchainFichierRecu, SauteLesFichiersIlliblesEtVideLaFile) {

@@ -51,7 +51,6 @@ export interface Plateforme {
   languesSysteme(): Promise<string[]>;
   sauvegardeAuto: {
     choisirDossier(): Promise<{ id: string; nom: string } | null>;
-    ecrire(dossier: string, nom: string, base64: string): Promise<void>;
   };
   serveurSynchro: {
     adresses(): Promise<string[]>;
@@ -161,9 +160,6 @@ export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
       async choisirDossier() {
         const chemin = await pont.appeler<string | null>('dialogue_dossier');
         return chemin ? { id: chemin, nom: chemin } : null;
-      },
-      async ecrire(dossier, nom, base64) {
-        await pont.appeler('sauvegarde_auto_ecrire', { dossier, nom, base64 });
       },
     },
     serveurSynchro: {
