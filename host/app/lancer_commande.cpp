@@ -117,7 +117,7 @@ ReponseLigne imprimerIci(QApplication& application, const QString& donnees,
             moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
                 std::optional<ContenuServi> servi;
                 try {
-                    if (auto contenu = depot.stockage().lireContenu(hash))
+                    if (auto contenu = depot.lireContenu(hash))
                         servi = ContenuServi{std::move(contenu->octets),
                                              contenu->mime.value_or("application/octet-stream")};
                 } catch (const std::exception&) {

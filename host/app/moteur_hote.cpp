@@ -89,7 +89,7 @@ void MoteurHote::lireContenu(std::string hash,
     etat_->moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
         std::optional<ContenuServi> servi;
         try {
-            if (auto contenu = depot.stockage().lireContenu(hash))
+            if (auto contenu = depot.lireContenu(hash))
                 servi = ContenuServi{std::move(contenu->octets),
                                      contenu->mime.value_or("application/octet-stream")};
         } catch (const std::exception&) {
@@ -103,8 +103,7 @@ void MoteurHote::lireOctets(std::string hash, std::function<void(std::optional<O
     etat_->moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
         std::optional<Octets> octets;
         try {
-            if (auto lu = depot.stockage().lireFichier(hash))
-                octets.emplace(lu->begin(), lu->end());
+            if (auto lu = depot.lireFichier(hash)) octets.emplace(lu->begin(), lu->end());
         } catch (const std::exception&) {
         }
         rappel(std::move(octets));
