@@ -60,9 +60,9 @@ class Depot {
     // Subscribers are called in subscription order after a change is stored.
     // The returned function unsubscribes; it is harmless after the Depot is gone.
     std::function<void()> surChangement(Abonne abonne);
-    // Every operation below that changes what the page shows tells them
-    // itself; this is for work spread over several engine tasks (a restore
-    // stores its files one task at a time) that tells once at its end.
+    // The operations below tell them themselves when they should; this is
+    // for work spread over several engine tasks (a restore stores its files
+    // one task at a time) that tells once at its end.
     void prevenir();
 
     // A fresh local stamp, saved in setting `horloge` before it is returned.

@@ -5,6 +5,8 @@
 
 #include "core/repository/depot.hpp"
 
+#include <utility>
+
 namespace fieldleaf {
 
 std::optional<Json> Depot::lireDossier(std::string_view id) {
