@@ -15,11 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "core/exchange/contenus_stockes.hpp"
 #include "core/exchange/sauvegarde.hpp"
 #include "core/model/horloge.hpp"
 #include "core/model/note.hpp"
 #include "core/repository/depot.hpp"
+#include "core/store/contenus_stockes.hpp"
 #include "core/store/stockage.hpp"
 
 namespace fs = std::filesystem;

@@ -270,7 +270,7 @@ void mesurerDepot(std::size_t mio) {
             t0 = steady_clock::now();
             moteur
                 .executer([&](Depot& d) {
-                    d.stockage().ecrireFichier(preparee.requete["fichier"], *preparee.depot);
+                    d.deposerFichier(preparee.requete["fichier"], *preparee.depot);
                 })
                 .get();
             std::cout << "  parts: JSON parse " << analyse << " ms, whole preparation "

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/base/octets.hpp"
-#include "core/exchange/contenus_stockes.hpp"
 #include "core/exchange/zip.hpp"
 #include "core/model/record.hpp"
+#include "core/store/contenus_stockes.hpp"
 
 namespace fieldleaf::echange {
 

@@ -13,14 +13,11 @@ Json importerNote(Depot& depot, NoteLue lue) {
     note["modifie_le"] = instant;
     note["hlc"] = depot.tic();
     note["appareil"] = depot.appareil();
-    {
-        Transaction transaction(depot.stockage());
-        for (const FichierLu& f : lue.fichiers)
-            depot.stockage().ecrireFichier(f.descripteur, f.contenu);
-        depot.stockage().enregistrerNote(note);
-        transaction.valider();
-    }
-    depot.prevenir();
+    std::vector<Depot::FichierRecu> fichiers;
+    fichiers.reserve(lue.fichiers.size());
+    for (FichierLu& f : lue.fichiers)
+        fichiers.push_back({std::move(f.descripteur), std::move(f.contenu)});
+    depot.ajouterNote(note, fichiers);
     return note;
 }
 

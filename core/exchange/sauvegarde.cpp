@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "core/base/json_externe.hpp"
@@ -78,11 +77,11 @@ bool estSauvegarde(const fs::path& chemin) {
 PlanSauvegarde planifierSauvegarde(Depot& depot, std::int64_t maintenantMs) {
     PlanSauvegarde plan;
     const std::string proprietaire = depot.proprietaire();
-    std::vector<Json> notes = vivants(depot.stockage().listerNotes());
-    std::vector<Json> dossiers = vivants(depot.stockage().listerDossiers());
+    std::vector<Json> notes = vivants(depot.toutesNotes());
+    std::vector<Json> dossiers = vivants(depot.tousDossiers());
     const std::set<std::string> references = fichiersReferences(notes, false);
     Json fichiers = Json::array();
-    for (Json& d : depot.stockage().listerFichiers()) {
+    for (Json& d : depot.listerFichiers()) {
         const std::string hash = texteDe(d, "hash");
         if (!references.contains(hash)) continue;
         plan.hashes.push_back(hash);
@@ -105,7 +104,7 @@ PlanSauvegarde planifierSauvegarde(Depot& depot, std::int64_t maintenantMs) {
     description["nomsGroupes"] = depot.reglageNomsGroupes();
     description["fichiers"] = std::move(fichiers);
     plan.description = description.dump();
-    plan.base = depot.stockage().fichier();
+    plan.base = depot.fichierBase();
     return plan;
 }
 
@@ -131,7 +130,7 @@ PlanSauvegarde sauvegarder(Depot& depot, const fs::path& chemin, std::int64_t ma
         ContenusStockes contenus(plan.base);
         ecrireSauvegarde(plan, contenus, chemin, maintenantMs);
     }
-    depot.stockage().ecrireMeta("sauvegarde_derniere", instantIso(maintenantMs));
+    depot.ecrireReglage("sauvegarde_derniere", instantIso(maintenantMs));
     return plan;
 }
 
@@ -195,9 +194,7 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
         for (const Json& entree : lue.fichiers) {
             auto fichier = lireFichierArchive(*lue.zip, entree);
             if (!fichier) continue;
-            moteur([&](Depot& depot) {
-                depot.stockage().ecrireFichier(fichier->first, fichier->second);
-            });
+            moteur([&](Depot& depot) { depot.restaurerFichier(fichier->first, fichier->second); });
             stockes.push_back(&entree);
         }
     } catch (...) {
@@ -214,55 +211,17 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
     std::vector<const Json*> manquants;
     moteur([&](Depot& depot) {
         if (!lue.proprietaire.empty() && seulTutoriel)
-            depot.stockage().ecrireMeta("proprietaire", lue.proprietaire);
-
-        std::unordered_map<std::string, bool> notesSupprimees;
-        for (const auto& [id, hlc] : depot.stockage().listerTamponsSupprimees())
-            notesSupprimees.emplace(id, true);
-        std::set<std::string> dossiersSupprimes;
-        for (const Json& d : depot.tousDossiers())
-            if (boolDe(d, "supprime")) dossiersSupprimes.insert(texteDe(d, "id"));
-
-        Json notes = Json::array();
-        Json dossiers = Json::array();
+            depot.ecrireReglage("proprietaire", lue.proprietaire);
         bool tutorielDansArchive = false;
-        {
-            Transaction transaction(depot.stockage());
-            for (const Json& note : lue.notes) {
-                const std::string id = texteDe(note, "id");
-                if (id == kIdExemple) tutorielDansArchive = true;
-                if (!note.is_object() || id.empty() || !notesSupprimees.contains(id)) {
-                    notes.push_back(note);
-                    continue;
-                }
-                Json revenue = note;
-                revenue["supprime"] = false;
-                revenue["hlc"] = depot.tic();
-                revenue["appareil"] = depot.appareil();
-                depot.stockage().enregistrerNote(revenue);
-                ++nombre;
-            }
-            for (const Json& dossier : lue.dossiers) {
-                const std::string id = texteDe(dossier, "id");
-                if (!dossier.is_object() || id.empty() || !dossiersSupprimes.contains(id)) {
-                    dossiers.push_back(dossier);
-                    continue;
-                }
-                Json revenu = dossier;
-                revenu["supprime"] = false;
-                revenu["hlc"] = depot.tic();
-                depot.stockage().enregistrerDossier(revenu);
-                ++nombre;
-            }
-            transaction.valider();
-        }
-        nombre += depot.recevoir(notes, dossiers);
+        for (const Json& note : lue.notes)
+            if (texteDe(note, "id") == kIdExemple) tutorielDansArchive = true;
+        nombre = depot.restaurer(lue.notes, lue.dossiers);
         if (!lue.nomsGroupes.is_null()) depot.recevoirNomsGroupes(lue.nomsGroupes);
         if (tutoriel && !tutorielDansArchive) depot.supprimer(kIdExemple);
         depot.nettoyer();
         std::set<std::string> presents;
-        for (std::string& h : depot.stockage().listerHashes()) presents.insert(std::move(h));
-        const std::set<std::string> references = depot.stockage().fichiersReferences();
+        for (std::string& h : depot.hashesFichiers()) presents.insert(std::move(h));
+        const std::set<std::string> references = depot.fichiersReferences();
         // A note deleted meanwhile cleans the store of unreferenced files,
         // which the restored ones were until the records landed: those the
         // records show are stored again below.
@@ -274,9 +233,9 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
     for (const Json* entree : manquants) {
         auto fichier = lireFichierArchive(*lue.zip, *entree);
         if (!fichier) continue;
-        moteur(
-            [&](Depot& depot) { depot.stockage().ecrireFichier(fichier->first, fichier->second); });
+        moteur([&](Depot& depot) { depot.restaurerFichier(fichier->first, fichier->second); });
     }
+    // One notice for all of it, the files stored after the records included.
     moteur([](Depot& depot) { depot.prevenir(); });
     return nombre;
 }

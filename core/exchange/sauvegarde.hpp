@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/exchange/contenus_stockes.hpp"
 #include "core/exchange/zip.hpp"
 #include "core/model/record.hpp"
+#include "core/store/contenus_stockes.hpp"
 
 namespace fieldleaf {
 class Depot;

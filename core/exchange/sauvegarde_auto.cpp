@@ -17,22 +17,16 @@ constexpr std::int64_t kDelaiRappelMs = 30 * kJourMs;
 constexpr std::int64_t kRepetitionRappelMs = 7 * kJourMs;
 
 std::optional<std::int64_t> instantMeta(Depot& depot, std::string_view cle) {
-    Json valeur = depot.stockage().lireMeta(cle, nullptr);
+    Json valeur = depot.lireReglage(cle, nullptr);
     if (!valeur.is_string()) return std::nullopt;
     return lireInstant(valeur.get<std::string>());
-}
-
-bool aDesNotes(Depot& depot) {
-    for (const CompteNotes& c : depot.stockage().compterNotes())
-        if (c.nombre > 0) return true;
-    return false;
 }
 
 }  // namespace
 
 EssaiAuto preparerEssai(Depot& depot, bool force, std::int64_t maintenantMs) {
     EssaiAuto essai{"rien", "", "", std::nullopt, ""};
-    Json choix = depot.stockage().lireMeta("sauvegarde_auto", nullptr);
+    Json choix = depot.lireReglage("sauvegarde_auto", nullptr);
     if (!choix.is_object() || !texteOpt(choix, "id")) return essai;
     essai.dossierId = texteDe(choix, "id");
     essai.dossier = texteDe(choix, "nom");
@@ -40,9 +34,9 @@ EssaiAuto preparerEssai(Depot& depot, bool force, std::int64_t maintenantMs) {
         auto dernierEssai = instantMeta(depot, "sauvegarde_auto_essai");
         if (dernierEssai && maintenantMs - *dernierEssai < kJourMs) return essai;
     }
-    if (!aDesNotes(depot)) return essai;
+    if (!depot.aDesNotes()) return essai;
     // Recorded before it can fail: a failing folder is tried again a day later.
-    depot.stockage().ecrireMeta("sauvegarde_auto_essai", instantIso(maintenantMs));
+    depot.ecrireReglage("sauvegarde_auto_essai", instantIso(maintenantMs));
     try {
         essai.plan = planifierSauvegarde(depot, maintenantMs);
     } catch (const std::exception& e) {
@@ -90,18 +84,18 @@ Json tenterSauvegardeAuto(Depot& depot, bool force, std::int64_t maintenantMs) {
         ecrireEssai(essai, contenus, maintenantMs);
     }
     if (essai.resultat == "faite")
-        depot.stockage().ecrireMeta("sauvegarde_derniere", instantIso(maintenantMs));
+        depot.ecrireReglage("sauvegarde_derniere", instantIso(maintenantMs));
     return reponseEssai(essai, maintenantMs);
 }
 
 Json rappelSauvegarde(Depot& depot, std::int64_t maintenantMs) {
-    Json derniere = depot.stockage().lireMeta("sauvegarde_derniere", nullptr);
+    Json derniere = depot.lireReglage("sauvegarde_derniere", nullptr);
     Json reponse = Json::object();
     reponse["afficher"] = false;
     reponse["derniere"] = derniere.is_string() ? derniere : Json(nullptr);
     auto depuis = instantMeta(depot, "sauvegarde_depuis");
     if (!depuis) {
-        depot.stockage().ecrireMeta("sauvegarde_depuis", instantIso(maintenantMs));
+        depot.ecrireReglage("sauvegarde_depuis", instantIso(maintenantMs));
         return reponse;
     }
     auto reference = instantMeta(depot, "sauvegarde_derniere");
@@ -109,8 +103,8 @@ Json rappelSauvegarde(Depot& depot, std::int64_t maintenantMs) {
     if (maintenantMs - *reference < kDelaiRappelMs) return reponse;
     auto rappel = instantMeta(depot, "sauvegarde_rappel");
     if (rappel && maintenantMs - *rappel < kRepetitionRappelMs) return reponse;
-    if (!aDesNotes(depot)) return reponse;
-    depot.stockage().ecrireMeta("sauvegarde_rappel", instantIso(maintenantMs));
+    if (!depot.aDesNotes()) return reponse;
+    depot.ecrireReglage("sauvegarde_rappel", instantIso(maintenantMs));
     reponse["afficher"] = true;
     return reponse;
 }

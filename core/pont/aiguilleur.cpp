@@ -59,12 +59,11 @@ void Aiguilleur::lireVocabulaireAilleurs(Depot& depot) {
     // Read on the worker lane through a connection of its own; words written
     // meanwhile are kept aside by the store. A search before it lands reads
     // the words itself.
-    if (!depot.stockage().debuterVocabulaire()) return;
-    boost::asio::post(travail_, [this, fichier = depot.stockage().fichier()] {
+    if (!depot.debuterVocabulaire()) return;
+    boost::asio::post(travail_, [this, fichier = depot.fichierBase()] {
         try {
-            auto lu = Stockage::lireVocabulaire(fichier);
-            moteur_.poster(
-                [lu](Depot& d) mutable { d.stockage().installerVocabulaire(std::move(lu)); });
+            auto lu = Depot::lireVocabulaire(fichier);
+            moteur_.poster([lu](Depot& d) mutable { d.installerVocabulaire(std::move(lu)); });
         } catch (const std::exception&) {
             // The first search reads them itself.
         }

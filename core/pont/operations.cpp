@@ -143,7 +143,7 @@ Json ecrireMeta(Session& s, Appel& c) {
     std::string cle = a::texte(args, "cle");
     if (kReglagesReserves.contains(cle))
         throw Erreur("reserve", "réglage réservé au dépôt : " + cle);
-    s.depot.stockage().ecrireMeta(cle, a::valeur(args, "valeur"));
+    s.depot.ecrireReglage(cle, a::valeur(args, "valeur"));
     return nullptr;
 }
 
@@ -345,22 +345,21 @@ constexpr Operation kOperations[] = {
     moteur("proprietaire", [](Session& s, Appel&) -> Json { return s.depot.proprietaire(); }),
     moteur("lireMeta",
            [](Session& s, Appel& c) {
-               return s.depot.stockage().lireMeta(a::texte(c.arguments, "cle"),
-                                                  a::valeur(c.arguments, "defaut"));
+               return s.depot.lireReglage(a::texte(c.arguments, "cle"),
+                                          a::valeur(c.arguments, "defaut"));
            }),
     moteur("ecrireMeta", ecrireMeta),
     moteur("urlFichier",
            [](Session& s, Appel& c) {
-               return ouNul(s.depot.stockage().urlFichier(a::texte(c.arguments, "hash")));
+               return ouNul(s.depot.urlFichier(a::texte(c.arguments, "hash")));
            }),
-    moteur("listerFichiers",
-           [](Session& s, Appel&) { return liste(s.depot.stockage().listerFichiers()); }),
+    moteur("listerFichiers", [](Session& s, Appel&) { return liste(s.depot.listerFichiers()); }),
     // What one note shows, without reading the whole store's list.
     moteur("descripteursFichiers",
            [](Session& s, Appel& c) {
                Json trouves = Json::array();
                for (const std::string& hash : a::textes(c.arguments, "hashes"))
-                   if (auto d = s.depot.stockage().lireDescripteur(hash)) trouves.push_back(*d);
+                   if (auto d = s.depot.lireDescripteur(hash)) trouves.push_back(*d);
                return trouves;
            }),
     moteur("liste", [](Session& s, Appel& c) { return s.vueListe(c.arguments); }),

@@ -5,7 +5,6 @@
 
 #include "core/base/fichiers.hpp"
 #include "core/exchange/codes.hpp"
-#include "core/exchange/contenus_stockes.hpp"
 #include "core/exchange/ecriture_atomique.hpp"
 #include "core/exchange/fichier_note.hpp"
 #include "core/exchange/import_note.hpp"
@@ -15,6 +14,7 @@
 #include "core/pont/arguments.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_note.hpp"
+#include "core/store/contenus_stockes.hpp"
 
 namespace fieldleaf::pont_echange {
 
@@ -108,7 +108,7 @@ Json exporterNote(Session& s, Appel& c) {
     auto note = s.depot.lire(id);
     if (!note || boolDe(*note, "supprime"))
         throw Erreur(std::string(codes::kIntrouvable), "note introuvable : " + id);
-    c.etat = std::make_shared<Export>(Export{std::move(*note), s.depot.stockage().fichier(),
+    c.etat = std::make_shared<Export>(Export{std::move(*note), s.depot.fichierBase(),
                                              maintenant(c.arguments, s.depot.maintenantMs())});
     return Json::object();
 }
@@ -173,7 +173,7 @@ Json sauvegarderFinir(Appel& c, Json, const SurMoteur& moteur) {
         ecrireSauvegarde(e.plan, contenus, chemin(c.arguments), e.maintenantMs);
     }
     const std::string derniere = instantIso(e.maintenantMs);
-    moteur([&](Depot& d) { d.stockage().ecrireMeta("sauvegarde_derniere", derniere); });
+    moteur([&](Depot& d) { d.ecrireReglage("sauvegarde_derniere", derniere); });
     return Json{{"notes", e.plan.notes},
                 {"dossiers", e.plan.dossiers},
                 {"fichiers", e.plan.hashes.size()},
@@ -211,7 +211,7 @@ Json tenterSauvegardeAutoFinir(Appel& c, Json, const SurMoteur& moteur) {
     }
     if (e.essai.resultat == "faite") {
         const std::string derniere = instantIso(e.maintenantMs);
-        moteur([&](Depot& d) { d.stockage().ecrireMeta("sauvegarde_derniere", derniere); });
+        moteur([&](Depot& d) { d.ecrireReglage("sauvegarde_derniere", derniere); });
     }
     return reponseEssai(e.essai, e.maintenantMs);
 }

@@ -7,7 +7,6 @@
 #include "core/base/erreur.hpp"
 #include "core/base/fichiers.hpp"
 #include "core/exchange/codes.hpp"
-#include "core/exchange/contenus_stockes.hpp"
 #include "core/exchange/ecriture_atomique.hpp"
 #include "core/exchange/impression.hpp"
 #include "core/exchange/instants.hpp"
@@ -16,6 +15,7 @@
 #include "core/i18n/localisation.hpp"
 #include "core/pont/arguments.hpp"
 #include "core/repository/depot.hpp"
+#include "core/store/contenus_stockes.hpp"
 
 namespace fieldleaf::pont_export {
 
@@ -96,7 +96,7 @@ void exporterWordVerifier(Appel& c) {
 
 Json exporterWord(Session& s, Appel& c) {
     c.etat = std::make_shared<ExportWord>(
-        ExportWord{noteVivante(s.depot, c.arguments), s.depot.stockage().fichier()});
+        ExportWord{noteVivante(s.depot, c.arguments), s.depot.fichierBase()});
     return Json::object();
 }
 
@@ -124,10 +124,8 @@ Json miseEnPageImpression(Session& s, Appel& c) {
     const auto cartes = filtre(c.arguments);
     const auto photos = choix(c.arguments);
     const Json note = noteVivante(s.depot, c.arguments);
-    Stockage& stockage = s.depot.stockage();
     const MiseEnPage page = echange::miseEnPageImpression(
-        note, cartes, photos, [&](std::string_view hash) { return stockage.urlFichier(hash); },
-        loc);
+        note, cartes, photos, [&](std::string_view hash) { return s.depot.urlFichier(hash); }, loc);
     return Json{{"titre", page.titre}, {"html", page.html}};
 }
 

@@ -62,7 +62,7 @@ void ecrireMaquetteVerifier(Appel& c) {
 
 Json ecrireMaquette(Session& s, Appel& c) {
     const std::string hash = a::texte(c.arguments, "hash");
-    auto octets = s.depot.stockage().lireFichier(hash);
+    auto octets = s.depot.lireFichier(hash);
     if (!octets) throw Erreur(std::string(codes::kIntrouvable), "maquette absente : " + hash);
     c.etat = Stockee(std::make_shared<const std::string>(std::move(*octets)));
     return nullptr;

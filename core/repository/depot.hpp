@@ -5,14 +5,22 @@
 // device clock, writes whole records to the store and tells its subscribers.
 // It keeps no cache of notes or folders: every operation reads what it needs.
 //
+// It is the only way into the store from outside core/store: settings,
+// stored files, the stamps the phones and a restore compare, the database
+// file the worker lane reads and the list's words all go through it; the
+// store itself (Stockage) is reached only by the repository (VueListe, as a
+// friend, for the list's windows and counts).
+//
 // Runs on the engine thread only (see Moteur). Operations on a missing note or
 // folder do nothing and return null, false or "" as documented; store errors
 // are not caught and reach the caller.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +51,6 @@ class Depot {
     // old deletions and removes unreferenced files. `progres` hears how far
     // the rebuild of an older store is (see Stockage::ouvrir).
     void ouvrir(const Stockage::Progres& progres = {});
-    Stockage& stockage() { return stockage_; }
     const std::string& appareil() const { return appareil_; }
     // True only when this opening created the device id on a store without notes.
     bool neuf() const { return neuf_; }
@@ -53,6 +60,9 @@ class Depot {
     // Subscribers are called in subscription order after a change is stored.
     // The returned function unsubscribes; it is harmless after the Depot is gone.
     std::function<void()> surChangement(Abonne abonne);
+    // The operations below tell them themselves when they should; this is
+    // for work spread over several engine tasks (a restore stores its files
+    // one task at a time) that tells once at its end.
     void prevenir();
 
     // A fresh local stamp, saved in setting `horloge` before it is returned.
@@ -71,6 +81,60 @@ class Depot {
     // The stored `ocr` of a photo part; nullopt for a missing note or part, a
     // PDF or model part, or a photo without one.
     std::optional<std::string> textePhoto(std::string_view noteId, std::string_view partId);
+    std::optional<Json> lireDossier(std::string_view id);
+    // Whether some note is not deleted, from the counts the list keeps.
+    bool aDesNotes();
+
+    // (id, `hlc`) of every stored note or folder, deleted ones included, in
+    // ascending order of id, read without parsing the records ("" when the
+    // stamp is missing or not text): the phones' summary needs only these.
+    using Tampons = Stockage::Tampons;
+    Tampons tamponsNotes();
+    Tampons tamponsDossiers();
+
+    // Settings ------------------------------------------------------------------
+
+    // The stored value of a setting, or `defaut` when it was never written (a
+    // stored null is null). Settings are this device's own and unstamped
+    // (except the group names, below): writing one stores it and tells no
+    // subscriber, as no note or folder changed.
+    Json lireReglage(std::string_view cle, const Json& defaut = nullptr);
+    void ecrireReglage(std::string_view cle, const Json& valeur);
+
+    // Stored files -----------------------------------------------------------------
+
+    std::optional<std::string> lireFichier(std::string_view hash);
+    // Bytes with their MIME type, for serving stored contents to the page.
+    std::optional<Contenu> lireContenu(std::string_view hash);
+    std::optional<Json> lireDescripteur(std::string_view hash);
+    // Every stored descriptor, in ascending order of hash.
+    std::vector<Json> listerFichiers();
+    // The hash of every stored descriptor, in ascending order.
+    std::vector<std::string> hashesFichiers();
+    // Every file hash that some stored note refers to, deleted notes included.
+    std::set<std::string> fichiersReferences();
+    // The page's address of the file (adresseFichier) when its content is here.
+    std::optional<std::string> urlFichier(std::string_view hash);
+    // A file a phone sends: stored, then subscribers are told (a note that
+    // showed it missing can show it now). Its descriptor's `hash` must be the
+    // content's, or ErreurStockage is thrown and nothing is stored.
+    void deposerFichier(const Json& descripteur, const ContenuHache& contenu);
+    // A file of a backup being restored: stored, nobody told yet (see prevenir).
+    void restaurerFichier(const Json& descripteur, const ContenuHache& contenu);
+    // The database file, for the worker lane's read-only connections of its
+    // own (ContenusStockes, lireVocabulaire); WAL lets them read while the
+    // engine writes.
+    std::filesystem::path fichierBase() const;
+
+    // The list's words, read off the engine in three steps (see
+    // Stockage::debuterVocabulaire): debuterVocabulaire() here, false when
+    // they are in memory already; lireVocabulaire(fichierBase()) on the worker
+    // lane; installerVocabulaire() here again with what was read.
+    using MotsLus = Stockage::MotsLus;
+    bool debuterVocabulaire();
+    static MotsLus lireVocabulaire(const std::filesystem::path& fichierBase);
+    void installerVocabulaire(MotsLus lu);
+    bool vocabulaireEnMemoire() const;
 
     // Notes --------------------------------------------------------------------
 
@@ -86,6 +150,27 @@ class Depot {
     // not stored. Entries that are not objects with a text `id` are skipped.
     // Returns how many records were stored.
     int recevoir(const Json& notes, const Json& dossiers);
+
+    // Notes made elsewhere, with their files ------------------------------------------
+
+    // A file that comes with a note: its descriptor (whose `hash` must be the
+    // content's) and its bytes, hashed on the worker lane.
+    struct FichierRecu {
+        Json descripteur;
+        ContenuHache contenu;
+    };
+    // Stores the note as it is (its stamp too: the caller takes one with
+    // tic() or keeps the note's own) with its files, in one transaction, then
+    // tells the subscribers once. A note file imported goes this way.
+    void ajouterNote(const Json& note, const std::vector<FichierRecu>& fichiers);
+    // The same over a stored note of that id, deleted or not; then the files
+    // no note refers to any more go, before the subscribers are told. The
+    // tutorial note goes this way.
+    void remplacerNote(const Json& note, const std::vector<FichierRecu>& fichiers);
+    // Merges a backup's records: a note or folder deleted here comes back,
+    // not deleted, with a fresh local stamp (all in one transaction); the
+    // others merge as recevoir does. Returns how many records were stored.
+    int restaurer(const Json& notes, const Json& dossiers);
 
     // Content changes (through modifier) ----------------------------------------
 
@@ -171,12 +256,17 @@ class Depot {
 
     // Note import, backup, restore and the tutorial note are built outside this
     // class, in their own modules, from the public operations above: tic and
-    // appareil for new records, stockage().ecrireFichier for their files,
-    // recevoir / recevoirNomsGroupes / supprimer / nettoyer / prevenir for
-    // merging. They need no access to its internals.
+    // appareil for new records, ajouterNote / remplacerNote for a note with
+    // its files, restaurerFichier / restaurer / recevoirNomsGroupes /
+    // supprimer / nettoyer / prevenir for a restore, listerFichiers and
+    // fichierBase for a backup. They never reach the store.
 
   private:
     struct Abonnes;
+    // The note list reads the store's windows, counts and versions directly.
+    friend class VueListe;
+
+    void ecrireNoteEtFichiers(const Json& note, const std::vector<FichierRecu>& fichiers);
 
     // Advances the clock with a received stamp, without saving it.
     void avancerHorloge(std::string_view recu);

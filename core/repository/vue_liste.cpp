@@ -53,7 +53,7 @@ TriListe triListe(std::string_view tri) {
     return TriListe::modifRecent;
 }
 
-Json calculer(Depot& depot, const std::vector<Json>& dossiers, const Json& arguments) {
+Json calculer(Stockage& stockage, const std::vector<Json>& dossiers, const Json& arguments) {
     if (!arguments.is_object() && !arguments.is_null()) {
         throw std::invalid_argument("liste : les arguments doivent être un objet");
     }
@@ -97,7 +97,6 @@ Json calculer(Depot& depot, const std::vector<Json>& dossiers, const Json& argum
     demande.debut = debut;
     demande.nombre = nombre;
 
-    Stockage& stockage = depot.stockage();
     if (demande.tri == TriListe::titreAz || demande.tri == TriListe::titreZa) {
         stockage.preparerClesTitres(langue);
     }
@@ -179,7 +178,7 @@ VueListe::VueListe(Depot& depot) : depot_(depot) {}
 VueListe::~VueListe() = default;
 
 void VueListe::rafraichir() {
-    Stockage& stockage = depot_.stockage();
+    const Stockage& stockage = depot_.stockage_;
     if (versionDossiers_ != stockage.versionDossiers()) {
         dossiers_ = depot_.dossiers();
         versionDossiers_ = stockage.versionDossiers();
@@ -192,7 +191,7 @@ void VueListe::preparer() {
 
 Json VueListe::operator()(const Json& arguments) {
     rafraichir();
-    return calculer(depot_, dossiers_, arguments);
+    return calculer(depot_.stockage_, dossiers_, arguments);
 }
 
 }  // namespace fieldleaf

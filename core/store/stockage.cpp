@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/base/adresses.hpp"
 #include "core/base/json_externe.hpp"
 #include "core/model/genres_fichiers.hpp"
 #include "core/model/identifiants.hpp"
@@ -133,7 +134,9 @@ std::optional<std::string> mimeDeType(std::string_view type) {
 }
 
 std::string adresseFichier(std::string_view hash) {
-    return "fieldleaf://app/f/" + std::string(hash);
+    std::string adresse(kAdresseFichiers);
+    adresse += hash;
+    return adresse;
 }
 
 Stockage::Stockage(std::filesystem::path dossierDonnees) : dossier_(std::move(dossierDonnees)) {}

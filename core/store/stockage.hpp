@@ -43,7 +43,8 @@ inline constexpr int kVersionSchema = 4;
 // MIME type of a stored content by descriptor `type`; nullopt for other kinds.
 std::optional<std::string> mimeDeType(std::string_view type);
 
-// Address through which the page reads a stored content.
+// Address through which the page reads a stored content (kAdresseFichiers
+// followed by the hash).
 std::string adresseFichier(std::string_view hash);
 
 struct Contenu {
@@ -161,7 +162,7 @@ class Stockage {
     // Bytes with their MIME type, for serving stored contents to the page.
     std::optional<Contenu> lireContenu(std::string_view hash);
     std::optional<Json> lireDescripteur(std::string_view hash);
-    // "fieldleaf://app/f/<hash>" when content is stored under the hash.
+    // adresseFichier(hash) when content is stored under the hash.
     std::optional<std::string> urlFichier(std::string_view hash);
     // Every stored descriptor, in ascending order of hash.
     std::vector<Json> listerFichiers();

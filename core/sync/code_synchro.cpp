@@ -19,12 +19,12 @@ std::string nouveauCodeSynchro() {
 }
 
 std::string codeSynchro(Depot& depot) {
-    const Json actuel = depot.stockage().lireMeta(kCleCodeSynchro, "");
+    const Json actuel = depot.lireReglage(kCleCodeSynchro, "");
     if (actuel.is_string() && !actuel.get_ref<const std::string&>().empty()) {
         return actuel.get<std::string>();
     }
     std::string code = nouveauCodeSynchro();
-    depot.stockage().ecrireMeta(kCleCodeSynchro, code);
+    depot.ecrireReglage(kCleCodeSynchro, code);
     return code;
 }
 

@@ -304,7 +304,7 @@ std::string GestionnaireSynchro::resume() {
     // for ten thousand notes costs more than the whole read.
     std::string r = R"({"version":)" + std::to_string(kVersionProtocole) + R"(,"appareil":)";
     ajouterTexte(r, depot_.appareil());
-    const auto paires = [&r](const Stockage::Tampons& tampons) {
+    const auto paires = [&r](const Depot::Tampons& tampons) {
         r += '{';
         bool premier = true;
         for (const auto& [id, hlc] : tampons) {
@@ -316,16 +316,15 @@ std::string GestionnaireSynchro::resume() {
         }
         r += '}';
     };
-    // Stamps are read straight from the store: parsing ten thousand whole
-    // notes only to take two fields each would be most of the answer's cost.
-    Stockage& stockage = depot_.stockage();
+    // Stamps are read without the records: parsing ten thousand whole notes
+    // only to take two fields each would be most of the answer's cost.
     r += R"(,"notes":)";
-    paires(stockage.listerTamponsNotes());
+    paires(depot_.tamponsNotes());
     r += R"(,"dossiers":)";
-    paires(stockage.listerTamponsDossiers());
+    paires(depot_.tamponsDossiers());
     r += R"(,"fichiers":[)";
     bool premier = true;
-    for (const std::string& hash : stockage.listerHashes()) {
+    for (const std::string& hash : depot_.hashesFichiers()) {
         if (!premier) r += ',';
         premier = false;
         ajouterTexte(r, hash);
@@ -371,11 +370,9 @@ std::string GestionnaireSynchro::demander(const Json& requete) {
         }
         return trouves;
     };
-    Stockage& stockage = depot_.stockage();
-    const auto notesTrouvees =
-        lire(notes, [&](const std::string& id) { return stockage.lireNote(id); });
+    const auto notesTrouvees = lire(notes, [&](const std::string& id) { return depot_.lire(id); });
     const auto dossiersTrouves =
-        lire(dossiers, [&](const std::string& id) { return stockage.lireDossier(id); });
+        lire(dossiers, [&](const std::string& id) { return depot_.lireDossier(id); });
     std::string r = R"({"notes":)";
     ajouterListe(r, notesTrouvees);
     r += R"(,"dossiers":)";
@@ -385,8 +382,7 @@ std::string GestionnaireSynchro::demander(const Json& requete) {
 }
 
 std::string GestionnaireSynchro::deposer(const Json& requete, const ContenuHache& contenu) {
-    depot_.stockage().ecrireFichier(*champ(requete, "fichier"), contenu);
-    depot_.prevenir();
+    depot_.deposerFichier(*champ(requete, "fichier"), contenu);
     return kOk;
 }
 
@@ -394,9 +390,9 @@ void GestionnaireSynchro::fichier(const Json& requete, Repondre repondre) {
     const Json* hash = champ(requete, "hash");
     if (!hash || !hash->is_string()) return repondre(reponseErreur("introuvable"));
     const auto& cle = hash->get_ref<const std::string&>();
-    auto descripteur = depot_.stockage().lireDescripteur(cle);
+    auto descripteur = depot_.lireDescripteur(cle);
     if (!descripteur) return repondre(reponseErreur("introuvable"));
-    auto octets = depot_.stockage().lireFichier(cle);
+    auto octets = depot_.lireFichier(cle);
     if (!octets) return repondre(reponseErreur("introuvable"));
     // Only the read needs the engine; the Base64 text of a large model is
     // made on the worker lane when there is one.

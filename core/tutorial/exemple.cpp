@@ -5,7 +5,6 @@
 #include "core/model/identifiants.hpp"
 #include "core/model/record.hpp"
 #include "core/repository/depot.hpp"
-#include "core/store/stockage.hpp"
 #include "core/tutorial/tutoriel.hpp"
 
 namespace fieldleaf::tutoriel {
@@ -26,16 +25,13 @@ bool ajouterExemple(Depot& depot, const Constructeur& constructeur, bool premier
     // on several devices compares equal and never overwrites an edit.
     const std::string hlc = premierDemarrage ? std::string(kTamponExemple) : depot.tic();
     Exemple exemple = constructeur(depot.appareil(), hlc);
-    {
-        Transaction transaction(depot.stockage());
-        for (const FichierExemple& f : exemple.fichiers)
-            depot.stockage().ecrireFichier(f.fichier, f.donnees);
-        // Written as it is, over a tombstone whose stamp may be greater.
-        depot.stockage().enregistrerNote(exemple.note);
-        transaction.valider();
-    }
-    depot.nettoyer();
-    depot.prevenir();
+    // Hashed again here: the descriptors' keys are checked against the bytes.
+    std::vector<Depot::FichierRecu> fichiers;
+    fichiers.reserve(exemple.fichiers.size());
+    for (FichierExemple& f : exemple.fichiers)
+        fichiers.push_back({std::move(f.fichier), hacher(std::move(f.donnees))});
+    // Written as it is, over a tombstone whose stamp may be greater.
+    depot.remplacerNote(exemple.note, fichiers);
     return true;
 }
 
@@ -46,7 +42,7 @@ std::string afficherExemple(Depot& depot, bool premierDemarrage, std::string_vie
 }
 
 std::string langueExemple(Depot& depot, const std::vector<std::string>& languesSysteme) {
-    const Json choix = depot.stockage().lireMeta("langue", "auto");
+    const Json choix = depot.lireReglage("langue", "auto");
     return i18n::resoudreLangue(choix.is_string() ? choix.get<std::string>() : "auto",
                                 languesSysteme);
 }

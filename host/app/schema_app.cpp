@@ -52,7 +52,7 @@ void SchemaApp::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     const std::string chemin = url.path().toStdString();
     for (const auto& [prefixe, lecteur] :
-         {std::pair<std::string_view, const LecteurContenus*>{"/f/", &lecteur_},
+         {std::pair<std::string_view, const LecteurContenus*>{kCheminFichiers, &lecteur_},
           {"/apercu/", &apercus_}}) {
         if (!chemin.starts_with(prefixe)) continue;
         std::string hash = chemin.substr(prefixe.size());

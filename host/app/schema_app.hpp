@@ -1,8 +1,8 @@
 #pragma once
 
 // Serves the page under fieldleaf://app/: the embedded UI files, the stored
-// contents at fieldleaf://app/f/<hash> read from the store, and the previews
-// of stored PDFs at fieldleaf://app/apercu/<hash>.
+// contents at kAdresseFichiers<hash> (fieldleaf://app/f/<hash>) read from the
+// store, and the previews of stored PDFs at fieldleaf://app/apercu/<hash>.
 
 #include <QWebEngineUrlSchemeHandler>
 #include <functional>
@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "core/base/adresses.hpp"
 #include "host/app/actifs.hpp"
 #include "host/instance/contenu_servi.hpp"
 
@@ -17,6 +18,7 @@ namespace fieldleaf {
 
 inline constexpr char kSchema[] = "fieldleaf";
 inline constexpr char kOrigine[] = "fieldleaf://app/";
+static_assert(kOrigineApp == kOrigine, "the page's origin is the core's");
 
 // Declares the scheme to the web engine; must run before QApplication exists.
 void enregistrerSchema();

@@ -117,7 +117,7 @@ void Instance::lireContenu(std::string hash,
     etat_->moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
         std::optional<ContenuServi> servi;
         try {
-            if (auto contenu = depot.stockage().lireContenu(hash))
+            if (auto contenu = depot.lireContenu(hash))
                 servi = ContenuServi{std::move(contenu->octets),
                                      contenu->mime.value_or("application/octet-stream")};
         } catch (const std::exception&) {
@@ -131,7 +131,7 @@ void Instance::lireOctets(std::string hash, std::function<void(std::optional<Oct
     etat_->moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
         std::optional<Octets> octets;
         try {
-            if (auto lu = depot.stockage().lireFichier(hash))
+            if (auto lu = depot.lireFichier(hash))
                 octets.emplace(lu->begin(), lu->end());
         } catch (const std::exception&) {
         }

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/exchange/contenus_stockes.hpp"
 #include "core/exchange/sections_export.hpp"
 #include "core/i18n/localisation.hpp"
 #include "core/model/record.hpp"
+#include "core/store/contenus_stockes.hpp"
 
 namespace fieldleaf::echange::word {
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/adresses.hpp"
 #include "core/base/erreur.hpp"
 #include "core/exchange/impression.hpp"
 #include "core/exchange/sections_export.hpp"
@@ -12,6 +13,10 @@
 
 namespace fieldleaf::test {
 namespace {
+
+std::string adresse(const std::string& hash) {
+    return std::string(kAdresseFichiers) + hash;
+}
 
 using echange::FiltreCartes;
 using echange::sectionsExport;
@@ -174,10 +179,10 @@ TEST_F(ImpressionTest, PartiesDesCartesMedia) {
     const std::string html = mise(note)["html"];
     dansLOrdre(
         html,
-        {"<div class=\"pr-row pr-suite\"><div class=\"pr-photo\"><img src=\"fieldleaf://app/f/" +
-             h1 + "\" alt=\"\"></div><div class=\"pr-text\"><div>Vue &lt;est&gt;</div></div></div>",
-         "<div class=\"pr-row pr-suite\"><div class=\"pr-photo\"><img src=\"fieldleaf://app/f/" +
-             h2 + "\" alt=\"\"></div><div class=\"pr-text\"></div></div>",
+        {"<div class=\"pr-row pr-suite\"><div class=\"pr-photo\"><img src=\"" + adresse(h1) +
+             "\" alt=\"\"></div><div class=\"pr-text\"><div>Vue &lt;est&gt;</div></div></div>",
+         "<div class=\"pr-row pr-suite\"><div class=\"pr-photo\"><img src=\"" + adresse(h2) +
+             "\" alt=\"\"></div><div class=\"pr-text\"></div></div>",
          "<div class=\"pr-row pr-suite\"><div class=\"pr-photo\"><span>Photo non disponible sur "
          "cet appareil</span></div><div class=\"pr-text\"></div></div>",
          "<div class=\"pr-row pr-small pr-suite\"><div class=\"pr-pdf\">📄 Document joint : "
@@ -188,8 +193,8 @@ TEST_F(ImpressionTest, PartiesDesCartesMedia) {
 
     // The undrawn picture where the note screen shows it.
     const std::string sansDessin = mise(note, nullptr, Json{{"p", "origine"}})["html"];
-    EXPECT_NE(sansDessin.find("fieldleaf://app/f/" + origine), std::string::npos);
-    EXPECT_EQ(sansDessin.find("fieldleaf://app/f/" + h1), std::string::npos);
+    EXPECT_NE(sansDessin.find(adresse(origine)), std::string::npos);
+    EXPECT_EQ(sansDessin.find(adresse(h1)), std::string::npos);
 
     // A media card without comment: an empty text cell. English texts.
     Json seule = magasin.note(

@@ -71,8 +71,8 @@ class OperationsEchangeTest : public ::testing::Test {
     std::string notePhoto(const std::string& octets) {
         return ici.surMoteur([&](Depot& d) {
             const std::string hash = sha256Hex(octets);
-            d.stockage().ecrireFichier(
-                Json{{"hash", hash}, {"type", "jpeg"}, {"taille", octets.size()}}, octets);
+            d.deposerFichier(Json{{"hash", hash}, {"type", "jpeg"}, {"taille", octets.size()}},
+                             hacher(Octets(octets)));
             Json n = d.creer();
             d.modifier(texteDe(n, "id"), [&](Json& note) {
                 note["titre"] = "Réunion";
@@ -105,7 +105,7 @@ TEST_F(OperationsEchangeTest, SauvegarderPuisRestaurerAilleurs) {
               (Json{{"nombre", 1}}));
     EXPECT_EQ(ailleurs.ok("restaurerSauvegarde", {{"chemin", chemin("s.fieldleaf")}}),
               (Json{{"nombre", 0}}));
-    EXPECT_EQ(ailleurs.surMoteur([](Depot& d) { return d.stockage().listerHashes().size(); }), 1u);
+    EXPECT_EQ(ailleurs.surMoteur([](Depot& d) { return d.hashesFichiers().size(); }), 1u);
 }
 
 TEST_F(OperationsEchangeTest, ExporterPuisImporterUneNote) {
@@ -136,7 +136,7 @@ TEST_F(OperationsEchangeTest, UneNoteAbimeeNeLaisseRienDansLeStockage) {
     octets[octets.rfind(std::string(100, 'q'))] ^= 1;  // the picture's CRC fails
     ecrireTexte(chemin("n.brivane"), octets);
     EXPECT_EQ(ailleurs.code("importerFichierNote", {{"chemin", chemin("n.brivane")}}), "illisible");
-    EXPECT_EQ(ailleurs.surMoteur([](Depot& d) { return d.stockage().listerHashes().size(); }), 0u);
+    EXPECT_EQ(ailleurs.surMoteur([](Depot& d) { return d.hashesFichiers().size(); }), 0u);
     EXPECT_EQ(ailleurs.surMoteur([](Depot& d) { return d.toutesNotes().size(); }), 0u);
 }
 

@@ -489,8 +489,8 @@ TEST(WordVoies, ExportSurLesVoies) {
         moteur
             .executer([&](Depot& d) {
                 const std::string hash = sha256Hex(jpeg);
-                d.stockage().ecrireFichier(
-                    Json{{"hash", hash}, {"type", "jpeg"}, {"taille", jpeg.size()}}, jpeg);
+                d.deposerFichier(Json{{"hash", hash}, {"type", "jpeg"}, {"taille", jpeg.size()}},
+                                 hacher(Octets(jpeg)));
                 Json n = d.creer();
                 d.modifier(texteDe(n, "id"), [&](Json& note) {
                     note["blocs"] = Json::array(

@@ -203,7 +203,7 @@ TEST_F(AiguilleurTest, TheSearchWordsAreReadOnceTheFirstListIsAnswered) {
     const std::string id = creer();
     moteur.executer([&](Depot& d) { d.titre(id, "Regard de visite"); }).get();
     auto enMemoire = [&] {
-        return moteur.executer([](Depot& d) { return d.stockage().vocabulaireEnMemoire(); }).get();
+        return moteur.executer([](Depot& d) { return d.vocabulaireEnMemoire(); }).get();
     };
     Aiguilleur aiguilleur(moteur, 1);
     aiguilleur.preparerVues();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
+#include "core/base/adresses.hpp"
 #include "core/base/erreur.hpp"
 #include "core/base/octets.hpp"
 #include "core/media/photo.hpp"
@@ -230,7 +231,7 @@ TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
     ASSERT_EQ(vus.size(), 1u);
     EXPECT_EQ(vus[0]["hash"], blocs[2]["cle"]);
     EXPECT_EQ(vus[0]["taille"], 4);
-    EXPECT_EQ(appel("urlFichier", {{"hash", hash}}), "fieldleaf://app/f/" + hash);
+    EXPECT_EQ(appel("urlFichier", {{"hash", hash}}), std::string(kAdresseFichiers) + hash);
     EXPECT_EQ(appel("urlFichier", {{"hash", std::string(64, '0')}}), nullptr);
     EXPECT_EQ(appel("textePhoto", {{"noteId", id}, {"partId", blocs[0]["id"]}}), nullptr);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
+
 #include "depot_fixture.hpp"
 
 namespace fieldleaf::test {
@@ -67,12 +69,26 @@ TEST(DepotAbonnes, UnsubscribingAfterTheDepotIsGoneIsHarmless) {
     DossierTemporaire dossier;
     HorlogeReglable horloge{kDebut};
     Stockage stockage(dossier.chemin());
+    // Each subscriber holds a token: how many hold it shows who keeps it.
+    const auto jeton = std::make_shared<int>(0);
     std::function<void()> quitter;
+    std::function<void()> quitterAutre;
     {
         Depot depot(stockage, horloge);
-        quitter = depot.surChangement([] {});
+        quitter = depot.surChangement([jeton] { ++*jeton; });
+        quitterAutre = depot.surChangement([jeton] { ++*jeton; });
+        ASSERT_EQ(jeton.use_count(), 3);
+        quitterAutre();
+        EXPECT_EQ(jeton.use_count(), 2) << "unsubscribing lets the subscriber go";
+        depot.prevenir();
+        EXPECT_EQ(*jeton, 1) << "only the one still subscribed hears";
     }
-    quitter();
+    // The unsubscribing function does not keep the Depot's subscribers alive...
+    EXPECT_EQ(jeton.use_count(), 1);
+    // ...and, called once the Depot is gone, it does nothing.
+    EXPECT_NO_THROW(quitter());
+    EXPECT_NO_THROW(quitterAutre());
+    EXPECT_EQ(*jeton, 1);
 }
 
 TEST_F(DepotTest, ANewNoteIsStoredAtOnceWithoutNotification) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/adresses.hpp"
 #include "core/media/vips.hpp"
 #include "core/model/derives.hpp"
 #include "core/model/horloge.hpp"
@@ -395,7 +396,7 @@ TEST_F(VueListe, FormeDeLaVue) {
     EXPECT_EQ(ligne["dossier"], chantier);
     EXPECT_EQ(ligne["cree_le"], stockee["cree_le"]);
     EXPECT_EQ(ligne["modifie_le"], stockee["modifie_le"]);
-    EXPECT_EQ(ligne["vignette"], "fieldleaf://app/f/" + *premierePhoto(stockee));
+    EXPECT_EQ(ligne["vignette"], std::string(kAdresseFichiers) + *premierePhoto(stockee));
     EXPECT_EQ(ligne["photo"], true);
 
     EXPECT_EQ(r["notes"][1]["titre"], "New note");

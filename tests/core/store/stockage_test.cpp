@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "core/base/adresses.hpp"
 #include "core/model/identifiants.hpp"
 #include "temporaire.hpp"
 
@@ -203,7 +204,9 @@ TEST_F(StockageTest, AddressesExistOnlyWhileContentIsStored) {
     stockage.ecrireFichier(descripteur(octets, "jpeg"), octets);
     auto url = stockage.urlFichier(hash);
     ASSERT_TRUE(url);
+    // The address is frozen: the page and the host's scheme handler answer it.
     EXPECT_EQ(*url, "fieldleaf://app/f/" + hash);
+    EXPECT_EQ(*url, std::string(kAdresseFichiers) + hash);
     EXPECT_EQ(stockage.urlFichier(hash), url);
 
     stockage.effacerFichier(hash);

@@ -28,7 +28,7 @@ class PairTest : public HubTest {
     }
     std::set<std::string> fichiersPc() {
         std::set<std::string> s;
-        for (auto& f : surPc([](Depot& d) { return d.stockage().listerFichiers(); })) {
+        for (auto& f : surPc([](Depot& d) { return d.listerFichiers(); })) {
             s.insert(f["hash"].get<std::string>());
         }
         return s;
@@ -41,9 +41,9 @@ TEST_F(PairTest, AFullPassInBothDirections) {
     const std::string photoPc = "photo taken on the PC";
     const std::string hashPc = sha256Hex(photoPc);
     surPc([&](Depot& d) {
-        d.stockage().ecrireFichier(
+        d.deposerFichier(
             {{"hash", hashPc}, {"type", "jpeg"}, {"taille", photoPc.size()}, {"nom", nullptr}},
-            photoPc);
+            hacher(Octets(photoPc)));
         d.recevoir(Json::array({noteTel("A", tampon(100, 0, "pc"), "pc seul", false, {hashPc}),
                                 noteTel("B", tampon(300, 0, "pc"), "pc récent"),
                                 noteTel("C", tampon(200, 0, "pc"), "pareil"),
@@ -76,8 +76,7 @@ TEST_F(PairTest, AFullPassInBothDirections) {
     EXPECT_EQ(tel.notes["B"]["titre"], "pc récent");
     EXPECT_EQ(tel.notes["D"]["titre"], "tel récent");
     EXPECT_EQ(fichiersPc(), (std::set<std::string>{hashPc, hashTel}));
-    EXPECT_EQ(surPc([&](Depot& d) { return d.stockage().lireFichier(hashTel); }),
-              "a PDF from the phone");
+    EXPECT_EQ(surPc([&](Depot& d) { return d.lireFichier(hashTel); }), "a PDF from the phone");
     EXPECT_EQ(tel.fichiers[hashPc].octets, photoPc);
     EXPECT_EQ(surPc([](Depot& d) { return d.nomsGroupes(); }), Json::array({"Salon", "Garage"}));
 

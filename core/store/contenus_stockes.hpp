@@ -5,29 +5,34 @@
 // for all its reads, and each content streamed in pieces from its blob, so
 // that writing an archive holds a buffer, not the file, in memory.
 //
+// The store offers SourceContenus to what writes archives and documents
+// (core/exchange), which never sees its tables.
+//
 // Worker lane; one object per thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/exchange/zip.hpp"
-
 struct sqlite3;
 struct sqlite3_blob;
 
-namespace fieldleaf::echange {
+namespace fieldleaf {
 
 // Where a writer takes stored contents from: their size and a source of their
 // bytes, or nullopt when nothing is stored under the hash.
 class SourceContenus {
   public:
     virtual ~SourceContenus() = default;
+    // Fills up to `taille` bytes of `tampon` and returns how many; 0 at the end.
+    using Source = std::function<std::size_t(char* tampon, std::size_t taille)>;
     struct Flux {
         std::uint64_t taille = 0;
-        zip::Source source;
+        Source source;
     };
     virtual std::optional<Flux> ouvrir(std::string_view hash) = 0;
 };
@@ -50,4 +55,4 @@ class ContenusStockes final : public SourceContenus {
     sqlite3_blob* blob_ = nullptr;
 };
 
-}  // namespace fieldleaf::echange
+}  // namespace fieldleaf

@@ -1,10 +1,13 @@
-#include "core/exchange/contenus_stockes.hpp"
+#include "core/store/contenus_stockes.hpp"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/base/erreur.hpp"
 
-namespace fieldleaf::echange {
+namespace fieldleaf {
 
 namespace {
 
@@ -71,4 +74,4 @@ std::optional<SourceContenus::Flux> ContenusStockes::ouvrir(std::string_view has
     return flux;
 }
 
-}  // namespace fieldleaf::echange
+}  // namespace fieldleaf
