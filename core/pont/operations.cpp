@@ -170,7 +170,6 @@ constexpr Operation archive(std::string_view nom, void (*preparer)(Appel&), Exec
 
 constexpr Operation kOperations[] = {
     moteur("appareil", [](Session& s, Appel&) -> Json { return s.depot.appareil(); }),
-    moteur("neuf", [](Session& s, Appel&) -> Json { return s.depot.neuf(); }),
     // The settings' button: the tutorial in the page's language, made again
     // when it was deleted; the page opens the id it answers.
     moteur("ajouterExemple",
@@ -178,11 +177,9 @@ constexpr Operation kOperations[] = {
                return tutoriel::afficherExemple(s.depot, false, langue(c.arguments));
            }),
     moteur("notes", [](Session& s, Appel&) { return liste(s.depot.notes()); }),
-    moteur("toutesNotes", [](Session& s, Appel&) { return liste(s.depot.toutesNotes()); }),
     moteur("lire",
            [](Session& s, Appel& c) { return ouNul(s.depot.lire(a::texte(c.arguments, "id"))); }),
     moteur("dossiers", [](Session& s, Appel&) { return liste(s.depot.dossiers()); }),
-    moteur("tousDossiers", [](Session& s, Appel&) { return liste(s.depot.tousDossiers()); }),
     moteur("plis",
            [](Session& s, Appel& c) { return s.depot.plis(a::texte(c.arguments, "noteId")); }),
     moteur("retenirPlis",
@@ -227,12 +224,6 @@ constexpr Operation kOperations[] = {
                return ouNul(s.depot.texte(a::texte(c.arguments, "noteId"),
                                           a::texte(c.arguments, "carteId"),
                                           a::texte(c.arguments, "texte")));
-           }),
-    moteur("texteRiche",
-           [](Session& s, Appel& c) {
-               return ouNul(s.depot.texteRiche(
-                   a::texte(c.arguments, "noteId"), a::texte(c.arguments, "carteId"),
-                   a::texte(c.arguments, "texte"), a::texteOuNul(c.arguments, "html")));
            }),
     moteur("texteEditeur", texteEditeur),
     moteurOrdonne("placer",
@@ -341,8 +332,6 @@ constexpr Operation kOperations[] = {
                s.depot.retenirNomsGroupes(noms);
                return nullptr;
            }),
-    moteur("reglageNomsGroupes", [](Session& s, Appel&) { return s.depot.reglageNomsGroupes(); }),
-    moteur("proprietaire", [](Session& s, Appel&) -> Json { return s.depot.proprietaire(); }),
     moteur("lireMeta",
            [](Session& s, Appel& c) {
                return s.depot.lireReglage(a::texte(c.arguments, "cle"),
@@ -366,11 +355,6 @@ constexpr Operation kOperations[] = {
     moteur("vueNote",
            [](Session& s, Appel& c) {
                return vueNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments));
-           }),
-    moteur("titreAffiche",
-           [](Session& s, Appel& c) {
-               return ouNul(
-                   titreAfficheNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments)));
            }),
     moteur("codeSynchro", [](Session& s, Appel&) -> Json { return codeSynchro(s.depot); }),
     moteur("nomFichierNote", pont_echange::nomFichierNote),

@@ -131,8 +131,7 @@ void Instance::lireOctets(std::string hash, std::function<void(std::optional<Oct
     etat_->moteur.poster([hash = std::move(hash), rappel = std::move(rappel)](Depot& depot) {
         std::optional<Octets> octets;
         try {
-            if (auto lu = depot.lireFichier(hash))
-                octets.emplace(lu->begin(), lu->end());
+            if (auto lu = depot.lireFichier(hash)) octets.emplace(lu->begin(), lu->end());
         } catch (const std::exception&) {
         }
         rappel(std::move(octets));

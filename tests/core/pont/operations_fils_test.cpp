@@ -132,8 +132,8 @@ TEST_F(FilsTest, TheSummaryCardFollowsTheModelOnceAndIsUpdatedWhereItStands) {
     EXPECT_EQ(maquette()["recap"], id);
 
     // Moved by hand and formatted: updated in place, as plain text.
-    appel("texteRiche",
-          {{"noteId", noteId}, {"carteId", id}, {"texte", "x"}, {"html", "<b>x</b>"}});
+    appel("texteEditeur",
+          {{"noteId", noteId}, {"carteId", id}, {"balisage", "<div><b>x</b></div>"}});
     appel("placer", {{"noteId", noteId}, {"carteId", id}, {"index", 1}});
     const auto deplace = ordre();
     EXPECT_EQ(recap("troisième"), id);

@@ -39,13 +39,10 @@ class AppelsTest : public DepotTest {
 
 TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
     const std::vector<std::string_view> attendues = {"appareil",
-                                                     "neuf",
                                                      "ajouterExemple",
                                                      "notes",
-                                                     "toutesNotes",
                                                      "lire",
                                                      "dossiers",
-                                                     "tousDossiers",
                                                      "plis",
                                                      "retenirPlis",
                                                      "textePhoto",
@@ -56,7 +53,6 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "jeterSiVide",
                                                      "titre",
                                                      "texte",
-                                                     "texteRiche",
                                                      "texteEditeur",
                                                      "placer",
                                                      "grouper",
@@ -82,8 +78,6 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "supprimerDossier",
                                                      "nomsGroupes",
                                                      "retenirNomsGroupes",
-                                                     "reglageNomsGroupes",
-                                                     "proprietaire",
                                                      "lireMeta",
                                                      "ecrireMeta",
                                                      "urlFichier",
@@ -91,7 +85,6 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "descripteursFichiers",
                                                      "liste",
                                                      "vueNote",
-                                                     "titreAffiche",
                                                      "codeSynchro",
                                                      "nomFichierNote",
                                                      "exporterNote",
@@ -177,8 +170,6 @@ TEST_F(AppelsTest, BadCallsAreRefusedWithTheirReasonAndChangeNothing) {
 
 TEST_F(AppelsTest, ANoteIsEditedAndViewedThroughTheBridge) {
     const std::string id = texteDe(appel("creer", {{"dossierId", nullptr}}), "id");
-    EXPECT_EQ(appel("titreAffiche", {{"id", id}, {"langue", "en"}}), "New note");
-    EXPECT_EQ(appel("titreAffiche", {{"id", "absente"}}), nullptr);
 
     const Json carte = appel("ajouterTexte", {{"noteId", id}, {"groupe", nullptr}});
     const Json lu =
@@ -206,7 +197,7 @@ TEST_F(AppelsTest, ANoteIsEditedAndViewedThroughTheBridge) {
     EXPECT_EQ(appel("jeterSiVide", {{"id", id}}), false);
     EXPECT_EQ(appel("supprimer", {{"id", id}}), nullptr);
     EXPECT_EQ(appel("notes"), Json::array());
-    EXPECT_EQ(appel("toutesNotes").size(), 1u);
+    EXPECT_EQ(depot.toutesNotes().size(), 1u) << "deleted softly";
 }
 
 TEST_F(AppelsTest, FilesArriveByPathOrBase64) {
@@ -301,18 +292,16 @@ TEST_F(AppelsTest, SettingsFoldersAndGroupNames) {
     EXPECT_EQ(appel("dossiers")[0]["nom"], "Lot 3");
     appel("supprimerDossier", {{"id", dossierId}});
     EXPECT_EQ(appel("dossiers"), Json::array());
-    EXPECT_EQ(appel("tousDossiers").size(), 1u);
+    EXPECT_EQ(depot.tousDossiers().size(), 1u) << "deleted softly";
 
     EXPECT_EQ(appel("nomsGroupes"), nullptr);
-    EXPECT_EQ(appel("reglageNomsGroupes"), nullptr);
+    EXPECT_EQ(depot.reglageNomsGroupes(), nullptr);
     appel("retenirNomsGroupes", {{"liste", Json::array({" Sol", "sol", "Murs"})}});
     EXPECT_EQ(appel("nomsGroupes"), Json::array({"Sol", "Murs"}));
     appel("retenirNomsGroupes", {{"liste", nullptr}});
-    EXPECT_EQ(appel("reglageNomsGroupes")["valeur"], nullptr);
+    EXPECT_EQ(depot.reglageNomsGroupes()["valeur"], nullptr);
 
     EXPECT_EQ(appel("appareil"), depot.appareil());
-    EXPECT_EQ(appel("neuf"), true);
-    EXPECT_EQ(appel("proprietaire"), appel("proprietaire"));
 }
 
 TEST_F(AppelsTest, TheTutorialIsMadeInThePagesLanguageAndKeptWhileItExists) {

@@ -32,6 +32,7 @@ const char* const kProxies[] = {"ui/src/common/depot.ts", "ui/src/common/platefo
 // Registered names called by something else than the page, and what calls
 // them; the page may call them too.
 const std::string kLigneCommande = "the command line (core/pont/ligne_commande.cpp)";
+const std::string kSondesE2e = "the end-to-end tests (tests/e2e, app.appeler)";
 const std::map<std::string, std::string> kAppelesAilleurs = {
     {"importerFichierNote", kLigneCommande},
     {"exporterNote", kLigneCommande},
@@ -40,6 +41,12 @@ const std::map<std::string, std::string> kAppelesAilleurs = {
     {"sauvegarder", kLigneCommande},
     {"restaurerSauvegarde", kLigneCommande},
     {"lireMeta", kLigneCommande},
+    // Probes of the end-to-end tests: what the store holds after a click.
+    {"notes", kSondesE2e},
+    {"dossiers", kSondesE2e},
+    {"listerFichiers", kSondesE2e},
+    {"plis", kSondesE2e},
+    {"ajouterMaquette", kSondesE2e},
 };
 
 std::string nomVoie(Voie voie) {
