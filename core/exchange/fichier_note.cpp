@@ -9,6 +9,7 @@
 
 #include "core/base/json_externe.hpp"
 #include "core/exchange/codes.hpp"
+#include "core/exchange/nom_partie.hpp"
 #include "core/exchange/zip.hpp"
 #include "core/model/cartes.hpp"
 #include "core/model/derives.hpp"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr std::string_view kMembreNote = "note.json";
 // note.json is text; a media member is at most a model (100 MB as stored).
-constexpr std::uint64_t kLimiteDescription = 16ull << 20;
+constexpr std::uint64_t kLimiteDescriptionNote = 16ull << 20;
 
 bool interdit(unsigned char c) {
     return c < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
@@ -95,22 +96,17 @@ class Membres {
     std::vector<std::pair<std::string, std::string>> ordre_;  // (member, hash)
 };
 
-std::string nomOu(const Json& partie, std::string_view defaut) {
-    std::string nom = texteDe(partie, "nom");
-    return nom.empty() ? std::string(defaut) : nom;
-}
-
 // The media fields of a part, in the file's order: `type` only for a part of
 // a `suite` (a card keeps its own).
 void ecrireMedia(Json& entree, const Json& partie, Membres& membres, bool& maquette) {
     switch (genrePartie(partie)) {
         case GenrePartie::Pdf:
-            entree["nom"] = nomOu(partie, "document.pdf");
+            entree["nom"] = nomPartieOu(partie, "document.pdf");
             entree["fichier"] = membres.nom("documents", partie, "cle");
             break;
         case GenrePartie::Maquette: {
             maquette = true;
-            entree["nom"] = nomOu(partie, "maquette.ifc");
+            entree["nom"] = nomPartieOu(partie, "maquette.ifc");
             if (nombreDe(partie, "taille") != 0) entree["taille"] = partie["taille"];
             entree["fichier"] = membres.nom("maquettes", partie, "cle");
             if (!listeDe(partie, "fils").empty()) entree["fils"] = partie["fils"];
@@ -171,7 +167,7 @@ Archive ouvrir(std::unique_ptr<zip::Lecteur> lecteur) {
     Archive a{std::move(lecteur), {}};
     const zip::Membre* membre = a.zip->trouver(kMembreNote);
     if (!membre) echouer(kIllisible, "pas de note.json");
-    a.description = lireJsonExterne(a.zip->lire(*membre, kLimiteDescription));
+    a.description = lireJsonExterne(a.zip->lire(*membre, kLimiteDescriptionNote));
     const Json& d = a.description;
     if (!texteEgal(d, "format", kFormatNote) || !champ(d, "blocs") || !d["blocs"].is_array())
         echouer(kIllisible, "pas une note .brivane");
@@ -226,7 +222,7 @@ class Fichiers {
 bool lireMedia(Json& vers, const Json& entree, Fichiers& fichiers, GenrePartie genre) {
     switch (genre) {
         case GenrePartie::Pdf: {
-            std::string nom = nomOu(entree, "document.pdf");
+            std::string nom = nomPartieOu(entree, "document.pdf");
             auto cle = fichiers.resoudre(entree, "fichier", nom);
             if (!cle) return false;
             vers["cle"] = *cle;
@@ -234,7 +230,7 @@ bool lireMedia(Json& vers, const Json& entree, Fichiers& fichiers, GenrePartie g
             return true;
         }
         case GenrePartie::Maquette: {
-            std::string nom = nomOu(entree, "maquette.ifc");
+            std::string nom = nomPartieOu(entree, "maquette.ifc");
             auto cle = fichiers.resoudre(entree, "fichier", nom);
             if (!cle) return false;
             vers["cle"] = *cle;

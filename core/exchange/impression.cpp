@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/exchange/nom_partie.hpp"
 #include "core/markup/balisage.hpp"
 #include "core/model/parties.hpp"
 
@@ -11,11 +12,6 @@ namespace {
 
 std::string formeCarte(const Json& carte) {
     return balisage::formeAffichage(texteDe(carte, "texte"), texteOpt(carte, "html"));
-}
-
-std::string nomOu(const Json& partie, std::string_view defaut) {
-    std::string nom = texteDe(partie, "nom");
-    return nom.empty() ? std::string(defaut) : nom;
 }
 
 // The rows one card gives: one per part of a media card, one full-width block
@@ -36,16 +32,17 @@ void lignesCarte(const Json& carte, const ChoixPhotos& choix, const UrlContenu& 
         if (i + 1 < parties.size()) classes += " pr-suite";
         std::string ligne = "<div class=\"" + classes + "\">";
         if (genre == GenrePartie::Pdf) {
-            ligne += "<div class=\"pr-pdf\">" +
-                     echapperHtml("📄 " + loc.traduire("menuNote.documentJoint",
-                                                      {{"nom", nomOu(partie, "document.pdf")}})) +
-                     "</div>";
-        } else if (genre == GenrePartie::Maquette) {
             ligne +=
                 "<div class=\"pr-pdf\">" +
-                echapperHtml("🏗 " + loc.traduire("menuNote.maquetteJointe",
-                                                    {{"nom", nomOu(partie, "maquette.ifc")}})) +
+                echapperHtml("📄 " + loc.traduire("menuNote.documentJoint",
+                                                 {{"nom", nomPartieOu(partie, "document.pdf")}})) +
                 "</div>";
+        } else if (genre == GenrePartie::Maquette) {
+            ligne += "<div class=\"pr-pdf\">" +
+                     echapperHtml("🏗 " +
+                                  loc.traduire("menuNote.maquetteJointe",
+                                               {{"nom", nomPartieOu(partie, "maquette.ifc")}})) +
+                     "</div>";
         } else {
             const std::string cle = clePhoto(partie, choix);
             std::optional<std::string> source;

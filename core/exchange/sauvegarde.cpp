@@ -23,7 +23,7 @@ constexpr std::string_view kSuffixe = ".fieldleaf";
 constexpr std::string_view kDossierFichiers = "fichiers/";
 // The description of 100,000 notes is about a hundred MB; parsed, several
 // times that.
-constexpr std::uint64_t kLimiteDescription = 512ull << 20;
+constexpr std::uint64_t kLimiteDescriptionSauvegarde = 512ull << 20;
 // SQLite keeps no blob over 1 GB.
 constexpr std::uint64_t kLimiteFichier = 1'000'000'000;
 
@@ -150,7 +150,7 @@ SauvegardeLue lireSauvegarde(std::unique_ptr<zip::Lecteur> archive) {
     lue.zip = std::move(archive);
     const zip::Membre* membre = lue.zip->trouver(kMembreSauvegarde);
     if (!membre) echouer(kIllisible, "pas de sauvegarde.json");
-    Json d = lireJsonExterne(lue.zip->lire(*membre, kLimiteDescription));
+    Json d = lireJsonExterne(lue.zip->lire(*membre, kLimiteDescriptionSauvegarde));
     if (!texteEgal(d, "format", kFormatSauvegarde)) echouer(kIllisible, "format inconnu");
     const Json* notes = champ(d, "notes");
     const Json* dossiers = champ(d, "dossiers");

@@ -39,7 +39,7 @@ struct Accumulation {
 };
 
 // Compares with an expected text as it goes, with no copy.
-struct Comparaison {
+struct ComparaisonForme {
     std::string_view attendu;
     std::size_t position = 0;
     bool egal = true;
@@ -214,7 +214,7 @@ std::string FormeStockee::lire() const {
 }
 
 bool FormeStockee::lectureEgale(std::string_view texte) const {
-    Comparaison c{texte};
+    ComparaisonForme c{texte};
     parcourirLecture(c);
     return c.egal && c.position == texte.size();
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kEnTete = 64;
 constexpr std::size_t kMorceau = std::size_t{1} << 20;
-constexpr int kFenetreGzip = 15 + 16;
+constexpr int kFenetreGzipEnTete = 15 + 16;
 constexpr std::string_view kMarque = "ISO-10303-21";
 
 // One code point of UTF-8 at `i`, `i` moved past it; a byte that starts no
@@ -112,7 +112,7 @@ std::size_t lire(int fd, char* tampon, std::size_t taille) {
 class Compresseur {
   public:
     Compresseur() {
-        if (deflateInit2(&z_, 6, Z_DEFLATED, kFenetreGzip, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&z_, 6, Z_DEFLATED, kFenetreGzipEnTete, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw ErreurMedia("gzip", "initialisation de zlib impossible");
     }
     Compresseur(const Compresseur&) = delete;
@@ -191,7 +191,7 @@ void decompresserGzipVers(std::string_view gzip,
                           const std::function<void(std::string_view morceau)>& ecrire) {
     if (gzip.empty()) throw ErreurMedia("gzip", "données vides");
     z_stream z{};
-    if (inflateInit2(&z, kFenetreGzip) != Z_OK)
+    if (inflateInit2(&z, kFenetreGzipEnTete) != Z_OK)
         throw ErreurMedia("gzip", "initialisation de zlib impossible");
     struct Fin {
         z_stream& z;

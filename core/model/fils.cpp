@@ -25,7 +25,7 @@ std::optional<Point> lirePoint(const Json& entree) {
 
 // Lower case for ASCII and the accented Latin-1 capitals (É, À...), which is
 // what cable names written by hand use.
-std::string enMinuscules(std::string_view texte) {
+std::string enMinusculesLatines(std::string_view texte) {
     std::string resultat;
     resultat.reserve(texte.size());
     for (std::size_t i = 0; i < texte.size(); ++i) {
@@ -82,7 +82,7 @@ std::vector<TotalCable> totauxParType(const Json& fils) {
         const double total = longueurTotale(fil);
         if (total == 0) continue;
         const std::string type(rogner(texteDe(fil, "type")));
-        const std::string cle = enMinuscules(type);
+        const std::string cle = enMinusculesLatines(type);
         const auto trouve = std::find(cles.begin(), cles.end(), cle);
         if (trouve == cles.end()) {
             cles.push_back(cle);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/base/ascii.hpp"
+
 namespace fieldleaf {
 namespace {
 
@@ -11,14 +13,6 @@ constexpr std::array<GenreFichier, 4> kGenres = {{
     {"pdf", "application/pdf", "pdf"},
     {"ifc", "application/gzip", "gz"},
 }};
-
-std::string enMinuscules(std::string_view texte) {
-    std::string resultat(texte);
-    for (char& c : resultat) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return resultat;
-}
 
 }  // namespace
 
@@ -40,7 +34,7 @@ std::string_view extensionDuType(std::string_view type) {
 std::string_view typeDuNomFichier(std::string_view nom) {
     const auto point = nom.rfind('.');
     const std::string extension =
-        enMinuscules(point == std::string_view::npos ? nom : nom.substr(point + 1));
+        ascii::enMinuscules(point == std::string_view::npos ? nom : nom.substr(point + 1));
     if (extension == "pdf") return "pdf";
     if (extension == "gz") return "ifc";
     if (extension == "png") return "png";

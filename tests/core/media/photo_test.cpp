@@ -39,7 +39,7 @@ VImage relire(const std::string& jpeg) {
     return VImage::new_from_buffer(jpeg.data(), jpeg.size(), "").copy_memory();
 }
 
-std::string codeErreur(std::string_view octets) {
+std::string codeErreurPhoto(std::string_view octets) {
     try {
         prendrePhoto(octets);
     } catch (const ErreurMedia& e) {
@@ -216,7 +216,7 @@ TEST_F(Photo, EntreesIllisiblesOuRefusees) {
         {"pdf", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"},
         {"png géant", entetePng(20000, 20000)},
     };
-    for (const auto& c : cas) EXPECT_EQ(codeErreur(c.octets), "image") << c.nom;
+    for (const auto& c : cas) EXPECT_EQ(codeErreurPhoto(c.octets), "image") << c.nom;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::promise<void> lacher;
 std::shared_future<void> lache;
 std::thread::id filMoteur;
 
-const Operation kTable[] = {
+const Operation kTableFinir[] = {
     {"archive", Voie::travail, Ordre::libre, [](Appel&) {},
      [](Session& s, Appel& c) -> Json {
          filMoteur = std::this_thread::get_id();
@@ -62,7 +62,7 @@ std::future<std::pair<bool, Json>> appeler(Aiguilleur& a, const std::string& nom
 }
 
 TEST_F(AiguilleurFinirTest, TheEngineAnswersOthersWhileTheArchiveIsStreamed) {
-    Aiguilleur a(moteur, 1, kTable);
+    Aiguilleur a(moteur, 1, kTableFinir);
     auto archive = appeler(a, "archive", Json::object());
     auto libre = appeler(a, "libre", Json::object());
     ASSERT_EQ(libre.wait_for(std::chrono::seconds(30)), std::future_status::ready);
@@ -77,7 +77,7 @@ TEST_F(AiguilleurFinirTest, TheEngineAnswersOthersWhileTheArchiveIsStreamed) {
 }
 
 TEST_F(AiguilleurFinirTest, AFailureOfTheLastStepAnswersItsCode) {
-    Aiguilleur a(moteur, 1, kTable);
+    Aiguilleur a(moteur, 1, kTableFinir);
     lacher.set_value();
     auto [ok, valeur] = appeler(a, "archive", {{"echec", true}}).get();
     EXPECT_FALSE(ok);
