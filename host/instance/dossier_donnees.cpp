@@ -51,6 +51,27 @@ fs::path preparerDossierDonnees(const std::optional<fs::path>& choisi) {
     return canonique;
 }
 
+std::optional<fs::path> ancienDossierRelais(const fs::path& donnees) {
+    const std::string maison = variable("HOME");
+    if (maison.empty()) return std::nullopt;
+    const fs::path ancien = fs::path(maison) / ".local/share/fieldleaf";
+    std::error_code erreur;
+    // A link is not followed: the old program made a real folder.
+    if (!fs::is_regular_file(fs::symlink_status(ancien / "notes-store.sqlite3", erreur)))
+        return std::nullopt;
+    if (fs::equivalent(ancien, donnees, erreur)) return std::nullopt;
+    return ancien;
+}
+
+std::string avisAncienDossierRelais(const fs::path& ancien) {
+    const fs::path archive = ancien / "vers-fieldleaf.fieldleaf";
+    return "remarque : " + ancien.string() +
+           " contient les notes de l'ancien relais fieldleaf-hub, qui ne sont pas reprises "
+           "ici. Pour les ajouter à celles-ci :\n  fieldleaf --data " +
+           ancien.string() + " backup " + archive.string() + "\n  fieldleaf restore " +
+           archive.string();
+}
+
 std::string nomInstance(const fs::path& donnees) {
     std::string utilisateur = variable("USER");
     if (utilisateur.empty()) utilisateur = variable("USERNAME");

@@ -17,6 +17,17 @@ inline constexpr char kIdentifiantApplication[] = "fr.fieldleaf.pc";
 // instance. Throws std::runtime_error when it cannot be created.
 std::filesystem::path preparerDossierDonnees(const std::optional<std::filesystem::path>& choisi);
 
+// The folder the former `fieldleaf-hub` program used by default
+// (~/.local/share/fieldleaf), when it still holds a store of its own beside
+// the per-user folder: its notes are not read by this version, which uses
+// one folder for every start-up; the headless start says how to bring them
+// in. Nullopt when there is none, or it is the data folder itself.
+std::optional<std::filesystem::path> ancienDossierRelais(const std::filesystem::path& donnees);
+
+// The message the headless start prints about it, with the commands that
+// merge its notes into `donnees`.
+std::string avisAncienDossierRelais(const std::filesystem::path& ancien);
+
 // The local sockets' name for this user and data folder: "fieldleaf-" and 24
 // hexadecimal digits of a hash of both.
 std::string nomInstance(const std::filesystem::path& donnees);

@@ -38,7 +38,12 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
             dizaine = int(part * 10);
             std::cerr << "mise à jour des notes : " << dizaine * 10 << " %" << std::endl;
         };
+        const std::filesystem::path dossier = options.donnees;
         instance = std::make_unique<Instance>(std::move(options));
+        if (!donnees) {
+            if (auto ancien = ancienDossierRelais(dossier))
+                std::cerr << avisAncienDossierRelais(*ancien) << std::endl;
+        }
     } catch (const std::exception& e) {
         std::cerr << "Fieldleaf n'a pas pu démarrer : " << e.what() << std::endl;
         return 1;

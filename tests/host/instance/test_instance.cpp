@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -99,6 +100,33 @@ TEST(DossierDonnees, CreePriveEtCanonique) {
     EXPECT_EQ(nomInstance("/d/a").size(), std::string("fieldleaf-").size() + 24);
     EXPECT_EQ(cheminSocketCommandes("/d/a").filename().string(),
               nomInstance("/d/a") + "-commandes");
+}
+
+// The former hub's default folder is pointed out only while it holds a
+// store of its own that is not the data folder.
+TEST(DossierDonnees, AncienDossierDuRelaisSignaleSeulementAvecUnMagasin) {
+    DossierTemp maison;
+    const char* avant = std::getenv("HOME");
+    const std::string sauve = avant ? avant : "";
+    ::setenv("HOME", maison.chemin().c_str(), 1);
+    const fs::path ancien = maison.chemin() / ".local/share/fieldleaf";
+    const fs::path donnees = maison.chemin() / ".local/share/fr.fieldleaf.pc";
+    fs::create_directories(ancien);
+    fs::create_directories(donnees);
+    EXPECT_EQ(ancienDossierRelais(donnees), std::nullopt) << "an empty folder";
+    fs::create_symlink(donnees / "ailleurs", ancien / "notes-store.sqlite3");
+    EXPECT_EQ(ancienDossierRelais(donnees), std::nullopt) << "a link is not a store";
+    fs::remove(ancien / "notes-store.sqlite3");
+    std::ofstream(ancien / "notes-store.sqlite3") << "x";
+    EXPECT_EQ(ancienDossierRelais(donnees), ancien);
+    EXPECT_EQ(ancienDossierRelais(ancien), std::nullopt) << "it is the data folder itself";
+    const std::string avis = avisAncienDossierRelais(ancien);
+    EXPECT_NE(avis.find("fieldleaf --data " + ancien.string() + " backup "), std::string::npos);
+    EXPECT_NE(avis.find("fieldleaf restore "), std::string::npos);
+    if (avant)
+        ::setenv("HOME", sauve.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 TEST(Instance, UnSeulProprietaireParDossierEtLeRefusDitLequel) {
