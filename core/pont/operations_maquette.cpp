@@ -9,7 +9,6 @@
 #include "core/media/maquette.hpp"
 #include "core/pont/arguments.hpp"
 #include "core/repository/depot.hpp"
-#include "core/store/stockage.hpp"
 
 namespace fieldleaf::pont_maquette {
 

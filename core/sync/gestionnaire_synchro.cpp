@@ -11,7 +11,6 @@
 #include "core/model/identifiants.hpp"
 #include "core/repository/depot.hpp"
 #include "core/store/erreur_stockage.hpp"
-#include "core/store/stockage.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "core/sync/veille.hpp"
 

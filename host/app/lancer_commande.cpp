@@ -36,6 +36,8 @@ OptionsInstance optionsIci(const std::filesystem::path& donnees) {
     o.donnees = donnees;
     o.proprietaire = Proprietaire::commande;
     o.langues = tutoriel::languesEnvironnement();
+    // One command and no phones: one worker is enough.
+    o.filsTravail = 1;
     return o;
 }
 

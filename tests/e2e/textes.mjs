@@ -1,7 +1,7 @@
 // The message catalogues (i18n/*.json) as the end-to-end tests read them:
 // each file parsed once, a text found by its dotted key, {{name}} replaced.
 //
-//   import { texte, catalogue } from './textes.mjs';
+//   import { texte } from './textes.mjs';
 //   texte('sauvegarde.jamais');                      // French, the default
 //   texte('dossiers.rangee', { nom: 'Chantier' });   // with its values
 //   texte('liste.vide', {}, 'en');                   // another language
@@ -17,7 +17,7 @@ const dossier = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../.
 const lus = new Map();
 
 /** The catalogue of language `code`, parsed once; {} when there is no such file. */
-export function catalogue(code = 'fr') {
+function catalogue(code = 'fr') {
   if (!lus.has(code)) {
     const fichier = path.join(dossier, `${code}.json`);
     lus.set(code, existsSync(fichier) ? JSON.parse(readFileSync(fichier, 'utf8')) : {});
@@ -44,6 +44,6 @@ export function texte(cle, valeurs = {}, langue = 'fr') {
 }
 
 /** `modele` with each {{name}} replaced by valeurs[name] (kept when absent). */
-export function remplir(modele, valeurs = {}) {
+function remplir(modele, valeurs = {}) {
   return modele.replace(/\{\{(\w+)\}\}/g, (tout, nom) => (nom in valeurs ? String(valeurs[nom]) : tout));
 }

@@ -1,4 +1,5 @@
 #include "core/pont/operations.hpp"
+#include "core/repository/vue_note.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -170,6 +171,9 @@ TEST_F(AppelsTest, BadCallsAreRefusedWithTheirReasonAndChangeNothing) {
 
 TEST_F(AppelsTest, ANoteIsEditedAndViewedThroughTheBridge) {
     const std::string id = texteDe(appel("creer", {{"dossierId", nullptr}}), "id");
+    // The display title the note file and Word names start from.
+    EXPECT_EQ(titreAfficheNote(depot, id, "en"), "New note");
+    EXPECT_EQ(titreAfficheNote(depot, "absente", "en"), std::nullopt);
 
     const Json carte = appel("ajouterTexte", {{"noteId", id}, {"groupe", nullptr}});
     const Json lu =

@@ -39,8 +39,8 @@ describe('status pill', () => {
     expect(pill.textContent).toBe(t('note.marquerATraiter'));
     pill.click();
     expect(pill.textContent).toBe('✓ ' + t('note.marquerTraite'));
-    await attendre(20);
-    expect(coeur.note.statut).toBe('traite');
+    await vi.waitFor(() => expect(coeur.note.statut).toBe('traite'));
+    await attendre(0);
     expect(pill.textContent).toBe('✓ ' + t('note.marquerTraite'));
     expect(texteToast()).toBeNull();
   });
@@ -55,7 +55,7 @@ describe('status pill', () => {
     });
     pill.click();
     expect(pill.className).toBe('pill ok');
-    await attendre(20);
+    await vi.waitFor(() => expect(texteToast()).not.toBeNull());
     expect(coeur.note.statut).toBe('a_traiter');
     expect(pill.className).toBe('pill off');
     expect(pill.textContent).toBe(t('note.marquerATraiter'));
@@ -63,7 +63,6 @@ describe('status pill', () => {
     // The next push starts again from the stored status.
     coeur.gerer('statut', ({ valeur }) => void (coeur.note.statut = valeur));
     pill.click();
-    await attendre(20);
-    expect(coeur.note.statut).toBe('traite');
+    await vi.waitFor(() => expect(coeur.note.statut).toBe('traite'));
   });
 });

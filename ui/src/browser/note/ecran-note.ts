@@ -27,7 +27,6 @@ import { ouvrirMenuNote } from './menu-note';
 import { ChaineRendus, RenduNote } from './rendu-note';
 import { SuiviNote } from './suivi';
 
-export type { ContexteNote, ServicesNote } from './contexte';
 
 /** Long enough to be read and acted on; a later failure shows it again. */
 const DUREE_ECHEC_MS = 30000;

@@ -11,10 +11,10 @@ import type { VueAvecFils } from './contexte';
 import type { ChaineRendus } from './rendu-note';
 
 /** Changes from elsewhere come in bursts (a phone sends several records): one read for them. */
-export const CALME_SUIVI_MS = 80;
+const CALME_SUIVI_MS = 80;
 
 /** What the screen shows of a note, by save key: the title, each card or group header, the order. */
-export function empreintes(vue: VueNote & { fils?: unknown }): Map<string, string> {
+function empreintes(vue: VueNote & { fils?: unknown }): Map<string, string> {
   const n = vue.note;
   const m = new Map<string, string>();
   m.set('titre', n.titre ?? '');
@@ -28,7 +28,7 @@ export function empreintes(vue: VueNote & { fils?: unknown }): Map<string, strin
  * The keys whose print differs between two views. Dates and stamps are left
  * out: a save moves them without changing what is shown.
  */
-export function cartesChangees(avant: Map<string, string>, apres: Map<string, string>): Set<string> {
+function cartesChangees(avant: Map<string, string>, apres: Map<string, string>): Set<string> {
   const changees = new Set<string>();
   for (const [cle, v] of apres) if (avant.get(cle) !== v) changees.add(cle);
   for (const cle of avant.keys()) if (!apres.has(cle)) changees.add(cle);
@@ -39,7 +39,7 @@ export function cartesChangees(avant: Map<string, string>, apres: Map<string, st
  * Calls `f` once for a burst of `signaler()` calls: after `delai` ms of calm
  * at most, and never two runs at once (a signal during a run asks for one more).
  */
-export function regroupeur(f: () => Promise<void>, delai: number): { signaler(): void; arreter(): void } {
+function regroupeur(f: () => Promise<void>, delai: number): { signaler(): void; arreter(): void } {
   let jeton: ReturnType<typeof setTimeout> | null = null;
   let enCours = false;
   let encore = false;
