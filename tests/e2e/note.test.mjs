@@ -93,8 +93,14 @@ function curseur(carteId, ligne, decalage) {
   );
 }
 
-/** Clicks on the first character of a line (the checklist mark). */
+/**
+ * Clicks on the first character of a line (the checklist mark), once the
+ * screen is at rest: a render still on its way would replace the line between
+ * the press and the release, and the click would tick nothing.
+ */
 async function cliquerMarque(carteId, ligne) {
+  await app.auRepos();
+  await app.attendreImmobile(`.rich[data-t="${carteId}"]`);
   const point = await page.evaluate(
     (carteId, ligne) => {
       const div = document.querySelector(`.rich[data-t="${carteId}"]`).children[ligne];
