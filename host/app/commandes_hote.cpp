@@ -14,6 +14,7 @@
 #include "host/app/fichiers_hote.hpp"
 #include "host/app/filtres_dialogue.hpp"
 #include "host/app/ouvreur.hpp"
+#include "host/app/pdf_ouverts.hpp"
 #include "host/app/recus.hpp"
 
 namespace fieldleaf {
@@ -139,7 +140,7 @@ void CommandesHote::ecrireFichier(const Json& arguments, Hote::Fin fin) {
 void CommandesHote::ouvrirPdf(const Json& arguments, Hote::Fin fin) {
     std::string nom = arguments.value("nom", "");
     avecOctets(arguments, fin, [this, nom, fin](Octets octets) {
-        const auto fichier = ecrirePdf(dossierPdf(), nom, octets);
+        const auto fichier = ecrirePdf(nom, octets);
         // Back to the Qt thread, where the opener may use Qt's services. The
         // viewer runs on its own; the opener only says whether it started.
         QMetaObject::invokeMethod(

@@ -21,14 +21,6 @@ class ErreurCommande : public Erreur {
     using Erreur::Erreur;
 };
 
-// The folder where PDFs are opened from: <temporary folder>/fieldleaf.
-std::filesystem::path dossierPdf();
-
-// Writes the bytes to `dossier`/<file-name part of nom, or "document.pdf">,
-// creating the folder, and returns the written path. Never leaves `dossier`.
-std::filesystem::path ecrirePdf(const std::filesystem::path& dossier, std::string_view nom,
-                                std::string_view octets);
-
 // Takes paths from the front of the queue until one names a readable regular
 // file; none when the queue runs out. Other paths are dropped. The file is
 // read later, by whoever imports it.

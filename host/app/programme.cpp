@@ -11,6 +11,7 @@
 #include "host/app/actifs.hpp"
 #include "host/app/avancement_ouverture.hpp"
 #include "host/app/impression_pdf.hpp"
+#include "host/app/pdf_ouverts.hpp"
 #include "host/lan/hub_lan.hpp"
 #include "host/lan/interfaces.hpp"
 
@@ -82,6 +83,8 @@ void Programme::construire(const QString& donnees, const Options& options) {
     // Queued now, it runs while the web view starts, and the first list
     // the page asks for finds the summaries read and the keys made.
     instance->aiguilleur().preparerVues();
+    // PDFs opened more than a day ago: their viewer is long done with them.
+    instance->aiguilleur().travailler([] { nettoyerPdfAnciens(std::chrono::system_clock::now()); });
 
     // Repository changes arrive on the engine thread, often in bursts:
     // one event is pending at most until the Qt thread sends it.

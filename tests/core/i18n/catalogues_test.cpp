@@ -324,11 +324,11 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
               "nbFils_other", "detail",       "deReserve", "recap",     "recapAjoute",
               "recapTitre",   "annulerPoint", "terminer",  "aideDebut", "aideSuite",
               "aide",         "suggestions"}},
-    {"erreurs",
-     {"inconnu",   "argument", "operation",  "image",       "jpeg",       "gzip",
-      "illisible", "version",  "incomplete", "introuvable", "fichier",    "pasUnFichier",
-      "stockage",  "base64",   "dossier",    "nom",         "adresse",    "application",
-      "reseau",    "reserve",  "filtre",     "trop",        "sauvegarde", "pasUneMaquette"}},
+    {"erreurs", {"inconnu", "argument",     "operation",   "image",          "jpeg",
+                 "gzip",    "illisible",    "version",     "incomplete",     "introuvable",
+                 "fichier", "pasUnFichier", "stockage",    "base64",         "dossier",
+                 "nom",     "adresse",      "application", "reseau",         "reserve",
+                 "filtre",  "trop",         "sauvegarde",  "pasUneMaquette", "pasUnPdf"}},
 };
 
 void aplatir(const nlohmann::json& noeud, const std::string& prefixe, Textes& sortie,

@@ -45,14 +45,6 @@ void creer(const fs::path& chemin, std::string_view texte = "x") {
     std::ofstream(chemin, std::ios::binary) << texte;
 }
 
-std::vector<std::string> noms(const fs::path& dossier) {
-    std::vector<std::string> resultat;
-    for (const auto& entree : fs::directory_iterator(dossier))
-        resultat.push_back(entree.path().filename().string());
-    std::sort(resultat.begin(), resultat.end());
-    return resultat;
-}
-
 std::string messageDe(const std::function<void()>& action) {
     try {
         action();
@@ -103,41 +95,6 @@ TEST(EcrireFichier, CreeRemplaceEtRendLeTexteDuSysteme) {
     EXPECT_EQ(messageDe([&] { ecrireFichier(dossier.chemin() / "absent" / "x", octets("x")); }),
               "No such file or directory");
     EXPECT_EQ(messageDe([&] { ecrireFichier(dossier.chemin(), octets("x")); }), "Is a directory");
-}
-
-TEST(EcrirePdf, ResteDansLeDossierEtPrendDocumentPdfSansNom) {
-    DossierTemporaire temporaire;
-    fs::path dossier = temporaire.chemin() / "fieldleaf";  // created on first use
-    struct Cas {
-        std::string nom;
-        std::string fichier;
-    };
-    const Cas cas[] = {
-        {"..\\plans\\RDC.pdf", "RDC.pdf"},
-        {"../../RDC2.pdf", "RDC2.pdf"},
-        {"", "document.pdf"},
-        {"..", "document.pdf"},
-        {"/", "document.pdf"},
-    };
-    for (const auto& c : cas) {
-        fs::path ecrit = ecrirePdf(dossier, c.nom, octets("%PDF-" + c.nom));
-        EXPECT_EQ(ecrit, dossier / c.fichier) << "nom: " << c.nom;
-        EXPECT_EQ(contenu(ecrit), "%PDF-" + c.nom);
-    }
-    // Earlier files stay; the same name is replaced; nothing lands outside.
-    ecrirePdf(dossier, "RDC.pdf", octets("remplacé"));
-    EXPECT_EQ(contenu(dossier / "RDC.pdf"), "remplacé");
-    EXPECT_EQ(noms(dossier), (std::vector<std::string>{"RDC.pdf", "RDC2.pdf", "document.pdf"}));
-    EXPECT_EQ(noms(temporaire.chemin()), (std::vector<std::string>{"fieldleaf"}));
-    EXPECT_EQ(dossierPdf(), fs::temp_directory_path() / "fieldleaf");
-}
-
-TEST(EcrirePdf, DossierImpossibleACreerRendLeTexteDuSysteme) {
-    DossierTemporaire temporaire;
-    creer(temporaire.chemin() / "fichier");
-    EXPECT_EQ(
-        messageDe([&] { ecrirePdf(temporaire.chemin() / "fichier" / "fieldleaf", "a.pdf", {}); }),
-        "Not a directory");
 }
 
 TEST(ProchainFichierRecu, SauteLesFichiersIlliblesEtVideLaFile) {

@@ -3,7 +3,7 @@
 // goes through the repository after the pending text saves ran, then the
 // screen re-reads the note; a failure is logged and shown as a toast.
 
-import { messageErreur } from '../../common/erreurs';
+import { codeErreur, messageErreur } from '../../common/erreurs';
 import { t } from '../../common/i18n';
 import { groupes, nombreParties, parties } from '../../common/cartes-note';
 import { nomsDepart } from '../../common/noms-groupes';
@@ -93,7 +93,11 @@ export class ActionsNote {
       ouvrirPhoto: (partId) => n.visionneuse.ouvrir(partId),
       ouvrirPdf: (partie, adresse) => {
         const nom = typeof partie.nom === 'string' ? partie.nom : '';
-        n.plateforme.ouvrirPdf(adresse, nom).catch(() => toast(t('menuNote.pdfIntrouvable')));
+        // Bytes that are not a PDF are said so (they were stored, so "not
+        // found" would mislead); any other failure is the usual "not found".
+        n.plateforme
+          .ouvrirPdf(adresse, nom)
+          .catch((e) => toast(codeErreur(e) === 'pasUnPdf' ? messageErreur(e) : t('menuNote.pdfIntrouvable')));
       },
       ouvrirMaquette: (partId) => tache(() => this.ouvrirMaquette(partId)),
     };
