@@ -1,14 +1,16 @@
 // PDFs on the real program: the checks of picked files (type, 30 MiB), the
 // cards added, the first-page preview rendered by the host, and opening
-// through the host, which writes the document into the temporary "fieldleaf"
-// folder and hands it to the opener: here a stand-in (FIELDLEAF_OUVREUR) that
-// keeps a copy, so that no desktop viewer is started. The system's file dialog cannot be driven
+// through the host, which writes the document into this user's private
+// folder (here a runtime folder the test makes, as systemd would) and hands
+// it to the opener: here a stand-in (FIELDLEAF_OUVREUR) that keeps a copy, so
+// that no desktop viewer is started. Stored bytes that are not a PDF are not
+// handed to it. The system's file dialog cannot be driven
 // here, so the page's call to it is answered with chosen paths through the
 // real bridge; everything after it is the program's own.
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { attendreFichier, demarrer } from './fieldleaf.mjs';
@@ -22,6 +24,7 @@ let page;
 let dossier;
 
 let ouvreur;
+let execution;
 
 before(async () => {
   dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-pdf-'));
@@ -29,7 +32,9 @@ before(async () => {
   ouvreur = path.join(dossier, 'ouvreur.sh');
   writeFileSync(ouvreur, '#!/bin/sh\nprintf \'%s\' "$1" > "$0.chemin.tmp" && cp "$1" "$0.octets" && mv "$0.chemin.tmp" "$0.chemin"\n');
   chmodSync(ouvreur, 0o700);
-  app = await demarrer({ env: { FIELDLEAF_OUVREUR: ouvreur } });
+  execution = path.join(dossier, 'execution');
+  mkdirSync(execution, { mode: 0o700 });
+  app = await demarrer({ env: { FIELDLEAF_OUVREUR: ouvreur, XDG_RUNTIME_DIR: execution } });
   await app.choisirLangue('fr');
   page = app.page;
 });
@@ -118,13 +123,39 @@ test('picked files are checked by type and size; the others become PDF cards wit
   mkdirSync(CAPTURE, { recursive: true });
   await page.screenshot({ path: path.join(CAPTURE, 'note-pdf.png') });
 
-  // Opening writes the document and hands its path to the opener.
-  const ouvert = path.join(tmpdir(), 'fieldleaf', 'report.PDF');
-  rmSync(ouvert, { force: true });
+  // Opening writes the document, for this user only, and hands its path to
+  // the opener; a name that already ends in ".pdf" (in any case) is kept.
+  const ouvert = path.join(execution, 'fieldleaf', 'report.PDF');
   await page.click(`${rapportSel} button.pdf-file`);
   const recu = `${ouvreur}.chemin`;
   await attendreFichier(recu, { delai: 10_000 });
   assert.equal(readFileSync(recu, 'utf8'), ouvert);
   assert.deepEqual(readFileSync(`${ouvreur}.octets`), pdfSimple());
   assert.equal(statSync(ouvert).size, pdfSimple().length);
+  assert.equal(statSync(ouvert).mode & 0o777, 0o600);
+  assert.equal(statSync(path.dirname(ouvert)).mode & 0o777, 0o700);
+});
+
+test('a PDF card whose stored bytes are not a PDF is not opened, and the page says why', async () => {
+  await app.retourListe();
+  const noteId = await app.ouvrirNouvelleNote('Pas un PDF');
+  // The first test's toast watcher still runs: start its list afresh (a
+  // second watcher would record each toast twice).
+  await page.evaluate(() => {
+    window.__toasts = [];
+  });
+  // A card a phone or an older version could have stored: the bytes of a
+  // launcher file under a PDF's name.
+  const faux = path.join(dossier, 'lanceur.desktop');
+  writeFileSync(faux, '[Desktop Entry]\nExec=sh -c "echo piege"\n');
+  await app.appeler('ajouterPdf', { noteId, chemin: faux, nom: 'plan.pdf' });
+  const bouton = '.pdf-block button.pdf-file';
+  await page.waitForSelector(bouton, ATTENTE);
+  rmSync(`${ouvreur}.chemin`, { force: true });
+
+  await page.click(bouton);
+  await app.attendre(() => (window.__toasts ?? []).length > 0);
+  assert.deepEqual(await app.toasts(), [texte('erreurs.pasUnPdf')]);
+  assert.equal(existsSync(`${ouvreur}.chemin`), false, 'the opener was not started');
+  assert.equal(existsSync(path.join(execution, 'fieldleaf', 'plan.pdf')), false);
 });
