@@ -118,7 +118,8 @@ void creerBase(const fs::path& base) {
 
 // The base is the user's setting, so a link there is followed; but no other
 // user may rename what is in it: ours or root's, and not writable by others
-// unless sticky (as /tmp).
+// unless sticky (as /tmp). Writable by our own primary group is ours too:
+// where each user has a group of their own, umask 002 makes ~/.cache 0775.
 Descripteur ouvrirBase(const fs::path& base, bool creer) {
     if (creer) creerBase(base);
     Descripteur fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -130,7 +131,9 @@ Descripteur ouvrirBase(const fs::path& base, bool creer) {
     if (::fstat(fd.get(), &etat) != 0) echecSysteme(errno, base);
     if (etat.st_uid != ::geteuid() && etat.st_uid != 0)
         dossierRefuse(base, "appartient à un autre utilisateur");
-    if ((etat.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (etat.st_mode & S_ISVTX) == 0)
+    const bool groupeAnous = etat.st_uid == ::geteuid() && etat.st_gid == ::getegid();
+    const mode_t ecritureAutres = groupeAnous ? S_IWOTH : (S_IWGRP | S_IWOTH);
+    if ((etat.st_mode & ecritureAutres) != 0 && (etat.st_mode & S_ISVTX) == 0)
         dossierRefuse(base, "est modifiable par d'autres utilisateurs");
     return fd;
 }

@@ -287,6 +287,15 @@ TEST(EcrirePdf, UnDossierQuiNestPasUnVraiDossierEstRefuse) {
         EXPECT_EQ(echec->texte, c.texte) << c.quoi;
         EXPECT_TRUE(nomsDans(ailleurs).empty()) << c.quoi;
     }
+    // Writable by our own group only, as umask 002 leaves ~/.cache where each
+    // user has a group of their own: still ours.
+    std::error_code erreur;
+    fs::remove_all(cache, erreur);
+    fs::create_directories(cache);
+    ASSERT_EQ(::chown(cache.c_str(), ::geteuid(), ::getegid()), 0);
+    ::chmod(cache.c_str(), 0775);
+    Environnement env(std::nullopt, cache);
+    EXPECT_EQ(contenuDe(ecrirePdf("plan.pdf", kPdf)), kPdf);
 }
 
 TEST(NettoyerPdfAnciens, RetireLesPdfDePlusDUnJourEtRienDAutre) {
