@@ -14,6 +14,7 @@
 #include "host/app/schema_app.hpp"
 #include "host/instance/client_commandes.hpp"
 #include "host/instance/dossier_donnees.hpp"
+#include "host/instance/dossier_sockets.hpp"
 #include "host/instance/instance.hpp"
 
 namespace fieldleaf {
