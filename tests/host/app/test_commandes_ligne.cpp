@@ -244,7 +244,7 @@ TEST(CommandesLigne, UneSocketDUnAutreUtilisateurNeRecoitRienEtLaCommandeEchoue)
              for (const auto& [arguments, sortie] : commandes) {
                  const Sortie s = lancer(QStringList{"--data", d} + arguments, t);
                  EXPECT_EQ(s.code, 1) << arguments.join(' ').toStdString();
-                 EXPECT_EQ(s.erreurs, refus);
+                 EXPECT_EQ(s.erreurs.toStdString(), refus.toStdString());
                  EXPECT_TRUE(s.sortie.isEmpty()) << s.sortie.toStdString();
                  if (!sortie.isEmpty()) {
                      EXPECT_FALSE(QFile::exists(sortie));
