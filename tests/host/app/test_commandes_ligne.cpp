@@ -253,6 +253,25 @@ TEST(CommandesLigne, UneSocketDUnAutreUtilisateurNeRecoitRienEtLaCommandeEchoue)
              ::usleep(300'000);  // what it might still receive
              EXPECT_EQ(test::lireTexte(journal), "");
          }},
+        // The last fallback folder has a name known to all: made first by
+        // the other user, it is refused, and with no private folder left
+        // the command runs here, sending nothing.
+        {"make the last fallback folder first",
+         [&] {
+             test::EnvironnementSockets garde;
+             test::EnvironnementSockets::poser("XDG_RUNTIME_DIR", std::nullopt);
+             test::EnvironnementSockets::poser("XDG_CACHE_HOME", std::nullopt);
+             test::EnvironnementSockets::poser(
+                 "HOME", terrain.dossier(std::string(70, 'h'), 0700).string());
+             const fs::path tmp = terrain.dossier("tmp", 01777);
+             test::EnvironnementSockets::poser("TMPDIR", tmp.string());
+             const fs::path piege = tmp / ("fieldleaf-" + std::to_string(::geteuid()));
+             ASSERT_EQ(test::commeAutre(*autre, [&] { return ::mkdir(piege.c_str(), 0777); }), 0);
+             const Sortie s = lancer({"--data", d, "backup", t + "/ici.fieldleaf"});
+             EXPECT_EQ(s.code, 0) << s.erreurs.toStdString();
+             EXPECT_TRUE(archiveSaine(t + "/ici.fieldleaf"));
+             EXPECT_TRUE(fs::is_empty(piege));
+         }},
     };
     int n = 0;
     for (const Attaque& a : attaques) {

@@ -238,6 +238,11 @@ TEST(InstanceUnique, UnAutreUtilisateurNeRecoitNiNeTransmetRien) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The sockets of this run (and those a killed witness leaves) in a
+    // private folder of its own, not among the user's.
+    fieldleaf::test::Terrain terrain;
+    fieldleaf::test::EnvironnementSockets::poser("XDG_RUNTIME_DIR",
+                                                 terrain.dossier("run", 0700).string());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
