@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSessionManager>
 #include <iostream>
+#include <memory>
 
 #include "core/base/version.hpp"
 #include "host/app/etat_fenetre.hpp"
@@ -47,17 +48,28 @@ int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
     poserIdentite();
 
     QString donnees;
+    std::unique_ptr<InstanceUnique> unique;
     try {
         donnees = QString::fromStdString(preparerDossierDonnees(options.donnees).string());
+        unique = std::make_unique<InstanceUnique>(donnees);
     } catch (const std::exception& e) {
         echecDemarrage(e.what());
         return 1;
     }
+    InstanceUnique& instance = *unique;
 
-    // 2. Single instance: a later launch hands over and ends.
-    InstanceUnique instance(donnees);
-    if (instance.transmettre(enQt(options.arguments), QDir::currentPath())) return 0;
+    // 2. Single instance: a later launch hands over and ends. A socket held
+    // by another user is neither talked to nor replaced: say so and stop.
     QString erreur;
+    switch (instance.transmettre(enQt(options.arguments), QDir::currentPath(), &erreur)) {
+        case InstanceUnique::Passation::transmise:
+            return 0;
+        case InstanceUnique::Passation::refusee:
+            echecDemarrage(erreur.toStdString());
+            return 1;
+        case InstanceUnique::Passation::aucuneInstance:
+            break;
+    }
     if (!instance.ecouter(&erreur)) {
         echecDemarrage("instance unique : " + erreur.toStdString());
         return 1;

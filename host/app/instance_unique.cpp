@@ -5,7 +5,8 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 
-#include "host/instance/dossier_donnees.hpp"
+#include "host/instance/dossier_sockets.hpp"
+#include "host/instance/pair_local.hpp"
 
 namespace fieldleaf {
 
@@ -18,20 +19,32 @@ const QByteArray kAccepte = "ok\n";
 }  // namespace
 
 InstanceUnique::InstanceUnique(const QString& dossierDonnees, QObject* parent)
-    : QObject(parent), nom_(nomServeur(dossierDonnees)) {
+    : QObject(parent), chemin_(cheminServeur(dossierDonnees)) {
     connect(&serveur_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = serveur_.nextPendingConnection()) recevoir(socket);
     });
 }
 
-QString InstanceUnique::nomServeur(const QString& dossierDonnees) {
-    return QString::fromStdString(nomInstance(dossierDonnees.toStdString()));
+QString InstanceUnique::cheminServeur(const QString& dossierDonnees) {
+    return QString::fromStdString(cheminSocketFenetre(dossierDonnees.toStdString()).string());
 }
 
-bool InstanceUnique::transmettre(const QStringList& arguments, const QString& dossierTravail) {
+InstanceUnique::Passation InstanceUnique::transmettre(const QStringList& arguments,
+                                                      const QString& dossierTravail,
+                                                      QString* erreur) {
     QLocalSocket socket;
-    socket.connectToServer(nom_);
-    if (!socket.waitForConnected(kAttenteMs)) return false;
+    socket.connectToServer(chemin_);
+    if (!socket.waitForConnected(kAttenteMs)) return Passation::aucuneInstance;
+    // The arguments name files: they go to our own window only.
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    if (!pairEstNous(fd)) {
+        if (erreur)
+            *erreur = QString::fromStdString(
+                avisSocketEtrangere(chemin_.toStdString(), utilisateurPair(fd)) +
+                " : rien ne lui est transmis");
+        socket.abort();
+        return Passation::refusee;
+    }
     QJsonObject message{{"arguments", QJsonArray::fromStringList(arguments)},
                         {"dossier", dossierTravail}};
     socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
@@ -44,25 +57,31 @@ bool InstanceUnique::transmettre(const QStringList& arguments, const QString& do
     // Connected means an instance listens (a crash's leftover socket refuses
     // the connection); one that is busy or died before answering still got
     // the message or will: starting a second window would be worse.
-    return true;
+    return Passation::transmise;
 }
 
 bool InstanceUnique::ecouter(QString* erreur) {
     // Only this user may hand files over.
     serveur_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (serveur_.listen(nom_)) return true;
+    if (serveur_.listen(chemin_)) return true;
     if (serveur_.serverError() == QAbstractSocket::AddressInUseError) {
         // Nobody answered transmettre(): the socket file is a crash's leftover.
-        QLocalServer::removeServer(nom_);
-        if (serveur_.listen(nom_)) return true;
+        QLocalServer::removeServer(chemin_);
+        if (serveur_.listen(chemin_)) return true;
     }
     if (erreur) *erreur = serveur_.errorString();
     return false;
 }
 
 void InstanceUnique::recevoir(QLocalSocket* socket) {
-    auto tampon = std::make_shared<QByteArray>();
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // Another user's process may not hand files to this window.
+    if (!pairEstNous(static_cast<int>(socket->socketDescriptor()))) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    auto tampon = std::make_shared<QByteArray>();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, tampon] {
         *tampon += socket->readAll();
         if (tampon->size() > kTailleMax) {

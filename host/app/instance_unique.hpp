@@ -1,8 +1,14 @@
 #pragma once
 
-// One running instance per user and data folder. A later launch hands its
+// One running window per user and data folder. A later launch hands its
 // arguments and working directory to the running one over a local socket
-// and ends; separate data folders (tests) run side by side.
+// in this user's private socket folder (dossier_sockets.hpp) and ends;
+// separate data folders (tests) run side by side. Both ends ask the kernel
+// who the other is: nothing goes to, or comes from, another user's process.
+//
+// Qt thread. Failures: the constructor throws std::runtime_error when this
+// user has no private socket folder; a socket held by another user is
+// refused with the reason (Passation::refusee).
 
 #include <QLocalServer>
 #include <QObject>
@@ -17,11 +23,19 @@ class InstanceUnique : public QObject {
     // `dossierDonnees` should be absolute: its text names the instance.
     explicit InstanceUnique(const QString& dossierDonnees, QObject* parent = nullptr);
 
-    // Local socket name: the user and a hash of the data folder path.
-    static QString nomServeur(const QString& dossierDonnees);
+    // The socket's path: this user's socket folder and a hash of the user
+    // and the data folder.
+    static QString cheminServeur(const QString& dossierDonnees);
 
-    // Hands the launch over to a running instance; false when none runs.
-    bool transmettre(const QStringList& arguments, const QString& dossierTravail);
+    enum class Passation {
+        aucuneInstance,  // nobody listens: this launch is the instance
+        transmise,       // our running window has the arguments
+        refusee,         // another user holds the socket: nothing was sent
+    };
+    // Hands the launch over to a running instance; `erreur` says why when
+    // it is refused.
+    Passation transmettre(const QStringList& arguments, const QString& dossierTravail,
+                          QString* erreur = nullptr);
 
     // Starts answering later launches; removes a socket left by a crash.
     // Returns false with `erreur` set when the name cannot be taken.
@@ -34,7 +48,7 @@ class InstanceUnique : public QObject {
   private:
     void recevoir(class QLocalSocket* socket);
 
-    QString nom_;
+    QString chemin_;
     QLocalServer serveur_;
 };
 

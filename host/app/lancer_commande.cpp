@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 #include <future>
 #include <iostream>
+#include <optional>
 
 #include "core/tutorial/tutoriel.hpp"
 #include "host/app/actifs.hpp"
@@ -14,6 +15,7 @@
 #include "host/app/schema_app.hpp"
 #include "host/instance/client_commandes.hpp"
 #include "host/instance/dossier_donnees.hpp"
+#include "host/instance/dossier_sockets.hpp"
 #include "host/instance/instance.hpp"
 
 namespace fieldleaf {
@@ -83,6 +85,17 @@ ReponseLigne imprimerIci(QApplication& application, Instance& instance,
     return reponse;
 }
 
+// With no private socket folder no instance of ours can listen (each needs
+// one to start), so the command runs here, nothing sent anywhere; the data
+// folder's lock still says if something else holds it.
+std::optional<std::filesystem::path> socketCommandes(const std::filesystem::path& donnees) {
+    try {
+        return cheminSocketCommandes(donnees);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
 int lancerImpression(int& argc, char** argv, const RequeteLigne& requete,
                      const std::filesystem::path& donnees) {
     // Scripts and scheduled jobs often run with no display.
@@ -101,9 +114,11 @@ int lancerCommande(int& argc, char** argv, const Options& options) {
     try {
         const RequeteLigne requete{*options.commande, std::filesystem::current_path()};
         const std::filesystem::path donnees = preparerDossierDonnees(options.donnees);
-        if (auto reponse = transmettreCommande(cheminSocketCommandes(donnees), requete.commande,
-                                               requete.dossierTravail))
-            return afficher(*reponse);
+        if (auto socket = socketCommandes(donnees)) {
+            if (auto reponse =
+                    transmettreCommande(*socket, requete.commande, requete.dossierTravail))
+                return afficher(*reponse);
+        }
         if (commandeImprimee(requete.commande))
             return lancerImpression(argc, argv, requete, donnees);
         Instance instance(optionsIci(donnees));

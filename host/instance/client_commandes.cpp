@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/instance/pair_local.hpp"
+
 namespace fieldleaf {
 
 namespace {
@@ -34,6 +36,10 @@ std::optional<ReponseLigne> transmettreCommande(const std::filesystem::path& che
     // Refused (a crash's leftover file) or absent: no instance answers.
     if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0)
         return std::nullopt;
+    // The request names files and folders: it goes to our own instance only.
+    if (!pairEstNous(socket.fd))
+        return ReponseLigne{false, avisSocketEtrangere(chemin, utilisateurPair(socket.fd)) +
+                                       " : la commande ne lui est pas envoyée"};
     const std::string ligne = requeteLigne(commande, dossierTravail);
     for (std::size_t envoye = 0; envoye < ligne.size();) {
         const ssize_t n =

@@ -81,16 +81,4 @@ std::string nomInstance(const fs::path& donnees) {
     return "fieldleaf-" + sha256Hex(cle).substr(0, 24);
 }
 
-fs::path dossierSockets() {
-    fs::path dossier = variable("TMPDIR");
-    if (dossier.empty()) dossier = "/tmp";
-    std::error_code erreur;
-    fs::path canonique = fs::canonical(dossier, erreur);
-    return erreur ? dossier.lexically_normal() : canonique;
-}
-
-fs::path cheminSocketCommandes(const fs::path& donnees) {
-    return dossierSockets() / (nomInstance(donnees) + "-commandes");
-}
-
 }  // namespace fieldleaf

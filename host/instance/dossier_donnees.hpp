@@ -1,7 +1,8 @@
 #pragma once
 
 // The data folder and the names derived from it. No Qt: the window, the
-// headless mode and the command line all find the same folder and sockets.
+// headless mode and the command line all find the same folder and sockets
+// (their folder: dossier_sockets.hpp).
 
 #include <filesystem>
 #include <optional>
@@ -31,11 +32,5 @@ std::string avisAncienDossierRelais(const std::filesystem::path& ancien);
 // The local sockets' name for this user and data folder: "fieldleaf-" and 24
 // hexadecimal digits of a hash of both.
 std::string nomInstance(const std::filesystem::path& donnees);
-
-// The temporary folder local sockets live in ($TMPDIR, else /tmp).
-std::filesystem::path dossierSockets();
-
-// The socket that the running instance answers command-line launches on.
-std::filesystem::path cheminSocketCommandes(const std::filesystem::path& donnees);
 
 }  // namespace fieldleaf

@@ -11,6 +11,7 @@
 #include "core/repository/moteur.hpp"
 #include "core/tutorial/tutoriel.hpp"
 #include "host/instance/dossier_donnees.hpp"
+#include "host/instance/dossier_sockets.hpp"
 #include "host/instance/serveur_commandes.hpp"
 #include "host/lan/hub_lan.hpp"
 

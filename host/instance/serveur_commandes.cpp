@@ -14,6 +14,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
 
+#include "host/instance/pair_local.hpp"
+
 namespace fieldleaf {
 
 namespace {
@@ -40,14 +42,6 @@ struct Connexion {
         }
     }
 };
-
-// Only processes of this user may run commands on its notes.
-bool memeUtilisateur(int fd) {
-    ucred pair{};
-    socklen_t taille = sizeof pair;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &pair, &taille) != 0) return false;
-    return pair.uid == getuid();
-}
 
 // The request line; empty when the launch said nothing in time or too much.
 std::string lireLigne(int fd) {
@@ -99,7 +93,9 @@ struct ServeurCommandes::Etat {
     }
 
     void servir(std::shared_ptr<Connexion> connexion) {
-        if (!memeUtilisateur(connexion->fd)) return;
+        // Only processes of this user may run commands on its notes: another
+        // one is closed on before a byte is read.
+        if (!pairEstNous(connexion->fd)) return;
         // A launch that connects and says nothing must not hold the others.
         timeval delai{10, 0};
         setsockopt(connexion->fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);

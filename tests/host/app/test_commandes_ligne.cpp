@@ -1,14 +1,27 @@
 // The command line on the real program: each command alone on a data folder,
-// failures with one line and nothing stored, and a command carried out by the
-// headless hub that holds the folder.
+// failures with one line and nothing stored, a command carried out by the
+// headless hub that holds the folder, and another local user's socket that
+// gets nothing (tests/support/autre_compte.hpp).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include "core/pont/ligne_commande.hpp"
+#include "host/instance/dossier_donnees.hpp"
+#include "host/instance/dossier_sockets.hpp"
+#include "tests/support/squatteur.hpp"
+#include "tests/support/terrain_sockets.hpp"
 
 namespace {
 
@@ -170,6 +183,122 @@ TEST(CommandesLigne, LeRelaisQuiTientLeDossierExecuteLaCommande) {
     relais.terminate();
     ASSERT_TRUE(relais.waitForFinished(kAttenteMs));
     EXPECT_EQ(lancer({"--data", d, "export-note", import.sortie, t + "/n.brivane"}).code, 0);
+}
+
+// Another user of the PC and the command socket. Each attack fails without
+// a byte of ours reaching the other user, no command says it succeeded
+// having done nothing, and a backup is written afterwards: here once the
+// squatter is gone, then handed to the headless hub holding the folder.
+TEST(CommandesLigne, UneSocketDUnAutreUtilisateurNeRecoitRienEtLaCommandeEchoue) {
+    namespace fs = std::filesystem;
+    namespace test = fieldleaf::test;
+    const auto autre = test::autreCompte();
+    if (!autre) GTEST_SKIP() << test::kSansAutreCompte;
+    test::Terrain terrain;
+    test::EnvironnementSockets environnement;
+    const fs::path execution = terrain.dossier("run", 0700);
+    test::EnvironnementSockets::poser("XDG_RUNTIME_DIR", execution.string());
+    const QString d =
+        QString::fromStdString(fieldleaf::preparerDossierDonnees(terrain.chemin() / "d").string());
+    const QString t = QString::fromStdString(terrain.dossier("travail", 0700).string());
+    const fs::path socket = fieldleaf::cheminSocketCommandes(d.toStdString());
+    const fs::path repaire = terrain.dossier("repaire", 0700, autre);
+    ecrireNoteBrivane(t + "/visite.brivane", "Visite");
+    const Sortie import = lancer({"--data", d, "import", t + "/visite.brivane"});
+    ASSERT_EQ(import.code, 0) << import.erreurs.toStdString();
+    ASSERT_EQ(lancer({"--data", d, "backup", t + "/base.fieldleaf"}).code, 0);
+
+    struct Attaque {
+        const char* nom;
+        std::function<void()> attaquer;
+    };
+    const std::vector<Attaque> attaques = {
+        // The name is predictable: try to bind it first in our folder.
+        {"bind the name in the private folder",
+         [&] {
+             EXPECT_EQ(test::commeAutre(*autre, [&] { return test::lierSocket(socket); }), EACCES);
+             EXPECT_FALSE(fs::exists(socket));
+         }},
+        // A socket of the other user's found at our name however it came
+        // there (moved in here as root), answering "done" to anything.
+        {"a squatter's socket at our name",
+         [&] {
+             const fs::path piege = repaire / "s", journal = repaire / "journal";
+             test::EnfantCommeAutre squatteur(*autre, [&](int pret) {
+                 test::squatter(piege.string(), journal.string(),
+                                fieldleaf::reponseEnLigne({true, "0"}), pret);
+             });
+             ASSERT_TRUE(squatteur.pret());
+             ASSERT_EQ(::rename(piege.c_str(), socket.c_str()), 0);
+             const QString refus = QString::fromStdString(
+                 "fieldleaf : la socket " + socket.string() +
+                 " est tenue par un autre utilisateur (uid " + std::to_string(autre->uid) +
+                 ") : la commande ne lui est pas envoyée");
+             const std::vector<std::pair<QStringList, QString>> commandes = {
+                 {{"backup", t + "/vole.fieldleaf"}, t + "/vole.fieldleaf"},
+                 {{"restore", t + "/base.fieldleaf"}, ""},
+                 {{"export-note", import.sortie, t + "/n.brivane"}, t + "/n.brivane"},
+                 {{"export-word", import.sortie, t + "/n.docx"}, t + "/n.docx"},
+                 {{"import", t + "/visite.brivane"}, ""},
+             };
+             for (const auto& [arguments, sortie] : commandes) {
+                 const Sortie s = lancer(QStringList{"--data", d} + arguments, t);
+                 EXPECT_EQ(s.code, 1) << arguments.join(' ').toStdString();
+                 EXPECT_EQ(s.erreurs.toStdString(), refus.toStdString());
+                 EXPECT_TRUE(s.sortie.isEmpty()) << s.sortie.toStdString();
+                 if (!sortie.isEmpty()) {
+                     EXPECT_FALSE(QFile::exists(sortie));
+                 }
+             }
+             ::usleep(300'000);  // what it might still receive
+             EXPECT_EQ(test::lireTexte(journal), "");
+         }},
+        // The last fallback folder has a name known to all: made first by
+        // the other user, it is refused, and with no private folder left
+        // the command runs here, sending nothing.
+        {"make the last fallback folder first",
+         [&] {
+             test::EnvironnementSockets garde;
+             test::EnvironnementSockets::poser("XDG_RUNTIME_DIR", std::nullopt);
+             test::EnvironnementSockets::poser("XDG_CACHE_HOME", std::nullopt);
+             test::EnvironnementSockets::poser(
+                 "HOME", terrain.dossier(std::string(70, 'h'), 0700).string());
+             const fs::path tmp = terrain.dossier("tmp", 01777);
+             test::EnvironnementSockets::poser("TMPDIR", tmp.string());
+             const fs::path piege = tmp / ("fieldleaf-" + std::to_string(::geteuid()));
+             ASSERT_EQ(test::commeAutre(*autre, [&] { return ::mkdir(piege.c_str(), 0777); }), 0);
+             const Sortie s = lancer({"--data", d, "backup", t + "/ici.fieldleaf"});
+             EXPECT_EQ(s.code, 0) << s.erreurs.toStdString();
+             EXPECT_TRUE(archiveSaine(t + "/ici.fieldleaf"));
+             EXPECT_TRUE(fs::is_empty(piege));
+         }},
+    };
+    int n = 0;
+    for (const Attaque& a : attaques) {
+        SCOPED_TRACE(a.nom);
+        a.attaquer();
+        const QString apres = t + "/apres-" + QString::number(++n) + ".fieldleaf";
+        const Sortie s = lancer({"--data", d, "backup", apres});
+        EXPECT_EQ(s.code, 0) << s.erreurs.toStdString();
+        EXPECT_TRUE(archiveSaine(apres));
+    }
+
+    // The hub holding the folder answers in the private folder.
+    QProcess relais;
+    relais.setProgram(FIELDLEAF_PROGRAMME);
+    relais.setArguments({"--headless", "--data", d, "--port", QString::number(portLibre())});
+    relais.start();
+    QByteArray annonce;
+    while (!annonce.contains("code") && relais.waitForReadyRead(kAttenteMs))
+        annonce += relais.readAllStandardOutput();
+    ASSERT_TRUE(annonce.contains("code")) << relais.readAllStandardError().toStdString();
+    EXPECT_EQ(test::modeDe(socket) & 0777, 0600u);
+    EXPECT_EQ(socket.parent_path(), execution);
+    const Sortie s = lancer({"--data", d, "backup", t + "/par-le-relais.fieldleaf"});
+    EXPECT_EQ(s.code, 0) << s.erreurs.toStdString();
+    EXPECT_TRUE(archiveSaine(t + "/par-le-relais.fieldleaf"));
+    relais.terminate();
+    ASSERT_TRUE(relais.waitForFinished(kAttenteMs));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/model/identifiants.hpp"
 #include "host/instance/client_commandes.hpp"
 #include "host/instance/dossier_donnees.hpp"
+#include "host/instance/dossier_sockets.hpp"
 #include "host/instance/instance.hpp"
 
 namespace fieldleaf {
