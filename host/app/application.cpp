@@ -12,7 +12,7 @@
 #include "host/app/schema_app.hpp"
 #include "host/app/signaux.hpp"
 #include "host/app/transmission.hpp"
-#include "host/instance/fichiers_prives.hpp"
+#include "host/instance/masque_fichiers.hpp"
 
 namespace fieldleaf {
 

@@ -14,7 +14,7 @@
 #include "host/app/schema_app.hpp"
 #include "host/instance/client_commandes.hpp"
 #include "host/instance/dossier_donnees.hpp"
-#include "host/instance/fichiers_prives.hpp"
+#include "host/instance/masque_fichiers.hpp"
 #include "host/instance/instance.hpp"
 
 namespace fieldleaf {

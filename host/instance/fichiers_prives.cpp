@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -14,16 +13,13 @@ namespace fieldleaf {
 
 namespace {
 
-constexpr mode_t kMasque = 077;
+constexpr mode_t kGroupeEtAutres = 077;
 constexpr int kDescripteursOuverts = 32;  // nftw's folders open at once
-
-std::atomic<bool> masque{false};
-std::atomic<mode_t> masqueDOrigine{022};
 
 // One entry of the walk: its group and other bits go, its owner's stay.
 int resserrer(const char* chemin, const struct stat* etat, int type, struct FTW*) {
     if (type == FTW_SL || type == FTW_SLN || type == FTW_NS) return 0;
-    if ((etat->st_mode & kMasque) == 0) return 0;
+    if ((etat->st_mode & kGroupeEtAutres) == 0) return 0;
     const mode_t mode = etat->st_mode & S_IRWXU;
     // Not through a link: nftw saw no link here, and AT_SYMLINK_NOFOLLOW
     // keeps it so if one was put in its place since. Where the system cannot
@@ -34,20 +30,6 @@ int resserrer(const char* chemin, const struct stat* etat, int type, struct FTW*
 }
 
 }  // namespace
-
-void masquerFichiersNouveaux() {
-    if (masque.exchange(true)) return;
-    masqueDOrigine = ::umask(kMasque);
-}
-
-mode_t masqueUtilisateur() {
-    if (!masque) {
-        const mode_t actuel = ::umask(kMasque);
-        ::umask(actuel);
-        return actuel;
-    }
-    return masqueDOrigine;
-}
 
 void resserrerDossierDonnees(const std::filesystem::path& dossier) {
     struct stat etat {};

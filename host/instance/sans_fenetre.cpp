@@ -10,7 +10,7 @@
 #include "core/sync/code_synchro.hpp"
 #include "core/tutorial/tutoriel.hpp"
 #include "host/instance/dossier_donnees.hpp"
-#include "host/instance/fichiers_prives.hpp"
+#include "host/instance/masque_fichiers.hpp"
 #include "host/instance/instance.hpp"
 #include "host/lan/hub_lan.hpp"
 
