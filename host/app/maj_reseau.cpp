@@ -32,10 +32,7 @@ QNetworkRequest requete(const QUrl& url, std::chrono::milliseconds delai) {
 void suivreRedirections(QNetworkReply* reponse, const QUrl& depart, QUrl& refusee) {
     QObject::connect(reponse, &QNetworkReply::redirected, reponse, [reponse, depart, &refusee](
                                                                        const QUrl& cible) {
-        const bool descend = depart.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) ==
-                                 0 &&
-                             cible.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0;
-        if (adresseMajSure(cible) && !descend) {
+        if (redirectionMajPermise(depart, cible)) {
             emit reponse->redirectAllowed();
             return;
         }
@@ -101,6 +98,13 @@ bool adresseMajSure(const QUrl& url) {
     if (hote == QStringLiteral("localhost")) return true;
     QHostAddress adresse;
     return adresse.setAddress(hote) && adresse.isLoopback();
+}
+
+bool redirectionMajPermise(const QUrl& depart, const QUrl& cible) {
+    const auto https = [](const QUrl& u) {
+        return u.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
+    };
+    return adresseMajSure(cible) && (https(cible) || !https(depart));
 }
 
 std::string lireAdresse(const QUrl& url, std::size_t limite, std::chrono::milliseconds delai) {

@@ -26,6 +26,8 @@ using ProgressionMaj = std::function<void(std::int64_t recu, std::int64_t total)
 // document. Redirects are followed only to such an address, never from https
 // down to http; another one fails with Erreur "reseau".
 bool adresseMajSure(const QUrl& url);
+// Whether a redirect from `depart` to `cible` is followed.
+bool redirectionMajPermise(const QUrl& depart, const QUrl& cible);
 
 // The body at `url`, at most `limite` bytes. `delai` bounds each wait for
 // data, three times `delai` the whole exchange.
