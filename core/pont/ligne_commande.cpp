@@ -95,8 +95,7 @@ std::optional<CommandeLigne> lireCommandeLigne(const std::vector<std::string>& m
 
 std::string aideCommandesLigne() {
     std::string aide;
-    for (const Verbe& v : kVerbes)
-        aide += "  fieldleaf [--data DOSSIER] " + formeDe(v) + "\n";
+    for (const Verbe& v : kVerbes) aide += "  fieldleaf [--data DOSSIER] " + formeDe(v) + "\n";
     return aide;
 }
 

@@ -14,8 +14,8 @@
 #include "host/app/schema_app.hpp"
 #include "host/instance/client_commandes.hpp"
 #include "host/instance/dossier_donnees.hpp"
-#include "host/instance/masque_fichiers.hpp"
 #include "host/instance/instance.hpp"
+#include "host/instance/masque_fichiers.hpp"
 
 namespace fieldleaf {
 

@@ -30,15 +30,15 @@ QNetworkRequest requete(const QUrl& url, std::chrono::milliseconds delai) {
 // and not plain http after https; else the reply is aborted and the refused
 // target kept in `refusee` for the error.
 void suivreRedirections(QNetworkReply* reponse, const QUrl& depart, QUrl& refusee) {
-    QObject::connect(reponse, &QNetworkReply::redirected, reponse, [reponse, depart, &refusee](
-                                                                       const QUrl& cible) {
-        if (redirectionMajPermise(depart, cible)) {
-            emit reponse->redirectAllowed();
-            return;
-        }
-        refusee = cible;
-        reponse->abort();
-    });
+    QObject::connect(reponse, &QNetworkReply::redirected, reponse,
+                     [reponse, depart, &refusee](const QUrl& cible) {
+                         if (redirectionMajPermise(depart, cible)) {
+                             emit reponse->redirectAllowed();
+                             return;
+                         }
+                         refusee = cible;
+                         reponse->abort();
+                     });
 }
 
 // Runs `reply` to its end; `lire` is called whenever data arrives and may

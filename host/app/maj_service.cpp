@@ -23,7 +23,8 @@ constexpr auto kDelaiPaquet = 60s;
 QUrl adresseValide(const QString& texte, const char* quoi) {
     const QUrl url(texte, QUrl::StrictMode);
     if (!adresseMajSure(url))
-        throw Erreur(std::string(kCodeMaj), std::string(quoi) + " refusée : " + texte.toStdString() +
+        throw Erreur(std::string(kCodeMaj), std::string(quoi) +
+                                                " refusée : " + texte.toStdString() +
                                                 " (https, ou http vers cette machine seulement)");
     return url;
 }

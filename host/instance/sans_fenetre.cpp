@@ -10,8 +10,8 @@
 #include "core/sync/code_synchro.hpp"
 #include "core/tutorial/tutoriel.hpp"
 #include "host/instance/dossier_donnees.hpp"
-#include "host/instance/masque_fichiers.hpp"
 #include "host/instance/instance.hpp"
+#include "host/instance/masque_fichiers.hpp"
 #include "host/lan/hub_lan.hpp"
 
 namespace fieldleaf {
@@ -81,8 +81,8 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
                 .get();
         instance->hub().ecouter(appareil);
         instance->ecouterCommandes();  // export-pdf refused: no web engine here
-        std::cout << "port " << instance->hub().port() << "\n" << annonceCode(code, dossier, donnees)
-                  << std::endl;
+        std::cout << "port " << instance->hub().port() << "\n"
+                  << annonceCode(code, dossier, donnees) << std::endl;
 
         int recu = 0;
         sigwait(&signaux, &recu);

@@ -125,19 +125,21 @@ TEST_F(FichiersTest, WhatIsWrittenIsThisUsersOnlyWhateverTheUmask) {
     };
     const Cas cas[] = {
         {"ecrireFichier, new", {}, [](const fs::path& c) { ecrireFichier(c, "x"); }, 0600},
-        {"ecrireFichier, over a 0644 file", ancien, [](const fs::path& c) { ecrireFichier(c, "x"); },
-         0600},
+        {"ecrireFichier, over a 0644 file", ancien,
+         [](const fs::path& c) { ecrireFichier(c, "x"); }, 0600},
         {"atomic, new", {}, [](const fs::path& c) { ecrireFichierAtomique(c, "x"); }, 0600},
         {"atomic, over a 0644 file", ancien,
          [](const fs::path& c) { ecrireFichierAtomique(c, "x"); }, 0600},
         {"atomic, a 0644 partial file left by a crash",
-         [&](const fs::path& c) { ancien(c.parent_path() / ("." + c.filename().string() + ".partiel")); },
+         [&](const fs::path& c) {
+             ancien(c.parent_path() / ("." + c.filename().string() + ".partiel"));
+         },
          [](const fs::path& c) { ecrireFichierAtomique(c, "x"); }, 0600},
-        {"creerFichierPrive over a 0644 file", ancien, [](const fs::path& c) { creerFichierPrive(c); },
-         0600},
+        {"creerFichierPrive over a 0644 file", ancien,
+         [](const fs::path& c) { creerFichierPrive(c); }, 0600},
         {"garderFichierPrive, new", {}, [](const fs::path& c) { garderFichierPrive(c); }, 0600},
-        {"garderFichierPrive, a 0644 file", ancien, [](const fs::path& c) { garderFichierPrive(c); },
-         0600},
+        {"garderFichierPrive, a 0644 file", ancien,
+         [](const fs::path& c) { garderFichierPrive(c); }, 0600},
         {"creerDossierPrive", {}, [](const fs::path& c) { creerDossierPrive(c); }, 0700},
     };
     for (const Cas& c : cas) {

@@ -108,9 +108,12 @@ TEST(CommandesLigne, ImporterExporterSauvegarderRestaurerSansFenetre) {
 
     // What the commands wrote and the folder they made are this user's only.
     const std::pair<QString, unsigned> modes[] = {
-        {t + "/copie.brivane", 0600},         {t + "/s.fieldleaf", 0600},
-        {t + "/x.brivane", 0600},             {d, 0700},
-        {d + "/notes-store.sqlite3", 0600},   {d + "/fieldleaf.lock", 0600},
+        {t + "/copie.brivane", 0600},
+        {t + "/s.fieldleaf", 0600},
+        {t + "/x.brivane", 0600},
+        {d, 0700},
+        {d + "/notes-store.sqlite3", 0600},
+        {d + "/fieldleaf.lock", 0600},
         {autre.path() + "/notes-store.sqlite3", 0600},
     };
     for (const auto& [chemin, attendu] : modes)

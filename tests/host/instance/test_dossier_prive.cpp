@@ -168,8 +168,8 @@ TEST(DossierPrive, UnAutreCompteNeLitNiLeStockageNiLesSauvegardes) {
     const fs::path d = preparerDossierDonnees(temp.chemin() / "donnees");
     Instance instance(options(d));
     ASSERT_TRUE(commande(instance, {"backup", {"s.fieldleaf"}}, temp.chemin()).ok);
-    ASSERT_TRUE(commande(instance, {"export-note",
-                                    {"e9e7e000-0000-4000-8000-000000000001", "n.brivane"}},
+    ASSERT_TRUE(commande(instance,
+                         {"export-note", {"e9e7e000-0000-4000-8000-000000000001", "n.brivane"}},
                          temp.chemin())
                     .ok);
 

@@ -100,7 +100,8 @@ struct Resultat {
     std::string sortie;
     int etat = -1;
 };
-inline Resultat executer(std::vector<std::string> argv, const std::filesystem::path& fichierSortie) {
+inline Resultat executer(std::vector<std::string> argv,
+                         const std::filesystem::path& fichierSortie) {
     Resultat r;
     {
         ProcessusEnfant enfant(std::move(argv), fichierSortie);

@@ -61,9 +61,10 @@ TEST(SansFenetre, ServesUntilSigterm) {
     const Annonce annonce = lireAnnonce(sortie);
     ASSERT_FALSE(annonce.port.empty());
     EXPECT_EQ(annonce.code, "");
-    EXPECT_EQ(annonce.avis, "le code d'appairage n'est affiché que dans un terminal : "
-                            "fieldleaf --data '" +
-                                std::filesystem::canonical(donnees).string() + "' code le donne");
+    EXPECT_EQ(annonce.avis,
+              "le code d'appairage n'est affiché que dans un terminal : "
+              "fieldleaf --data '" +
+                  std::filesystem::canonical(donnees).string() + "' code le donne");
     const std::string code = codeDe(donnees, dossier.chemin() / "code.txt");
     EXPECT_EQ(code.size(), 8u);
     EXPECT_EQ(lire(sortie).find(code), std::string::npos);
@@ -144,8 +145,8 @@ TEST(SansFenetre, LeCodeSeDemandeAvantEtPendantEtSAfficheDansUnTerminal) {
     EXPECT_EQ(codeDe(donnees, dossier.chemin() / "encore.txt"), avant) << "kept, not made again";
 
     const auto sortie = dossier.chemin() / "terminal.txt";
-    std::string ligne = std::string(FIELDLEAF_PROGRAMME) + " --headless --port 0 --data '" +
-                        donnees.string() + "'";
+    std::string ligne =
+        std::string(FIELDLEAF_PROGRAMME) + " --headless --port 0 --data '" + donnees.string() + "'";
     ProcessusEnfant relais({"/usr/bin/script", "-qfec", ligne, "/dev/null"}, sortie);
     const Annonce annonce = lireAnnonce(sortie);
     ASSERT_FALSE(annonce.port.empty()) << lire(sortie);
