@@ -57,6 +57,30 @@ void ecrireTout(int fd, std::string_view octets) {
     }
 }
 
+// The mode is given to open() and set again with fchmod: open's is narrowed
+// by the umask only, and O_TRUNC keeps the mode of a file that was there.
+// A file of another account (a shared folder) cannot be narrowed and is
+// written as it is.
+int ouvrirPrive(const fs::path& chemin, int drapeaux) {
+    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CLOEXEC | drapeaux, 0600);
+    if (fd < 0) echecSysteme(errno);
+    ::fchmod(fd, 0600);
+    return fd;
+}
+
+// A new file where there may be a stale one (or a link): removed first, then
+// made with O_EXCL, so a name made again in between fails instead of being used.
+int ouvrirNeuf(const fs::path& chemin) {
+    if (::unlink(chemin.c_str()) != 0 && errno != ENOENT) echecSysteme(errno);
+    return ouvrirPrive(chemin, O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+void ecrireEtFermer(Descripteur& fd, std::string_view octets) {
+    ecrireTout(fd.get(), octets);
+    if (::fsync(fd.get()) != 0) echecSysteme(errno);
+    if (fd.fermer() != 0) echecSysteme(errno);
+}
+
 }  // namespace
 
 fs::path cheminUtf8(std::string_view texte) {
@@ -109,18 +133,41 @@ Octets lireFichier(const fs::path& chemin, std::size_t limite) {
 }
 
 void ecrireFichier(const fs::path& chemin, std::string_view octets) {
-    Descripteur fd(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) echecSysteme(errno);
-    ecrireTout(fd.get(), octets);
-    if (::fsync(fd.get()) != 0) echecSysteme(errno);
+    Descripteur fd(ouvrirPrive(chemin, O_CREAT | O_TRUNC));
+    ecrireEtFermer(fd, octets);
+}
+
+void creerFichierPrive(const fs::path& chemin) {
+    Descripteur fd(ouvrirNeuf(chemin));
     if (fd.fermer() != 0) echecSysteme(errno);
+}
+
+void garderFichierPrive(const fs::path& chemin) {
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) return;
+        echecSysteme(errno);
+    }
+    Descripteur garde(fd);
+    ::fchmod(fd, 0600);
+}
+
+void creerDossierPrive(const fs::path& chemin) {
+    std::error_code erreur;
+    if (fs::is_directory(fs::symlink_status(chemin, erreur))) return;
+    if (chemin.has_parent_path() && chemin.parent_path() != chemin) {
+        fs::create_directories(chemin.parent_path(), erreur);
+        if (erreur) echecSysteme(erreur);
+    }
+    if (::mkdir(chemin.c_str(), 0700) != 0 && errno != EEXIST) echecSysteme(errno);
 }
 
 void ecrireFichierAtomique(const fs::path& chemin, std::string_view octets) {
     const fs::path partiel = chemin.parent_path() / ("." + chemin.filename().string() + ".partiel");
     std::error_code ignore;
     try {
-        ecrireFichier(partiel, octets);
+        Descripteur fd(ouvrirNeuf(partiel));
+        ecrireEtFermer(fd, octets);
     } catch (...) {
         fs::remove(partiel, ignore);
         throw;

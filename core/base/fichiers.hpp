@@ -6,6 +6,10 @@
 // not there, "pasUnFichier" for a folder, device or pipe, "trop" over a size
 // limit.
 //
+// What is written here is this user's only (0600, whatever the process's
+// umask): notes, backups and exports must not be readable by the other
+// accounts of the PC.
+//
 // Any thread.
 
 #include <cstddef>
@@ -29,8 +33,23 @@ Octets lireFichier(const std::filesystem::path& chemin,
 // the system's code page.
 std::filesystem::path cheminUtf8(std::string_view texte);
 
-// Creates or replaces the file with exactly these bytes, flushed to disk.
+// Creates or replaces the file with exactly these bytes, flushed to disk;
+// the file is 0600 afterwards (an existing one is narrowed when this user
+// owns it).
 void ecrireFichier(const std::filesystem::path& chemin, std::string_view octets);
+
+// Makes `chemin` a new empty file, 0600: what was at that name (a partial
+// file left by a crash, a link) is removed first, never followed.
+void creerFichierPrive(const std::filesystem::path& chemin);
+
+// Makes `chemin` an empty file when it is missing, and leaves it 0600
+// whether it was there or not (a database that SQLite then opens, whose
+// -wal and -shm files take its mode). A link there is left alone.
+void garderFichierPrive(const std::filesystem::path& chemin);
+
+// Makes `chemin` a folder if it is missing, 0700 (its missing parents with
+// the usual modes). An existing folder is left as it is.
+void creerDossierPrive(const std::filesystem::path& chemin);
 
 // Writes "." + name + ".partiel" beside the target, flushes it, then renames
 // it over the target: readers see the old file or the new one, never a part.

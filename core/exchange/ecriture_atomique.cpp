@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/base/erreur.hpp"
+#include "core/base/fichiers.hpp"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +32,11 @@ void synchroniser(const fs::path& chemin, int drapeaux) {
 
 EcritureAtomique::EcritureAtomique(fs::path cible)
     : cible_(std::move(cible)),
-      partiel_(cible_.parent_path() / ("." + cible_.filename().string() + ".partiel")) {}
+      partiel_(cible_.parent_path() / ("." + cible_.filename().string() + ".partiel")) {
+    // Made here, 0600: the writers (minizip, streams) open it again and keep
+    // its mode, and the rename gives that mode to the target.
+    creerFichierPrive(partiel_);
+}
 
 EcritureAtomique::~EcritureAtomique() {
     if (fait_) return;

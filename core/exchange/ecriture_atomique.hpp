@@ -4,7 +4,9 @@
 // the writer fills ".<name>.partiel" beside the target; valider() flushes it
 // to disk, renames it over the target and flushes the folder. Dropped without
 // valider() (a failure, a full disk), the partial file is removed and the
-// target is as it was.
+// target is as it was. The partial file is created at once, 0600, so the
+// target is this user's only; the constructor throws Erreur "fichier" when it
+// cannot be.
 
 #include <filesystem>
 

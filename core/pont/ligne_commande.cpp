@@ -18,13 +18,14 @@ struct Verbe {
     std::size_t mots;
 };
 
-constexpr std::array<Verbe, 6> kVerbes{{
+constexpr std::array<Verbe, 7> kVerbes{{
     {"import", "FICHIER.brivane", 1},
     {"export-note", "ID_NOTE SORTIE.brivane", 2},
     {"export-word", "ID_NOTE SORTIE.docx", 2},
     {"export-pdf", "ID_NOTE SORTIE.pdf", 2},
     {"backup", "SORTIE.fieldleaf", 1},
     {"restore", "FICHIER.fieldleaf", 1},
+    {"code", "", 0},
 }};
 
 bool exporteUneNote(const CommandeLigne& c) {
@@ -43,14 +44,19 @@ std::string absolu(const std::string& chemin, const std::filesystem::path& dossi
     return p.lexically_normal().string();
 }
 
-// The file the command reads or writes, for messages.
-const std::string& fichierDe(const CommandeLigne& c) {
-    return c.arguments.back();
+// The file the command reads or writes, for messages; "" for `code`.
+std::string fichierDe(const CommandeLigne& c) {
+    return c.arguments.empty() ? std::string() : c.arguments.back();
+}
+
+// "code" alone, "backup SORTIE.fieldleaf": the verb and its words.
+std::string formeDe(const Verbe& v) {
+    return v.usage.empty() ? std::string(v.nom) : std::string(v.nom) + " " + std::string(v.usage);
 }
 
 std::string messageEchec(const CommandeLigne& c, const std::string& code,
                          const std::string& detail) {
-    const std::string& fichier = fichierDe(c);
+    const std::string fichier = fichierDe(c);
     const bool sauvegarde = c.verbe == "restore";
     if (code == "illisible")
         return fichier + (sauvegarde ? " n'est pas une sauvegarde Fieldleaf lisible"
@@ -81,8 +87,7 @@ std::optional<CommandeLigne> lireCommandeLigne(const std::vector<std::string>& m
     if (!verbe) return std::nullopt;
     CommandeLigne commande{std::string(verbe->nom), {mots.begin() + 1, mots.end()}};
     if (commande.arguments.size() != verbe->mots)
-        throw ErreurCommandeLigne("usage : fieldleaf [--data DOSSIER] " + std::string(verbe->nom) +
-                                  " " + std::string(verbe->usage));
+        throw ErreurCommandeLigne("usage : fieldleaf [--data DOSSIER] " + formeDe(*verbe));
     for (const std::string& mot : commande.arguments)
         if (mot.empty()) throw ErreurCommandeLigne(std::string(verbe->nom) + " : argument vide");
     return commande;
@@ -90,9 +95,7 @@ std::optional<CommandeLigne> lireCommandeLigne(const std::vector<std::string>& m
 
 std::string aideCommandesLigne() {
     std::string aide;
-    for (const Verbe& v : kVerbes)
-        aide += "  fieldleaf [--data DOSSIER] " + std::string(v.nom) + " " + std::string(v.usage) +
-                "\n";
+    for (const Verbe& v : kVerbes) aide += "  fieldleaf [--data DOSSIER] " + formeDe(v) + "\n";
     return aide;
 }
 
@@ -149,6 +152,8 @@ AppelLigne appelDeCommande(const CommandeLigne& c, const std::filesystem::path& 
         return {"sauvegarder", Json{{"chemin", absolu(c.arguments[0], dossierTravail)}}};
     if (c.verbe == "restore")
         return {"restaurerSauvegarde", Json{{"chemin", absolu(c.arguments[0], dossierTravail)}}};
+    // Made on the first ask, as the hub would.
+    if (c.verbe == "code") return {"codeSynchro", Json::object()};
     throw ErreurCommandeLigne("commande inconnue : " + c.verbe);
 }
 
@@ -164,6 +169,7 @@ ReponseLigne reponseDeCommande(const CommandeLigne& c, bool ok, const Json& resu
     }
     if (c.verbe == "import" && resultat.is_object() && resultat.contains("id"))
         return {true, texteJson(resultat["id"])};
+    if (c.verbe == "code" && resultat.is_string()) return {true, resultat.get<std::string>()};
     if (c.verbe == "restore" && resultat.is_object() && resultat.contains("nombre"))
         return {true, texteJson(resultat["nombre"])};
     return {true, ""};

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/base/adresses.hpp"
+#include "core/base/fichiers.hpp"
 #include "core/base/json_externe.hpp"
 #include "core/model/genres_fichiers.hpp"
 #include "core/model/identifiants.hpp"
@@ -157,6 +158,13 @@ void Stockage::ouvrir(const Progres& progres) {
     std::error_code erreur;
     std::filesystem::create_directories(dossier_, erreur);
     if (erreur) throw ErreurStockage(erreur.message(), 0);
+    // SQLite would make the database 0644 and give its -wal and -shm files
+    // the database's mode: made first here, 0600, all three are this user's.
+    // A file that cannot be made is SQLite's to report, in its words, below.
+    try {
+        garderFichierPrive(fichier());
+    } catch (const Erreur&) {
+    }
 
     auto connexion = std::make_unique<sqlite::Connexion>(fichier());
     // The first statement reads the file: this is where a file that is not a

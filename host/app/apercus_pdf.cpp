@@ -82,7 +82,7 @@ void ApercusPdf::servir(const std::string& hash, Rappel rappel) const {
             travailler([png, echec, rappel, pdf = std::move(*pdf)] {
                 std::optional<std::string> rendu = rendrePremierePage(pdf);
                 try {
-                    fs::create_directories(png.parent_path());
+                    creerDossierPrive(png.parent_path());
                     if (rendu)
                         ecrireFichierAtomique(png, *rendu);
                     else

@@ -13,6 +13,7 @@
 #include "host/app/schema_app.hpp"
 #include "host/app/signaux.hpp"
 #include "host/app/transmission.hpp"
+#include "host/instance/masque_fichiers.hpp"
 
 namespace fieldleaf {
 
@@ -40,6 +41,9 @@ void echecDemarrage(const std::string& erreur) {
 }  // namespace
 
 int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
+    // Before any file and thread: what Qt and the web engine make in the data
+    // folder with no mode of ours is private too (the writers set theirs).
+    masquerFichiersNouveaux();
     // 1. Note files named on the command line.
     const auto initiaux = fichiersRecus(options.arguments);
 

@@ -1,6 +1,7 @@
 #include "host/app/etat_fenetre.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ void enregistrerEtatFenetre(const QWidget& fenetre, const QString& donnees) {
     QSettings reglages(fichierEtat(donnees), QSettings::IniFormat);
     reglages.setValue(kCle, fenetre.saveGeometry());
     reglages.sync();
+    // QSettings writes a new file each time, with the umask's mode: the
+    // process's is 077, and this keeps the file private where it is not.
+    QFile::setPermissions(reglages.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace fieldleaf

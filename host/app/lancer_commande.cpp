@@ -17,6 +17,7 @@
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/dossier_sockets.hpp"
 #include "host/instance/instance.hpp"
+#include "host/instance/masque_fichiers.hpp"
 
 namespace fieldleaf {
 
@@ -111,6 +112,9 @@ int lancerImpression(int& argc, char** argv, const RequeteLigne& requete,
 }  // namespace
 
 int lancerCommande(int& argc, char** argv, const Options& options) {
+    // Before any file and thread: a store made by a command, and what the web
+    // engine prints, are private even where a writer sets no mode of its own.
+    masquerFichiersNouveaux();
     try {
         const RequeteLigne requete{*options.commande, std::filesystem::current_path()};
         const std::filesystem::path donnees = preparerDossierDonnees(options.donnees);

@@ -1,5 +1,5 @@
 // fieldleaf [--data DIR] [--port N] [--headless] [--version] [--help] [FICHIER.brivane…]
-// fieldleaf [--data DIR] import|export-note|export-word|export-pdf|backup|restore …
+// fieldleaf [--data DIR] import|export-note|export-word|export-pdf|backup|restore|code …
 //
 // The one entry of every start-up: the window (application.cpp), --headless
 // (host/instance/sans_fenetre.cpp) and the command line (lancer_commande.cpp)
@@ -22,19 +22,22 @@ const char kUsage[] =
     "usage : fieldleaf [--data DOSSIER] [--port N] [--headless] [FICHIER.brivane…]\n";
 
 void afficherAide() {
-    std::cout << kUsage
-              << "        fieldleaf --version | --help\n\n"
-                 "Sans commande, ouvre la fenêtre (ou, avec --headless, le relais de "
-                 "synchronisation seul)\net ouvre les notes .brivane données.\n\n"
-                 "Commandes, pour les scripts et les tâches planifiées :\n"
-              << fieldleaf::aideCommandesLigne()
-              << "\n  import affiche l'identifiant de la nouvelle note ; restore affiche le "
-                 "nombre de notes\n  et de dossiers restaurés. export-word et export-pdf écrivent "
-                 "toute la note (le PDF\n  est sa mise en page d'impression, A4 portrait) dans la "
-                 "langue de l'interface.\n  Code de sortie 0 en cas de "
-                 "succès, sinon un message d'une ligne\n  sur la sortie d'erreur et rien "
-                 "n'est enregistré. Quand une fenêtre ou un relais tourne\n  sur le même "
-                 "dossier de données, c'est lui qui exécute la commande.\n";
+    std::cout
+        << kUsage
+        << "        fieldleaf --version | --help\n\n"
+           "Sans commande, ouvre la fenêtre (ou, avec --headless, le relais de "
+           "synchronisation seul)\net ouvre les notes .brivane données.\n\n"
+           "Commandes, pour les scripts et les tâches planifiées :\n"
+        << fieldleaf::aideCommandesLigne()
+        << "\n  import affiche l'identifiant de la nouvelle note ; restore affiche le "
+           "nombre de notes\n  et de dossiers restaurés ; code affiche le code d'appairage des "
+           "téléphones\n  (--headless ne l'affiche que dans un terminal). export-word et "
+           "export-pdf écrivent "
+           "toute la note (le PDF\n  est sa mise en page d'impression, A4 portrait) dans la "
+           "langue de l'interface.\n  Code de sortie 0 en cas de "
+           "succès, sinon un message d'une ligne\n  sur la sortie d'erreur et rien "
+           "n'est enregistré. Quand une fenêtre ou un relais tourne\n  sur le même "
+           "dossier de données, c'est lui qui exécute la commande.\n";
 }
 
 }  // namespace

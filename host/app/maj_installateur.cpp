@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "core/base/erreur.hpp"
+#include "host/app/masque_enfants.hpp"
 
 namespace fieldleaf {
 
@@ -56,6 +57,8 @@ void InstallateurLinux::installer(const std::filesystem::path& paquet, FinInstal
     // `fin` runs once: a crash raises errorOccurred then finished.
     auto* processus = new QProcess;
     processus->setProcessChannelMode(QProcess::MergedChannels);
+    // The package manager and its scripts make system files: not with our 077.
+    donnerMasqueUtilisateur(*processus);
     auto delai = std::make_shared<bool>(false);
     auto terminer = [processus, fin = std::move(fin)](std::exception_ptr erreur) mutable {
         if (!fin) return;
@@ -115,7 +118,11 @@ void InstallateurLinux::lancerApres(qint64 pid, const QString& programme,
         QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; shift; exec \"$@\""),
         QStringLiteral("fieldleaf-relance"), QString::number(pid), programme};
     script << arguments;
-    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), script))
+    QProcess relance;
+    relance.setProgram(QStringLiteral("/bin/sh"));
+    relance.setArguments(script);
+    // The new program then keeps the user's umask for what it starts.
+    if (!demarrerDetacheAvecMasqueUtilisateur(relance))
         echec("le programme n'a pas pu être relancé");
 }
 

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,11 +19,26 @@ namespace {
 QNetworkRequest requete(const QUrl& url, std::chrono::milliseconds delai) {
     QNetworkRequest r(url);
     r.setTransferTimeout(static_cast<int>(delai.count()));
-    // Redirects are followed only where they stay as safe (never https to http).
+    // Each redirect is looked at (suivreRedirections).
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                   QNetworkRequest::NoLessSafeRedirectPolicy);
+                   QNetworkRequest::UserVerifiedRedirectPolicy);
     r.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Fieldleaf"));
     return r;
+}
+
+// A redirect is followed when its target is as safe as adresseMajSure says
+// and not plain http after https; else the reply is aborted and the refused
+// target kept in `refusee` for the error.
+void suivreRedirections(QNetworkReply* reponse, const QUrl& depart, QUrl& refusee) {
+    QObject::connect(reponse, &QNetworkReply::redirected, reponse,
+                     [reponse, depart, &refusee](const QUrl& cible) {
+                         if (redirectionMajPermise(depart, cible)) {
+                             emit reponse->redirectAllowed();
+                             return;
+                         }
+                         refusee = cible;
+                         reponse->abort();
+                     });
 }
 
 // Runs `reply` to its end; `lire` is called whenever data arrives and may
@@ -52,7 +68,11 @@ void attendre(QNetworkReply* reponse, const std::function<bool()>& lire,
     if (!arrete) lire();
 }
 
-void verifierReponse(QNetworkReply* reponse, const QUrl& url) {
+void verifierReponse(QNetworkReply* reponse, const QUrl& url, const QUrl& refusee) {
+    if (!refusee.isEmpty())
+        throw Erreur(std::string(kCodeReseau), url.toDisplayString().toStdString() +
+                                                   " : redirection refusée vers " +
+                                                   refusee.toDisplayString().toStdString());
     if (reponse->error() != QNetworkReply::NoError)
         throw Erreur(std::string(kCodeReseau), url.toDisplayString().toStdString() + " : " +
                                                    reponse->errorString().toStdString());
@@ -69,9 +89,29 @@ void verifierReponse(QNetworkReply* reponse, const QUrl& url) {
 
 }  // namespace
 
+bool adresseMajSure(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString schema = url.scheme().toLower();
+    if (schema == QStringLiteral("https")) return true;
+    if (schema != QStringLiteral("http")) return false;
+    const QString hote = url.host().toLower();
+    if (hote == QStringLiteral("localhost")) return true;
+    QHostAddress adresse;
+    return adresse.setAddress(hote) && adresse.isLoopback();
+}
+
+bool redirectionMajPermise(const QUrl& depart, const QUrl& cible) {
+    const auto https = [](const QUrl& u) {
+        return u.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
+    };
+    return adresseMajSure(cible) && (https(cible) || !https(depart));
+}
+
 std::string lireAdresse(const QUrl& url, std::size_t limite, std::chrono::milliseconds delai) {
     QNetworkAccessManager reseau;
     std::unique_ptr<QNetworkReply> reponse(reseau.get(requete(url, delai)));
+    QUrl refusee;
+    suivreRedirections(reponse.get(), url, refusee);
     std::string corps;
     bool trop = false;
     attendre(
@@ -87,7 +127,7 @@ std::string lireAdresse(const QUrl& url, std::size_t limite, std::chrono::millis
         },
         delai * 3);
     if (trop) tropGrand(url);
-    verifierReponse(reponse.get(), url);
+    verifierReponse(reponse.get(), url, refusee);
     return corps;
 }
 
@@ -96,8 +136,11 @@ void telechargerVers(const QUrl& url, const std::filesystem::path& cible, std::i
     QFile fichier(QString::fromStdString(cible.string()));
     if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Erreur(std::string(codes::kFichier), fichier.errorString().toStdString());
+    fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QNetworkAccessManager reseau;
     std::unique_ptr<QNetworkReply> reponse(reseau.get(requete(url, delai)));
+    QUrl refusee;
+    suivreRedirections(reponse.get(), url, refusee);
     std::int64_t recu = 0;
     bool trop = false;
     bool echecEcriture = false;
@@ -130,7 +173,7 @@ void telechargerVers(const QUrl& url, const std::filesystem::path& cible, std::i
         if (trop) tropGrand(url);
         if (echecEcriture)
             throw Erreur(std::string(codes::kFichier), fichier.errorString().toStdString());
-        verifierReponse(reponse.get(), url);
+        verifierReponse(reponse.get(), url, refusee);
     } catch (...) {
         std::error_code ignore;
         std::filesystem::remove(cible, ignore);

@@ -22,10 +22,10 @@ constexpr auto kDelaiPaquet = 60s;
 
 QUrl adresseValide(const QString& texte, const char* quoi) {
     const QUrl url(texte, QUrl::StrictMode);
-    const QString schema = url.scheme().toLower();
-    if (!url.isValid() || (schema != "https" && schema != "http") || url.host().isEmpty())
-        throw Erreur(std::string(kCodeMaj),
-                     std::string(quoi) + " invalide : " + texte.toStdString());
+    if (!adresseMajSure(url))
+        throw Erreur(std::string(kCodeMaj), std::string(quoi) +
+                                                " refusée : " + texte.toStdString() +
+                                                " (https, ou http vers cette machine seulement)");
     return url;
 }
 

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "host/app/masque_enfants.hpp"
+
 namespace fieldleaf {
 
 bool demarrerDetache(const QString& programme, const QStringList& arguments) {
@@ -13,7 +15,7 @@ bool demarrerDetache(const QString& programme, const QStringList& arguments) {
     processus.setStandardInputFile(QProcess::nullDevice());
     processus.setStandardOutputFile(QProcess::nullDevice());
     processus.setStandardErrorFile(QProcess::nullDevice());
-    return processus.startDetached();
+    return demarrerDetacheAvecMasqueUtilisateur(processus);
 }
 
 bool OuvreurSysteme::ouvrir(const QString& cible) const {

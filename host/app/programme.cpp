@@ -120,9 +120,18 @@ void Programme::construire(const QString& donnees, const Options& options) {
         });
     // The page's own storage lives in the data folder too, so that one
     // --data folder holds everything of an installation.
+    // Made here 0700 (the engine would make them with the umask's mode).
+    const QString web = QDir(donnees).filePath(QStringLiteral("web"));
+    const QString cache = QDir(donnees).filePath(QStringLiteral("web/cache"));
+    try {
+        creerDossierPrive(cheminUtf8(web.toStdString()));
+        creerDossierPrive(cheminUtf8(cache.toStdString()));
+    } catch (const std::exception&) {
+        // The engine makes them, or keeps its data in memory.
+    }
     profil = std::make_unique<QWebEngineProfile>(QStringLiteral("fieldleaf"));
-    profil->setPersistentStoragePath(QDir(donnees).filePath(QStringLiteral("web")));
-    profil->setCachePath(QDir(donnees).filePath(QStringLiteral("web/cache")));
+    profil->setPersistentStoragePath(web);
+    profil->setCachePath(cache);
     profil->installUrlSchemeHandler(kSchema, schema.get());
 
     fenetre = std::make_unique<FenetrePrincipale>(profil.get(), hote.get());

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/base/octets.hpp"
+#include "host/instance/fichiers_prives.hpp"
 
 namespace fieldleaf {
 
@@ -44,6 +45,8 @@ void creer(const fs::path& dossier) {
 fs::path preparerDossierDonnees(const std::optional<fs::path>& choisi) {
     const fs::path dossier = choisi ? fs::absolute(*choisi) : dossierParDefaut();
     creer(dossier);
+    // Before the canonical path: a link given as the folder is refused, not followed.
+    resserrerDossierDonnees(dossier);
     std::error_code erreur;
     fs::path canonique = fs::canonical(dossier, erreur);
     if (erreur)

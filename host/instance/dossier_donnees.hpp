@@ -14,8 +14,10 @@ inline constexpr char kIdentifiantApplication[] = "fr.fieldleaf.pc";
 
 // The data folder: `choisi` (--data), else the per-user one
 // ($XDG_DATA_HOME, else ~/.local/share, then fr.fieldleaf.pc). Created when
-// missing (0700), returned as a canonical path: ./d and /abs/d are one
-// instance. Throws std::runtime_error when it cannot be created.
+// missing (0700), made private again (fichiers_prives.hpp: 0700, its files
+// 0600), returned as a canonical path: ./d and /abs/d are one instance.
+// Throws std::runtime_error when it cannot be created, or is a link or
+// another account's.
 std::filesystem::path preparerDossierDonnees(const std::optional<std::filesystem::path>& choisi);
 
 // The folder the former `fieldleaf-hub` program used by default

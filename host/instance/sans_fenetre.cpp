@@ -4,18 +4,40 @@
 #include <iostream>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include "core/repository/moteur.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "core/tutorial/tutoriel.hpp"
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/instance.hpp"
+#include "host/instance/masque_fichiers.hpp"
 #include "host/lan/hub_lan.hpp"
 
 namespace fieldleaf {
 
+namespace {
+
+// The pairing code makes any phone a paired one: it is shown on a terminal,
+// which only the user reads, never into a log (a user service's output goes
+// to the system journal, which others of the PC may read).
+std::string annonceCode(const std::string& code, const std::filesystem::path& dossier,
+                        const std::optional<std::filesystem::path>& choisi) {
+    if (::isatty(STDOUT_FILENO)) return "code " + code;
+    std::string cite = "'";  // the folder as a shell word
+    for (char c : dossier.string()) cite += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    cite += "'";
+    const std::string commande = choisi ? "fieldleaf --data " + cite + " code" : "fieldleaf code";
+    return "le code d'appairage n'est affiché que dans un terminal : " + commande + " le donne";
+}
+
+}  // namespace
+
 int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
                       std::optional<std::uint16_t> port) {
+    // Before any file and thread: SQLite's journals and anything else made
+    // with no mode of ours are private too (the writers set theirs).
+    masquerFichiersNouveaux();
     // Blocked before any thread starts, so that every thread inherits the
     // mask and the signals wait for sigwait below.
     sigset_t signaux;
@@ -25,6 +47,7 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
     pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
 
     std::unique_ptr<Instance> instance;
+    std::filesystem::path dossier;
     try {
         OptionsInstance options;
         options.donnees = preparerDossierDonnees(donnees);
@@ -38,7 +61,7 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
             dizaine = int(part * 10);
             std::cerr << "mise à jour des notes : " << dizaine * 10 << " %" << std::endl;
         };
-        const std::filesystem::path dossier = options.donnees;
+        dossier = options.donnees;
         instance = std::make_unique<Instance>(std::move(options));
         if (!donnees) {
             if (auto ancien = ancienDossierRelais(dossier))
@@ -58,7 +81,8 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
                 .get();
         instance->hub().ecouter(appareil);
         instance->ecouterCommandes();  // export-pdf refused: no web engine here
-        std::cout << "port " << instance->hub().port() << "\ncode " << code << std::endl;
+        std::cout << "port " << instance->hub().port() << "\n"
+                  << annonceCode(code, dossier, donnees) << std::endl;
 
         int recu = 0;
         sigwait(&signaux, &recu);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/base/erreur.hpp"
 
@@ -89,6 +90,89 @@ TEST_F(FichiersTest, KeepsTheGreatestNamesOnly) {
     for (const auto& e : fs::directory_iterator(dossier)) restants.push_back(e.path().filename());
     std::sort(restants.begin(), restants.end());
     EXPECT_EQ(restants, (std::vector<std::string>{"S-0", "autre", "s-4", "s-5"}));
+}
+
+mode_t modeDe(const fs::path& chemin) {
+    struct stat etat {};
+    if (::lstat(chemin.c_str(), &etat) != 0) return 0;
+    return etat.st_mode & 07777;
+}
+
+// umask 0 for the test: the modes come from the writers, not from a mask.
+class SansMasque {
+  public:
+    SansMasque() : avant_(::umask(0)) {}
+    ~SansMasque() { ::umask(avant_); }
+
+  private:
+    mode_t avant_;
+};
+
+// Notes, backups and exports must not be readable by the PC's other
+// accounts: every writer makes its file 0600 (a folder 0700) whatever the
+// umask, a file left by an earlier version (0644) included.
+TEST_F(FichiersTest, WhatIsWrittenIsThisUsersOnlyWhateverTheUmask) {
+    SansMasque masque;
+    auto ancien = [&](const fs::path& chemin) {
+        ecrireFichier(chemin, "ancien");
+        ::chmod(chemin.c_str(), 0644);
+    };
+    struct Cas {
+        const char* nom;
+        std::function<void(const fs::path&)> preparer;  // before the write
+        std::function<void(const fs::path&)> ecrire;
+        mode_t attendu;
+    };
+    const Cas cas[] = {
+        {"ecrireFichier, new", {}, [](const fs::path& c) { ecrireFichier(c, "x"); }, 0600},
+        {"ecrireFichier, over a 0644 file", ancien,
+         [](const fs::path& c) { ecrireFichier(c, "x"); }, 0600},
+        {"atomic, new", {}, [](const fs::path& c) { ecrireFichierAtomique(c, "x"); }, 0600},
+        {"atomic, over a 0644 file", ancien,
+         [](const fs::path& c) { ecrireFichierAtomique(c, "x"); }, 0600},
+        {"atomic, a 0644 partial file left by a crash",
+         [&](const fs::path& c) {
+             ancien(c.parent_path() / ("." + c.filename().string() + ".partiel"));
+         },
+         [](const fs::path& c) { ecrireFichierAtomique(c, "x"); }, 0600},
+        {"creerFichierPrive over a 0644 file", ancien,
+         [](const fs::path& c) { creerFichierPrive(c); }, 0600},
+        {"garderFichierPrive, new", {}, [](const fs::path& c) { garderFichierPrive(c); }, 0600},
+        {"garderFichierPrive, a 0644 file", ancien,
+         [](const fs::path& c) { garderFichierPrive(c); }, 0600},
+        {"creerDossierPrive", {}, [](const fs::path& c) { creerDossierPrive(c); }, 0700},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const fs::path cible = dossier / (std::string("cas-") + std::to_string(&c - cas));
+        if (c.preparer) c.preparer(cible);
+        c.ecrire(cible);
+        EXPECT_EQ(modeDe(cible), c.attendu) << std::oct << modeDe(cible);
+    }
+    EXPECT_EQ(lireFichier(dossier / "cas-2"), "x");
+    EXPECT_EQ(lireFichier(dossier / "cas-6"), "");
+    EXPECT_EQ(lireFichier(dossier / "cas-7"), "ancien");  // kept, only narrowed
+}
+
+// A link at the partial file's name or at the database's is never followed:
+// the file it points to keeps its bytes and its mode.
+TEST_F(FichiersTest, ALinkAtTheNameOfAPrivateFileIsNotFollowed) {
+    SansMasque masque;
+    const fs::path dehors = dossier / "dehors.txt";
+    ecrireFichier(dehors, "à quelqu'un d'autre");
+    ::chmod(dehors.c_str(), 0644);
+    fs::create_symlink(dehors, dossier / ".b.txt.partiel");
+    fs::create_symlink(dehors, dossier / "base.sqlite3");
+
+    ecrireFichierAtomique(dossier / "b.txt", "nouveau");
+    creerFichierPrive(dossier / "c.txt");
+    garderFichierPrive(dossier / "base.sqlite3");
+
+    EXPECT_EQ(lireFichier(dossier / "b.txt"), "nouveau");
+    EXPECT_EQ(modeDe(dossier / "b.txt"), 0600u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dossier / ".b.txt.partiel")));
+    EXPECT_EQ(lireFichier(dehors), "à quelqu'un d'autre");
+    EXPECT_EQ(modeDe(dehors), 0644u);
 }
 
 TEST(NomFichier, LastComponentWhateverTheSeparators) {

@@ -1,6 +1,8 @@
 // The exchange operations as the page calls them, over the real lanes: the
 // archive streamed on the worker lane, records on the engine.
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <future>
 
@@ -160,6 +162,46 @@ TEST_F(OperationsEchangeTest, SauvegardeAutoEtRappel) {
     EXPECT_EQ(r["resultat"], "erreur");
     EXPECT_EQ(r["message"], "dossier introuvable");
     EXPECT_EQ(ici.code("tenterSauvegardeAuto", {{"force", "oui"}}), "argument");
+}
+
+// Backups and exports hold notes: whatever the umask, and over a 0644 file
+// of the same name, what they write is this user's only.
+TEST_F(OperationsEchangeTest, SauvegardesEtExportsSontAuSeulUtilisateur) {
+    const std::string id = notePhoto("\xff\xd8");
+    const fs::path drive = dossier.chemin() / "Drive";
+    fs::create_directories(drive);
+    ici.ok("ecrireMeta",
+           {{"cle", "sauvegarde_auto"}, {"valeur", {{"id", drive.string()}, {"nom", "Drive"}}}});
+    const mode_t avant = ::umask(0);
+    struct Cas {
+        std::string fichier, operation;
+        Json arguments;
+    };
+    const Cas cas[] = {
+        {chemin("s.fieldleaf"), "sauvegarder", {{"chemin", chemin("s.fieldleaf")}}},
+        {chemin("n.brivane"), "exporterNote", {{"noteId", id}, {"chemin", chemin("n.brivane")}}},
+        {chemin("n.docx"),
+         "exporterWord",
+         {{"noteId", id},
+          {"chemin", chemin("n.docx")},
+          {"cartes", nullptr},
+          {"photos", nullptr},
+          {"langue", "fr"}}},
+        {(drive / "Fieldleaf-sauvegarde-2025-03-01.fieldleaf").string(),
+         "tenterSauvegardeAuto",
+         {{"force", true}, {"maintenant", "2025-03-01T10:00:00Z"}}},
+    };
+    for (const bool remplace : {false, true}) {
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(c.operation + (remplace ? " over a 0644 file" : ""));
+            if (remplace) ::chmod(c.fichier.c_str(), 0644);
+            ici.ok(c.operation, c.arguments);
+            struct stat etat {};
+            ASSERT_EQ(::stat(c.fichier.c_str(), &etat), 0);
+            EXPECT_EQ(etat.st_mode & 0777, 0600u) << std::oct << (etat.st_mode & 0777);
+        }
+    }
+    ::umask(avant);
 }
 
 TEST(OperationsEchangeSurUnFil, LesTroisEtapesSEnchainent) {

@@ -46,6 +46,7 @@ TEST(LigneCommande, ChaqueVerbeAppelleSonOperationAvecDesCheminsAbsolus) {
         {{"export-pdf", "n-1", "visite.pdf"},
          "miseEnPageImpression",
          {{"noteId", "n-1"}, {"cartes", nullptr}, {"photos", nullptr}, {"langue", "de"}}},
+        {{"code"}, "codeSynchro", Json::object()},
     };
     for (const Cas& c : cas) {
         AppelLigne appel = appelDeCommande(commande(c.mots), kIci, "de");
@@ -65,8 +66,15 @@ TEST(LigneCommande, MotsEnTropOuEnMoinsOuVides) {
                                                {"backup", ""},
                                                {"restore"},
                                                {"export-word", "n"},
-                                               {"export-pdf", "n", "a.pdf", "b.pdf"}})
+                                               {"export-pdf", "n", "a.pdf", "b.pdf"},
+                                               {"code", "en-trop"}})
         EXPECT_THROW(lireCommandeLigne(mots), ErreurCommandeLigne) << mots[0];
+    try {
+        lireCommandeLigne({"code", "x"});
+    } catch (const ErreurCommandeLigne& e) {
+        EXPECT_STREQ(e.what(), "usage : fieldleaf [--data DOSSIER] code");
+    }
+    EXPECT_NE(aideCommandesLigne().find("  fieldleaf [--data DOSSIER] code\n"), std::string::npos);
 }
 
 TEST(LigneCommande, CeQueChaqueCommandeAffiche) {
@@ -80,6 +88,7 @@ TEST(LigneCommande, CeQueChaqueCommandeAffiche) {
     EXPECT_EQ(
         reponseDeCommande(commande({"restore", "s.fieldleaf"}), true, Json{{"nombre", 0}}).texte,
         "0");
+    EXPECT_EQ(reponseDeCommande(commande({"code"}), true, "K7P2QW9D").texte, "K7P2QW9D");
     ReponseLigne faite =
         reponseDeCommande(commande({"backup", "s.fieldleaf"}), true, Json{{"notes", 3}});
     EXPECT_TRUE(faite.ok);
@@ -102,6 +111,7 @@ TEST(LigneCommande, UnEchecDitEnUneLigneCeQuiNeVaPas) {
         {{"export-pdf", "n-9", "o.pdf"}, "introuvable", "note introuvable : n-9"},
         {{"backup", "s.fieldleaf"}, "incomplete", "un fichier d'une note manque"},
         {{"backup", "s.fieldleaf"}, "fichier", "disque plein (fichier)"},
+        {{"code"}, "stockage", "disque plein (stockage)"},  // no file to name
     };
     for (const Cas& c : cas) {
         ReponseLigne r = reponseDeCommande(commande(c.mots), false,

@@ -181,6 +181,9 @@ TEST_F(MaquettesTest, SharingWritesTheFileAsItWasPicked) {
     std::stringstream lu;
     lu << std::ifstream(cible, std::ios::binary).rdbuf();
     EXPECT_EQ(lu.str(), kIfc);
+    // The user's copy only, whatever mode the old file had.
+    EXPECT_EQ(std::filesystem::status(cible).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // No partial file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fichiers.chemin()),
                             std::filesystem::directory_iterator()),

@@ -1,5 +1,7 @@
 #include "core/store/stockage.hpp"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <set>
 
@@ -272,6 +274,24 @@ TEST(StockageOuverture, DataSurvivesReopeningWithDurableSettings) {
     auto fichier = stockage.fichier();
     EXPECT_EQ(sqlDirect(fichier, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(sqlDirect(fichier, "PRAGMA user_version"), std::to_string(kVersionSchema));
+}
+
+// SQLite alone would make the database 0644 (less the umask) and give the
+// journals its mode: the store is this user's only, whatever the umask.
+TEST(StockageOuverture, TheDatabaseAndItsJournalsAreThisUsersOnly) {
+    test::DossierTemporaire dossier;
+    const mode_t avant = ::umask(0);
+    Stockage stockage(dossier.chemin());
+    stockage.ouvrir();
+    stockage.enregistrerNote(Json{{"id", "n"}, {"titre", "privée"}});
+    ::umask(avant);
+    for (const char* fin : {"", "-wal", "-shm"}) {
+        const auto chemin = dossier.chemin() / (std::string(kFichierBase) + fin);
+        ASSERT_TRUE(std::filesystem::exists(chemin)) << chemin;
+        EXPECT_EQ(std::filesystem::status(chemin).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << chemin;
+    }
 }
 
 TEST(StockageOuverture, AnOlderDatabaseGetsTheMissingCollectionsAndKeepsItsRecords) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -117,9 +119,15 @@ TEST(ApercusPdf, RenderedOnceThenServedFromTheCache) {
         return resultat;
     };
 
+    const mode_t masque = ::umask(0);  // the modes are the cache's own
     const auto premier = servir(kHash);
+    ::umask(masque);
     ASSERT_TRUE(premier.has_value());
     EXPECT_TRUE(fs::exists(dossier.chemin() / (kHash + ".png")));
+    // A preview shows a page of the user's document: theirs only.
+    EXPECT_EQ(fs::status(dossier.chemin()).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dossier.chemin() / (kHash + ".png")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(servir(kHash), premier);
     EXPECT_EQ(lectures, 1) << "the second display reads the cache, not the store";
 

@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -74,6 +77,11 @@ bool archiveSaine(const QString& chemin) {
     return unzip.waitForFinished(kAttenteMs) && unzip.exitCode() == 0;
 }
 
+unsigned mode(const QString& chemin) {
+    struct stat etat {};
+    return ::stat(chemin.toLocal8Bit().constData(), &etat) == 0 ? etat.st_mode & 07777 : 0;
+}
+
 quint16 portLibre() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
@@ -110,6 +118,31 @@ TEST(CommandesLigne, ImporterExporterSauvegarderRestaurerSansFenetre) {
     EXPECT_EQ(restaure.sortie, "2");
     EXPECT_EQ(lancer({"--data", autre.path(), "restore", t + "/s.fieldleaf"}).sortie, "0");
     EXPECT_EQ(lancer({"--data", autre.path(), "export-note", id, t + "/x.brivane"}).code, 0);
+
+    // What the commands wrote and the folder they made are this user's only.
+    const std::pair<QString, unsigned> modes[] = {
+        {t + "/copie.brivane", 0600},
+        {t + "/s.fieldleaf", 0600},
+        {t + "/x.brivane", 0600},
+        {d, 0700},
+        {d + "/notes-store.sqlite3", 0600},
+        {d + "/fieldleaf.lock", 0600},
+        {autre.path() + "/notes-store.sqlite3", 0600},
+    };
+    for (const auto& [chemin, attendu] : modes)
+        EXPECT_EQ(mode(chemin), attendu) << chemin.toStdString() << " " << std::oct << mode(chemin);
+}
+
+// `code` prints the pairing code, the same one each time, and the same
+// whether it is asked of the folder or of the hub that holds it.
+TEST(CommandesLigne, CodeDonneLeCodeDAppairage) {
+    QTemporaryDir donnees;
+    const Sortie premier = lancer({"--data", donnees.path(), "code"});
+    ASSERT_EQ(premier.code, 0) << premier.erreurs.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[A-Z2-9]{8}$").match(premier.sortie).hasMatch())
+        << premier.sortie.toStdString();
+    EXPECT_EQ(lancer({"--data", donnees.path(), "code"}).sortie, premier.sortie);
+    EXPECT_TRUE(lancer({"--help"}).sortie.contains("fieldleaf [--data DOSSIER] code"));
 }
 
 TEST(CommandesLigne, UnEchecDitPourquoiEnUneLigneEtNeStockeRien) {
@@ -166,6 +199,11 @@ TEST(CommandesLigne, LeRelaisQuiTientLeDossierExecuteLaCommande) {
     while (!annonce.contains("code") && relais.waitForReadyRead(kAttenteMs))
         annonce += relais.readAllStandardOutput();
     ASSERT_TRUE(annonce.contains("code")) << relais.readAllStandardError().toStdString();
+    // Not on a terminal: the code is not printed, the command gives it.
+    Sortie code = lancer({"--data", d, "code"});
+    EXPECT_EQ(code.code, 0) << code.erreurs.toStdString();
+    EXPECT_EQ(code.sortie.size(), 8);
+    EXPECT_FALSE(annonce.contains(code.sortie.toUtf8()));
 
     // The hub holds the folder's lock: only the hub itself can have stored it.
     Sortie import = lancer({"--data", d, "import", t + "/visite.brivane"});

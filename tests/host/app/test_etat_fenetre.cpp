@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,8 +18,13 @@ TEST(EtatFenetre, TailleEtPositionReviennentParDossierDeDonnees) {
     {
         QWidget fenetre;
         fenetre.setGeometry(40, 50, 900, 640);
+        const mode_t masque = ::umask(0);  // the file's mode is its writer's
         enregistrerEtatFenetre(fenetre, a.path());
+        ::umask(masque);
     }
+    struct stat etat {};
+    ASSERT_EQ(::stat(QFile::encodeName(a.filePath("fenetre.ini")).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u) << "the window's place, this user's only";
     QWidget revenue;
     revenue.resize(1100, 800);
     restaurerEtatFenetre(revenue, a.path());

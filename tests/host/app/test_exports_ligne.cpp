@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -149,6 +151,9 @@ TEST_F(ExportsLigne, LePdfTientLaNoteEnOrdreSurSesPagesAvecSesPhotos) {
     const QString pdf = t + "/visite.pdf";
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(t + "/.visite.pdf.partiel"));
+    struct stat etat {};
+    ASSERT_EQ(::stat(pdf.toLocal8Bit().constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u) << "the note's text, this user's only";
 
     EXPECT_EQ(pages(pdf), 2);
     EXPECT_EQ(images(pdf), 5);
@@ -196,6 +201,9 @@ TEST_F(ExportsLigne, LeDocumentWordEstUneArchiveSaine) {
     Sortie s = fieldleaf({"--data", d, "export-word", id, "visite.docx"}, t);
     ASSERT_EQ(s.code, 0) << s.erreurs.toStdString();
     outil("unzip", {"-tq", t + "/visite.docx"});
+    struct stat etat {};
+    ASSERT_EQ(::stat((t + "/visite.docx").toLocal8Bit().constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0600u) << "the note's text, this user's only";
     EXPECT_TRUE(outil("unzip", {"-l", t + "/visite.docx"}).contains("word/document.xml"));
 }
 

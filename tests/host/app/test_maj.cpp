@@ -246,6 +246,120 @@ TEST_F(Maj, FailuresOfTheServerOrTheDocument) {
     EXPECT_EQ(codeDe([&] { verifierMaj(pasHttp); }), "maj");
 }
 
+// Plain http could be changed on the way (an older package passed off as
+// new is refused by the version check, but a document is not signed): only
+// https, and http to this machine, where the tests' server and a local
+// mirror answer.
+TEST(MajAdresses, HttpsSeulementEtHttpVersCetteMachine) {
+    const std::pair<const char*, bool> cas[] = {
+        {"https://fieldleaf.app/telechargements/latest.json", true},
+        {"HTTPS://fieldleaf.app/latest.json", true},
+        {"https://192.168.1.20:8443/latest.json", true},
+        {"http://127.0.0.1:8000/latest.json", true},
+        {"http://127.45.6.7/latest.json", true},
+        {"http://[::1]:8000/latest.json", true},
+        {"http://localhost:8000/latest.json", true},
+        {"http://LocalHost/latest.json", true},
+        {"http://fieldleaf.app/telechargements/latest.json", false},
+        {"http://192.168.1.20/latest.json", false},
+        {"http://0.0.0.0/latest.json", false},
+        {"http://128.0.0.1/latest.json", false},
+        {"http://127.0.0.1.evil.example/latest.json", false},
+        {"http://localhost.evil.example/latest.json", false},
+        {"http://[::2]/latest.json", false},
+        {"ftp://127.0.0.1/latest.json", false},
+        {"file:///etc/passwd", false},
+        {"https:///sans-hote", false},
+        {"", false},
+    };
+    for (const auto& [adresse, acceptee] : cas)
+        EXPECT_EQ(adresseMajSure(QUrl(QString::fromLatin1(adresse), QUrl::StrictMode)), acceptee)
+            << adresse;
+
+    // A redirect never goes down from https, even to this machine.
+    const std::tuple<const char*, const char*, bool> redirections[] = {
+        {"https://fieldleaf.app/a", "https://cdn.example/b", true},
+        {"https://fieldleaf.app/a", "http://127.0.0.1/b", false},
+        {"https://fieldleaf.app/a", "http://fieldleaf.app/b", false},
+        {"http://127.0.0.1/a", "https://fieldleaf.app/b", true},
+        {"http://127.0.0.1/a", "http://localhost/b", true},
+        {"http://127.0.0.1/a", "http://fieldleaf.app/b", false},
+    };
+    for (const auto& [depart, cible, suivie] : redirections)
+        EXPECT_EQ(redirectionMajPermise(QUrl(depart), QUrl(cible)), suivie)
+            << depart << " -> " << cible;
+
+    ReglagesMaj r;
+    r.adresse = "http://fieldleaf.app/telechargements/latest.json";
+    try {
+        verifierMaj(r);
+        FAIL() << "plain http to another machine was read";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(e.code(), "maj");
+        EXPECT_STREQ(e.what(),
+                     "adresse de mise à jour refusée : http://fieldleaf.app/telechargements/"
+                     "latest.json (https, ou http vers cette machine seulement)");
+    }
+}
+
+// A server of this machine that redirects: followed to this machine, never
+// to plain http elsewhere (nothing is asked of that host).
+TEST(MajAdresses, UneRedirectionNeMeneQuAUneAdresseSure) {
+    QTcpServer serveur;
+    ASSERT_TRUE(serveur.listen(QHostAddress::LocalHost, 0));
+    const QString ici = QStringLiteral("http://127.0.0.1:%1").arg(serveur.serverPort());
+    struct Cas {
+        QString vers;  // the Location of the first answer
+        std::string code;
+    };
+    const Cas cas[] = {
+        {ici + "/ailleurs.json", ""},
+        {"http://fieldleaf.invalid/latest.json", "reseau"},
+        {"http://192.0.2.1/latest.json", "reseau"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.vers.toStdString());
+        std::atomic<bool> fini{false};
+        std::string code = "pas fini", corps;
+        std::thread fil([&] {
+            try {
+                corps = lireAdresse(QUrl(ici + "/latest.json"), 1024, std::chrono::seconds(5));
+                code = "";
+            } catch (const Erreur& e) {
+                code = e.code();
+                corps = e.what();
+            }
+            fini = true;
+        });
+        std::vector<QByteArray> demandes;
+        while (!fini) {
+            if (!serveur.waitForNewConnection(100)) continue;
+            std::unique_ptr<QTcpSocket> client(serveur.nextPendingConnection());
+            client->waitForReadyRead(5000);
+            demandes.push_back(client->readAll());
+            client->write(demandes.size() == 1
+                              ? "HTTP/1.1 302 Found\r\nLocation: " + c.vers.toUtf8() +
+                                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                              : QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
+                                           "Connection: close\r\n\r\n{}"));
+            client->waitForBytesWritten(5000);
+            client->disconnectFromHost();
+            if (client->state() != QAbstractSocket::UnconnectedState)
+                client->waitForDisconnected(5000);
+        }
+        fil.join();
+        EXPECT_EQ(code, c.code) << corps;
+        if (c.code.empty()) {
+            EXPECT_EQ(corps, "{}");
+            ASSERT_EQ(demandes.size(), 2u);
+            EXPECT_TRUE(demandes[1].startsWith("GET /ailleurs.json"));
+        } else {
+            EXPECT_NE(corps.find("redirection refusée"), std::string::npos) << corps;
+            EXPECT_EQ(demandes.size(), 1u);
+        }
+    }
+}
+
 TEST_F(Maj, ChecksFromAThreadQtDidNotStart) {
     // The worker lane is a plain thread pool: no Qt event loop runs there.
     publier("1.8.0", signatureDe("fieldleaf_1.8.0_amd64.deb"));

@@ -60,9 +60,10 @@ demarrerAvahi || skip "avahi-daemon does not start"
 
 "$programme" --headless --data "$travail/donnees" --port 0 >"$travail/sortie" 2>"$travail/erreurs" &
 hubpid=$!
-for _ in $(seq 100); do grep -q '^code ' "$travail/sortie" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q '^port ' "$travail/sortie" 2>/dev/null && break; sleep 0.1; done
 port=$(awk '/^port /{print $2}' "$travail/sortie")
-code=$(awk '/^code /{print $2}' "$travail/sortie")
+# Its output is a file, not a terminal: the code comes from the command.
+code=$("$programme" --data "$travail/donnees" code)
 [ -n "$port" ] || { echo "FAIL: the hub did not start"; cat "$travail/erreurs"; exit 1; }
 appareil=$(curl -s -X POST "http://127.0.0.1:$port/synchro" \
   -d "{\"type\":\"resume\",\"code\":\"$code\",\"version\":2}" \

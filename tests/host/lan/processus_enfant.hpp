@@ -41,6 +41,8 @@ class ProcessusEnfant {
     ProcessusEnfant& operator=(const ProcessusEnfant&) = delete;
 
     pid_t pid() const { return pid_; }
+    // Reaped by the caller: the guard has nothing to stop.
+    void oublier() { pid_ = -1; }
     bool lance() const { return pid_ > 0; }
 
     // SIGTERM, then SIGKILL once `attente` has passed; returns the wait
@@ -66,24 +68,50 @@ class ProcessusEnfant {
     pid_t pid_ = -1;
 };
 
-// What a headless run printed ("port N", "code C"), waited for up to 20 s;
+// What a headless run printed: "port N", then "code C" on a terminal or,
+// elsewhere, the line saying how to get it (`avis`); waited for up to 20 s,
 // empty when it did not come.
 struct Annonce {
-    std::string port, code;
+    std::string port, code, avis;
 };
 inline Annonce lireAnnonce(const std::filesystem::path& sortie) {
     Annonce a;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((a.port.empty() || a.code.empty()) && std::chrono::steady_clock::now() < limite) {
+    while ((a.port.empty() || (a.code.empty() && a.avis.empty())) &&
+           std::chrono::steady_clock::now() < limite) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::ifstream f(sortie);
-        std::string mot, valeur;
-        while (f >> mot >> valeur) {
-            if (mot == "port") a.port = valeur;
-            if (mot == "code") a.code = valeur;
+        std::string ligne;
+        while (std::getline(f, ligne)) {
+            if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();  // a terminal's
+            if (ligne.starts_with("port "))
+                a.port = ligne.substr(5);
+            else if (ligne.starts_with("code "))
+                a.code = ligne.substr(5);
+            else if (!a.port.empty() && !ligne.empty())
+                a.avis = ligne;
         }
     }
     return a;
+}
+
+// Runs `argv` to its end; its standard output, and the exit status.
+struct Resultat {
+    std::string sortie;
+    int etat = -1;
+};
+inline Resultat executer(std::vector<std::string> argv,
+                         const std::filesystem::path& fichierSortie) {
+    Resultat r;
+    {
+        ProcessusEnfant enfant(std::move(argv), fichierSortie);
+        if (!enfant.lance()) return r;
+        ::waitpid(enfant.pid(), &r.etat, 0);
+        enfant.oublier();
+    }
+    std::ifstream f(fichierSortie);
+    std::getline(f, r.sortie, '\0');
+    return r;
 }
 
 }  // namespace fieldleaf::test

@@ -1,10 +1,12 @@
-// `fieldleaf --headless` as a real process: prints port and code, serves the
-// phones, stops on SIGTERM; holds its data folder against a second start.
+// `fieldleaf --headless` as a real process: prints its port (and its pairing
+// code only on a terminal: `fieldleaf code` gives it), serves the phones,
+// stops on SIGTERM; holds its data folder against a second start.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +19,13 @@ namespace {
 
 std::vector<std::string> sansFenetre(const std::filesystem::path& donnees) {
     return {FIELDLEAF_PROGRAMME, "--headless", "--data", donnees.string(), "--port", "0"};
+}
+
+// `fieldleaf --data DOSSIER code`: through the running instance, or on its own.
+std::string codeDe(const std::filesystem::path& donnees, const std::filesystem::path& sortie) {
+    const Resultat r = executer({FIELDLEAF_PROGRAMME, "--data", donnees.string(), "code"}, sortie);
+    EXPECT_TRUE(WIFEXITED(r.etat) && WEXITSTATUS(r.etat) == 0) << r.sortie;
+    return r.sortie.empty() ? "" : r.sortie.substr(0, r.sortie.find('\n'));
 }
 
 std::string lire(const std::filesystem::path& chemin) {
@@ -41,15 +50,25 @@ TEST(ProcessusEnfant, UnTestQuiSortTotNeLaissePasTournerLEnfant) {
     EXPECT_EQ(errno, ESRCH);
 }
 
+// Its output is a file here, as a service's goes to the journal: the port,
+// and how to get the code, never the code itself.
 TEST(SansFenetre, ServesUntilSigterm) {
     DossierTemp dossier;
     const auto sortie = dossier.chemin() / "sortie.txt";
-    ProcessusEnfant relais(sansFenetre(dossier.chemin() / "donnees"), sortie);
+    const auto donnees = dossier.chemin() / "donnees";
+    ProcessusEnfant relais(sansFenetre(donnees), sortie);
     ASSERT_TRUE(relais.lance());
     const Annonce annonce = lireAnnonce(sortie);
     ASSERT_FALSE(annonce.port.empty());
-    EXPECT_EQ(annonce.code.size(), 8u);
-    Telephone tel(static_cast<std::uint16_t>(std::stoi(annonce.port)), annonce.code);
+    EXPECT_EQ(annonce.code, "");
+    EXPECT_EQ(annonce.avis,
+              "le code d'appairage n'est affiché que dans un terminal : "
+              "fieldleaf --data '" +
+                  std::filesystem::canonical(donnees).string() + "' code le donne");
+    const std::string code = codeDe(donnees, dossier.chemin() / "code.txt");
+    EXPECT_EQ(code.size(), 8u);
+    EXPECT_EQ(lire(sortie).find(code), std::string::npos);
+    Telephone tel(static_cast<std::uint16_t>(std::stoi(annonce.port)), code);
     EXPECT_EQ(tel.poster({{"type", "resume"}})["version"], 2);
     const int etat = relais.arreter();
     EXPECT_TRUE(WIFEXITED(etat));
@@ -98,7 +117,8 @@ TEST(SansFenetre, ANewFolderStartsWithTheTutorialInTheEnvironmentsLanguage) {
     });
     const Annonce annonce = lireAnnonce(sortie);
     ASSERT_FALSE(annonce.port.empty());
-    Telephone tel(static_cast<std::uint16_t>(std::stoi(annonce.port)), annonce.code);
+    Telephone tel(static_cast<std::uint16_t>(std::stoi(annonce.port)),
+                  codeDe(dossier.chemin(), dossier.chemin() / "code.txt"));
     const Json resume = tel.poster({{"type", "resume"}});
     EXPECT_EQ(resume["notes"],
               (Json{{"e9e7e000-0000-4000-8000-000000000001", "000000000000000:00000:exemple"}}));
@@ -111,6 +131,30 @@ TEST(SansFenetre, ANewFolderStartsWithTheTutorialInTheEnvironmentsLanguage) {
     EXPECT_EQ(demande["notes"][0]["titre"], "👋 Willkommen");
     EXPECT_EQ(demande["notes"][0]["statut"], "a_traiter");
     EXPECT_EQ(WEXITSTATUS(relais.arreter()), 0);
+}
+
+// `code` with no instance running makes the code the hub then uses; on a
+// terminal (a pty from script(1)) the hub shows that same code.
+TEST(SansFenetre, LeCodeSeDemandeAvantEtPendantEtSAfficheDansUnTerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1) (bsdutils) is needed to give the hub a terminal";
+    DossierTemp dossier;
+    const auto donnees = dossier.chemin() / "donnees";
+    const std::string avant = codeDe(donnees, dossier.chemin() / "avant.txt");
+    ASSERT_EQ(avant.size(), 8u);
+    EXPECT_EQ(codeDe(donnees, dossier.chemin() / "encore.txt"), avant) << "kept, not made again";
+
+    const auto sortie = dossier.chemin() / "terminal.txt";
+    std::string ligne =
+        std::string(FIELDLEAF_PROGRAMME) + " --headless --port 0 --data '" + donnees.string() + "'";
+    ProcessusEnfant relais({"/usr/bin/script", "-qfec", ligne, "/dev/null"}, sortie);
+    const Annonce annonce = lireAnnonce(sortie);
+    ASSERT_FALSE(annonce.port.empty()) << lire(sortie);
+    EXPECT_EQ(annonce.code, avant);
+    EXPECT_EQ(annonce.avis, "");
+    EXPECT_EQ(codeDe(donnees, dossier.chemin() / "pendant.txt"), avant);  // from the hub
+    Telephone tel(static_cast<std::uint16_t>(std::stoi(annonce.port)), avant);
+    EXPECT_EQ(tel.poster({{"type", "resume"}})["version"], 2);
 }
 
 }  // namespace
