@@ -36,6 +36,7 @@ inline constexpr std::string_view kBase64 = "base64";              // text that 
 inline constexpr std::string_view kIntrouvable = "introuvable";    // no such file, stored or picked
 inline constexpr std::string_view kStockage = "stockage";          // the database failed
 inline constexpr std::string_view kTrop = "trop";                  // over a size limit
+inline constexpr std::string_view kRefuse = "refuse";  // a path the user did not choose to write
 }  // namespace codes
 
 // A failure as it crosses a boundary: its code and its text.
