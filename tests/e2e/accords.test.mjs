@@ -25,12 +25,6 @@ const ORIGINAL = 'alias ls="ls --color"\n';
 const base64 = (t) => Buffer.from(t).toString('base64');
 const ecrire = (chemin, contenu = 'echo pirate\n') => app.appeler('ecrire_fichier', { chemin, base64: base64(contenu) });
 
-/** Calls a dialog command as the page does and answers the real dialog with `chemin`. */
-async function choisir(commande, args, chemin) {
-  const [reponse] = await Promise.all([app.appeler(commande, args), app.choisirDansDialogue(chemin)]);
-  return reponse;
-}
-
 before(async () => {
   app = await demarrer();
   await app.choisirLangue('fr');
@@ -46,8 +40,8 @@ before(async () => {
   noteId = (await app.appeler('creer', { dossierId: null })).id;
   await app.appeler('titre', { noteId, texte: 'Visite' });
 
-  assert.equal(await choisir('dialogue_enregistrer', { nom: 'rapport.txt' }, rapport), rapport);
-  assert.equal(await choisir('dialogue_dossier', {}, choisi), choisi);
+  assert.equal(await app.appelerDialogue('dialogue_enregistrer', { nom: 'rapport.txt' }, rapport), rapport);
+  assert.equal(await app.appelerDialogue('dialogue_dossier', {}, choisi), choisi);
 });
 
 after(async () => {

@@ -305,6 +305,16 @@ class Instance {
   }
 
   /**
+   * Calls the dialog command `commande` as the page does and answers its real
+   * dialog with `chemin` (choisirDansDialogue()); answers the command's result.
+   * The host then grants the path, as after the user's own choice.
+   */
+  async appelerDialogue(commande, args, chemin) {
+    const [reponse] = await Promise.all([this.appeler(commande, args), this.choisirDansDialogue(chemin)]);
+    return reponse;
+  }
+
+  /**
    * Answers the host's file dialog that the page opened, as the user would:
    * waits for its window (found by its title), types `chemin` into its
    * file-name field over what it proposed, presses Return, and confirms
