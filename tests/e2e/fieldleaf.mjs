@@ -256,9 +256,10 @@ class Instance {
   }
 
   /**
-   * Answers the page's next file dialogs with `chemins`, through the real
-   * bridge (`lireMeta` gives its default back): the system's dialog cannot be
-   * driven here; everything after it is the program's own.
+   * Answers the page's next open dialogs with `chemins`, through the real
+   * bridge (`lireMeta` gives its default back): the host only reads these
+   * files, and everything after the answer is the program's own. Save and
+   * folder dialogs, which grant writes, are answered with choisirDansDialogue().
    */
   async choisirAuProchainDialogue(chemins) {
     await this.page.evaluate(async (chemins) => {
