@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev qt6-pdf-dev
   libqt6webenginecore6-bin libgl-dev libgl1-mesa-dri libglx-mesa0
   libbrotli-dev brotli libgtest-dev libgmock-dev googletest
-  xvfb xauth fonts-dejavu-core python3 curl
+  xvfb xauth xdotool fonts-dejavu-core python3 curl
   fonttools python3-brotli
   dpkg-dev file zip unzip xdg-utils desktop-file-utils shared-mime-info
   clang-14 libclang-rt-14-dev llvm-14

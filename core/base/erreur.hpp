@@ -37,7 +37,8 @@ inline constexpr std::string_view kIntrouvable = "introuvable";    // no such fi
 inline constexpr std::string_view kStockage = "stockage";          // the database failed
 inline constexpr std::string_view kTrop = "trop";                  // over a size limit
 inline constexpr std::string_view kPasUnPdf =
-    "pasUnPdf";  // bytes to open as a PDF that are not one
+    "pasUnPdf";                                        // bytes to open as a PDF that are not one
+inline constexpr std::string_view kRefuse = "refuse";  // a path the user did not choose to write
 }  // namespace codes
 
 // A failure as it crosses a boundary: its code and its text.

@@ -112,7 +112,8 @@ void Aiguilleur::travailler(std::function<void()> tache) {
     boost::asio::post(travail_, std::move(tache));
 }
 
-void Aiguilleur::appeler(const std::string& nom, Json arguments, Fin fin) {
+void Aiguilleur::appeler(const std::string& nom, Json arguments, Fin fin,
+                         std::shared_ptr<const AccordsChemins> accords) {
     auto tache = std::make_shared<Tache>();
     tache->fin = std::move(fin);
     try {
@@ -121,6 +122,7 @@ void Aiguilleur::appeler(const std::string& nom, Json arguments, Fin fin) {
         if (!tache->operation)
             throw Erreur(std::string(codes::kOperation), "opération inconnue : " + nom);
         tache->appel = nouvelAppel(nom, std::move(arguments));
+        tache->appel.accords = std::move(accords);
     } catch (...) {
         tache->fin(false, reponseErreur(std::current_exception()));
         return;

@@ -49,7 +49,10 @@ class Aiguilleur {
     Aiguilleur(const Aiguilleur&) = delete;
     Aiguilleur& operator=(const Aiguilleur&) = delete;
 
-    void appeler(const std::string& operation, Json arguments, Fin fin);
+    // `accords`: where the call may have files written (Appel::accords);
+    // none: anywhere, for the command line's requests.
+    void appeler(const std::string& operation, Json arguments, Fin fin,
+                 std::shared_ptr<const AccordsChemins> accords = nullptr);
 
     // Runs `tache` on the worker lane (the host's own heavy commands).
     void travailler(std::function<void()> tache);

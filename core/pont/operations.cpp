@@ -6,12 +6,14 @@
 #include <string>
 
 #include "core/base/erreur.hpp"
+#include "core/base/fichiers.hpp"
 #include "core/markup/balisage.hpp"
 #include "core/media/photo.hpp"
 #include "core/model/cartes.hpp"
 #include "core/model/fils.hpp"
 #include "core/model/genres_fichiers.hpp"
 #include "core/model/parties.hpp"
+#include "core/pont/accords_chemins.hpp"
 #include "core/pont/arguments.hpp"
 #include "core/pont/operations_echange.hpp"
 #include "core/pont/operations_export.hpp"
@@ -138,12 +140,23 @@ Json recapFils(Session& s, Appel& c) {
     return ouNul(carte);
 }
 
+// The automatic backups write into their folder and prune it: from the page,
+// only a folder the user chose in the folder dialog.
+void exigerDossierAuto(const Appel& c, const Json& valeur) {
+    if (!c.accords || !valeur.is_object()) return;
+    const std::string id = texteDe(valeur, "id");
+    if (!c.accords->dossierAccorde(cheminUtf8(id)))
+        throw Erreur(std::string(codes::kRefuse), "chemin non autorisé : " + id);
+}
+
 Json ecrireMeta(Session& s, Appel& c) {
     const Json& args = c.arguments;
     std::string cle = a::texte(args, "cle");
     if (kReglagesReserves.contains(cle))
         throw Erreur("reserve", "réglage réservé au dépôt : " + cle);
-    s.depot.ecrireReglage(cle, a::valeur(args, "valeur"));
+    Json valeur = a::valeur(args, "valeur");
+    if (cle == "sauvegarde_auto") exigerDossierAuto(c, valeur);
+    s.depot.ecrireReglage(cle, std::move(valeur));
     return nullptr;
 }
 
@@ -402,15 +415,17 @@ Appel nouvelAppel(std::string_view operation, Json arguments) {
     if (!arguments.is_object())
         throw Erreur(std::string(codes::kArgument),
                      "arguments de « " + std::string(operation) + " » : objet attendu");
-    return Appel{std::move(arguments), std::nullopt, {}};
+    return Appel{std::move(arguments), std::nullopt, {}, nullptr};
 }
 
-Json appeler(Session& session, std::string_view operation, Json arguments) {
+Json appeler(Session& session, std::string_view operation, Json arguments,
+             std::shared_ptr<const AccordsChemins> accords) {
     const Operation* o = trouverOperation(operation);
     if (!o)
         throw Erreur(std::string(codes::kOperation),
                      "opération inconnue : " + std::string(operation));
     Appel appel = nouvelAppel(operation, std::move(arguments));
+    appel.accords = std::move(accords);
     if (o->preparer) o->preparer(appel);
     Json resultat = o->executer(session, appel);
     if (!o->finir) return resultat;
@@ -418,10 +433,11 @@ Json appeler(Session& session, std::string_view operation, Json arguments) {
     return o->finir(appel, std::move(resultat), surMoteur);
 }
 
-Json appeler(Depot& depot, std::string_view operation, Json arguments) {
+Json appeler(Depot& depot, std::string_view operation, Json arguments,
+             std::shared_ptr<const AccordsChemins> accords) {
     VueListe vue(depot);
     Session session{depot, vue};
-    return appeler(session, operation, std::move(arguments));
+    return appeler(session, operation, std::move(arguments), std::move(accords));
 }
 
 }  // namespace fieldleaf

@@ -10,6 +10,7 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 namespace fieldleaf {
 
+class AccordsChemins;
 class Depot;
 class VueListe;
 
@@ -43,6 +45,10 @@ struct Appel {
     // What one step hands to the next beyond bytes: a note file read on the
     // worker lane, a backup's plan made on the engine.
     std::any etat;
+    // Where the caller may have files written (the page: what its dialogs
+    // granted, accords_chemins.hpp); none for the command line and tests,
+    // which act on the user's own command.
+    std::shared_ptr<const AccordsChemins> accords;
 };
 
 // Runs f on the engine and waits for it: how a worker step that streams an
@@ -77,10 +83,12 @@ const Operation* trouverOperation(std::string_view nom);
 // Runs the whole call on the calling thread (tests, benchmarks, the command
 // line). Throws Erreur "operation" for an unknown name, "argument" for
 // arguments that are not an object or a wrong argument; other failures pass
-// through with their own code.
-Json appeler(Session& session, std::string_view operation, Json arguments);
+// through with their own code. `accords`: as Appel::accords.
+Json appeler(Session& session, std::string_view operation, Json arguments,
+             std::shared_ptr<const AccordsChemins> accords = nullptr);
 // The same with a list view made for the call.
-Json appeler(Depot& depot, std::string_view operation, Json arguments);
+Json appeler(Depot& depot, std::string_view operation, Json arguments,
+             std::shared_ptr<const AccordsChemins> accords = nullptr);
 
 // The call made ready for its lanes: arguments checked to be an object (null
 // counts as none).

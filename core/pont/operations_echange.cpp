@@ -11,6 +11,7 @@
 #include "core/exchange/instants.hpp"
 #include "core/exchange/sauvegarde.hpp"
 #include "core/exchange/sauvegarde_auto.hpp"
+#include "core/pont/accords_chemins.hpp"
 #include "core/pont/arguments.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_note.hpp"
@@ -72,7 +73,7 @@ struct Essai {
 }  // namespace
 
 void verifierChemin(Appel& c) {
-    chemin(c.arguments);
+    exigerEcriture(c.accords.get(), chemin(c.arguments));
     maintenant(c.arguments, 0);
 }
 

@@ -8,7 +8,8 @@
 
 namespace fieldleaf::pont_echange {
 
-// Worker-lane checks of the arguments before the engine is asked anything.
+// Worker-lane checks of the arguments before the engine is asked anything;
+// the written `chemin` must be one the call's grants allow (Appel::accords).
 void verifierChemin(Appel&);
 void verifierEssai(Appel&);
 // The archive opened and its description checked ("illisible", "version")

@@ -13,6 +13,7 @@
 #include "core/exchange/word/document_word.hpp"
 #include "core/exchange/word/nom_word.hpp"
 #include "core/i18n/localisation.hpp"
+#include "core/pont/accords_chemins.hpp"
 #include "core/pont/arguments.hpp"
 #include "core/repository/depot.hpp"
 #include "core/store/contenus_stockes.hpp"
@@ -87,7 +88,7 @@ struct ExportWord {
 }  // namespace
 
 void exporterWordVerifier(Appel& c) {
-    chemin(c.arguments);
+    exigerEcriture(c.accords.get(), chemin(c.arguments));
     maintenant(c.arguments);
     localisation(c.arguments);
     filtre(c.arguments);

@@ -11,6 +11,7 @@ namespace fieldleaf::pont_export {
 Json nomFichierWord(Session&, Appel&);
 Json miseEnPageImpression(Session&, Appel&);
 
+// The arguments checked, the written `chemin` among the call's grants.
 void exporterWordVerifier(Appel&);
 Json exporterWord(Session&, Appel&);
 Json exporterWordFinir(Appel&, Json, const SurMoteur&);

@@ -7,6 +7,7 @@
 #include "core/base/fichiers.hpp"
 #include "core/exchange/ecriture_atomique.hpp"
 #include "core/media/maquette.hpp"
+#include "core/pont/accords_chemins.hpp"
 #include "core/pont/arguments.hpp"
 #include "core/repository/depot.hpp"
 
@@ -55,7 +56,7 @@ Json ajouterMaquetteFichier(Session& s, Appel& c) {
 }
 
 void ecrireMaquetteVerifier(Appel& c) {
-    chemin(c.arguments);
+    exigerEcriture(c.accords.get(), chemin(c.arguments));
     a::texte(c.arguments, "hash");
 }
 

@@ -16,6 +16,7 @@ Json resultatPrepare(Session&, Appel&);
 void ajouterMaquetteFichierPreparer(Appel&);
 Json ajouterMaquetteFichier(Session&, Appel&);
 
+// The arguments checked, the written `chemin` among the call's grants.
 void ecrireMaquetteVerifier(Appel&);
 Json ecrireMaquette(Session&, Appel&);
 Json ecrireMaquetteFinir(Appel&, Json, const SurMoteur&);

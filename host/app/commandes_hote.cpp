@@ -64,15 +64,19 @@ Json listeTextes(const QStringList& liste) {
     return resultat;
 }
 
-// Opens a save or folder dialog whose answer is one path, or null when cancelled.
-void ouvrirPourUnChemin(QFileDialog* dialogue, QObject* contexte, Hote::Fin fin) {
-    QObject::connect(dialogue, &QFileDialog::finished, contexte, [dialogue, fin](int resultat) {
-        QStringList choix = dialogue->selectedFiles();
-        if (resultat == QDialog::Accepted && !choix.isEmpty())
-            fin(true, choix.first().toStdString());
-        else
-            fin(true, nullptr);
-    });
+// Opens a save or folder dialog whose answer is one path, or null when
+// cancelled; `accorder` is given the chosen path before the page hears it.
+void ouvrirPourUnChemin(QFileDialog* dialogue, QObject* contexte, Hote::Fin fin,
+                        std::function<void(const std::filesystem::path&)> accorder) {
+    QObject::connect(dialogue, &QFileDialog::finished, contexte,
+                     [dialogue, fin, accorder](int resultat) {
+                         QStringList choix = dialogue->selectedFiles();
+                         if (resultat != QDialog::Accepted || choix.isEmpty())
+                             return fin(true, nullptr);
+                         const std::string chemin = choix.first().toStdString();
+                         accorder(cheminUtf8(chemin));
+                         fin(true, chemin);
+                     });
     dialogue->open();
 }
 
@@ -131,6 +135,8 @@ void CommandesHote::avecLangue(std::function<void(const std::string& langue)> su
 
 void CommandesHote::ecrireFichier(const Json& arguments, Hote::Fin fin) {
     const auto cible = cheminUtf8(texte(arguments, "chemin"));
+    // Before the bytes are read: a refused path costs nothing.
+    exigerEcriture(services_.accords.get(), cible);
     avecOctets(arguments, fin, [cible, fin](Octets octets) {
         fieldleaf::ecrireFichier(cible, octets);
         fin(true, nullptr);
@@ -217,16 +223,24 @@ void CommandesHote::dialogueEnregistrer(const Json& arguments, Hote::Fin fin) {
             dialogue->setDefaultSuffix(QString::fromStdString(filtre->suffixe));
         }
         dialogue->selectFile(QString::fromStdString(nom));
-        ouvrirPourUnChemin(dialogue, this, fin);
+        dialogue->setWindowTitle(QString::fromStdString(titreDialogue("enregistrer", langue)));
+        ouvrirPourUnChemin(dialogue, this, fin, [accords = services_.accords](const auto& p) {
+            if (accords) accords->accorderFichier(p);
+        });
     });
 }
 
 void CommandesHote::dialogueDossier(const Json&, Hote::Fin fin) {
-    auto* dialogue = new QFileDialog(services_.fenetre);
-    dialogue->setAttribute(Qt::WA_DeleteOnClose);
-    dialogue->setFileMode(QFileDialog::Directory);
-    dialogue->setOption(QFileDialog::ShowDirsOnly);
-    ouvrirPourUnChemin(dialogue, this, std::move(fin));
+    avecLangue([this, fin](const std::string& langue) {
+        auto* dialogue = new QFileDialog(services_.fenetre);
+        dialogue->setAttribute(Qt::WA_DeleteOnClose);
+        dialogue->setFileMode(QFileDialog::Directory);
+        dialogue->setOption(QFileDialog::ShowDirsOnly);
+        dialogue->setWindowTitle(QString::fromStdString(titreDialogue("dossier", langue)));
+        ouvrirPourUnChemin(dialogue, this, fin, [accords = services_.accords](const auto& p) {
+            if (accords) accords->accorderDossier(p);
+        });
+    });
 }
 
 void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
@@ -241,6 +255,7 @@ void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
         dialogue->setAttribute(Qt::WA_DeleteOnClose);
         dialogue->setNameFilters(filtres);
         dialogue->setFileMode(plusieurs ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialogue->setWindowTitle(QString::fromStdString(titreDialogue("ouvrir", langue)));
         connect(dialogue, &QFileDialog::finished, this, [dialogue, fin](int resultat) {
             fin(true, resultat == QDialog::Accepted ? listeTextes(dialogue->selectedFiles())
                                                     : Json::array());

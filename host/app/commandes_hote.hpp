@@ -8,9 +8,15 @@
 //
 // Failures carry a code (core/base/erreur.hpp) and the texts the bridge
 // documents ("dossier introuvable", the system's own description…).
+//
+// The page writes files only where the user pointed: the path a save dialog
+// answered, the files directly in a folder a folder dialog answered (the
+// grants, ServicesCommandes::accords); `ecrire_fichier` anywhere else fails
+// with "refuse" ("chemin non autorisé : <chemin>").
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "core/base/octets.hpp"
+#include "core/pont/accords_chemins.hpp"
 #include "core/pont/operations.hpp"
 #include "host/app/hote.hpp"
 
@@ -31,6 +38,9 @@ class Recus;
 struct ServicesCommandes {
     Recus* recus = nullptr;
     QWidget* fenetre = nullptr;  // parent of the dialogs
+    // What the save and folder dialogs granted: `ecrire_fichier` writes only
+    // there. None: anywhere (tests of other commands).
+    std::shared_ptr<AccordsChemins> accords;
     // Bytes stored under a hash, read on the engine; calls back from the
     // engine thread with none when nothing is stored there.
     std::function<void(std::string hash, std::function<void(std::optional<Octets>)>)> lireStocke;

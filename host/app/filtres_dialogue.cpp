@@ -48,4 +48,8 @@ std::optional<FiltreEnregistrement> filtreEnregistrement(std::string_view nom,
     return std::nullopt;
 }
 
+std::string titreDialogue(std::string_view genre, std::string_view langue) {
+    return i18n::Localisation{std::string(langue)}.traduire("dialogues." + std::string(genre));
+}
+
 }  // namespace fieldleaf

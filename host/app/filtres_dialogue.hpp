@@ -1,7 +1,8 @@
 #pragma once
 
-// The file-type filters of the native file dialogs (dialogue_fichiers,
-// dialogue_enregistrer), named in the interface's language: the labels come
+// The file-type filters and the titles of the native file dialogs
+// (dialogue_fichiers, dialogue_enregistrer, dialogue_dossier), named in the
+// interface's language: the labels come
 // from the catalogues' `dialogues.*` texts (French when a language lacks
 // one), the patterns from here. No Qt: the commands turn them into Qt's
 // filter strings.
@@ -27,5 +28,9 @@ struct FiltreEnregistrement {
 };
 std::optional<FiltreEnregistrement> filtreEnregistrement(std::string_view nom,
                                                          std::string_view langue);
+
+// The window title of the dialog `genre`: "enregistrer" (save), "dossier"
+// (folder) or "ouvrir" (open files), the catalogues' `dialogues.<genre>`.
+std::string titreDialogue(std::string_view genre, std::string_view langue);
 
 }  // namespace fieldleaf

@@ -10,6 +10,7 @@
 #include "core/pont/operations.hpp"
 #include "host/app/actifs.hpp"
 #include "host/app/avancement_ouverture.hpp"
+#include "host/app/fichiers_hote.hpp"
 #include "host/app/impression_pdf.hpp"
 #include "host/app/pdf_ouverts.hpp"
 #include "host/lan/hub_lan.hpp"
@@ -51,7 +52,9 @@ Programme::~Programme() {
 
 // Every name the page may call, once: the host's commands on their lane,
 // the core's operations through the core's dispatcher, which prepares on
-// the worker lane and executes on the engine itself.
+// the worker lane and executes on the engine itself. The page's calls carry
+// the grants, so that its writing operations reach only chosen paths; the
+// command socket's requests, the user's own, carry none.
 void Programme::enregistrerOperations() {
     hote->brancherTravail([this](std::function<void()> tache) {
         instance->aiguilleur().travailler(std::move(tache));
@@ -66,7 +69,7 @@ void Programme::enregistrerOperations() {
         hote->enregistrer(std::string(o.nom), Voie::moteur,
                           [this, nom = std::string(o.nom)](Json arguments, Hote::Fin fin) {
                               instance->aiguilleur().appeler(nom, std::move(arguments),
-                                                             std::move(fin));
+                                                             std::move(fin), accords);
                           });
     }
 }
@@ -139,6 +142,8 @@ void Programme::construire(const QString& donnees, const Options& options) {
 
     ServicesCommandes services;
     services.recus = &recus;
+    accords->accorderDossier(dossierPdf());
+    services.accords = accords;
     // The dialogs are modal to the window, as the bridge says.
     services.fenetre = fenetre.get();
     services.lireStocke = [this](std::string hash, auto rappel) {

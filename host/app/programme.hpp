@@ -25,6 +25,9 @@ namespace fieldleaf {
 
 struct Programme {
     Recus recus;
+    // Where the page may have files written: what its dialogs granted, and
+    // the folder PDFs are opened from. Shared with the calls in flight.
+    std::shared_ptr<AccordsChemins> accords = std::make_shared<AccordsChemins>();
     std::unique_ptr<Hote> hote;
     std::unique_ptr<CommandesHote> commandes;
     std::unique_ptr<ApercusPdf> apercus;

@@ -70,9 +70,10 @@ test('host commands answer through the bridge, failures reject with a code and o
     code: 'adresse',
     message: /adresse refusée/,
   });
+  // A path no dialog granted is refused before its bytes are even read.
   await assert.rejects(
     app.appeler('ecrire_fichier', { chemin: '/nulle/part/x.pdf', base64: '!' }),
-    { code: 'base64', message: 'base64 invalide' },
+    { code: 'refuse', message: 'chemin non autorisé : /nulle/part/x.pdf' },
   );
   await assert.rejects(app.appeler('inexistante'), { code: 'operation' });
   await assert.rejects(app.appeler('ajouterPhoto', { noteId: 'n', chemin: '/nulle/part.jpg' }), {
@@ -116,6 +117,11 @@ test('stored contents are served at fieldleaf://app/f/<hash> and written by hash
     assert.notEqual((await lireParXhr(app.page, `/f/${fichier.hash.toUpperCase()}`)).statut, 200);
 
     const copie = path.join(dossier, 'copie.pdf');
+    assert.equal(await app.appelerDialogue('dialogue_enregistrer', { nom: 'RDC.pdf' }, copie), copie);
+    await assert.rejects(app.appeler('ecrire_fichier', { chemin: copie, base64: '!' }), {
+      code: 'base64',
+      message: 'base64 invalide',
+    });
     await app.appeler('ecrire_fichier', { chemin: copie, hash: fichier.hash });
     assert.equal(await readFile(copie, 'utf8'), octets);
     await assert.rejects(app.appeler('ecrire_fichier', { chemin: copie, hash: '0'.repeat(64) }), {

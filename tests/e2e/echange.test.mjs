@@ -2,9 +2,9 @@
 // and imported back from the list menu, a backup written from the settings
 // and restored ("already up to date"), a backup archive turned away by the
 // note import, and an automatic backup folder chosen in the settings. The
-// system's dialogs cannot be driven here, so the page's calls to them are
-// answered with chosen paths through the real bridge; everything after them
-// (the core writing and reading the files) is the program's own.
+// save and folder dialogs are the host's own, answered by typing the path
+// into them (they grant the path the core then writes to); the open dialog's
+// answer is given through the real bridge, the core reading the file.
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -52,9 +52,10 @@ test('a note sent to a .brivane file comes back as a new note through the list m
   await app.ouvrirNouvelleNote('Visite : lot 2');
   await app.suivreToasts();
   const envoi = path.join(dossier, 'envoi.brivane');
-  await repondreAuxDialogues({ dialogue_enregistrer: [envoi] });
+  await app.suivreDialogues();
   await page.click('.menu-note');
   await cliquer('📤 ' + texte('menuNote.envoyerBrivane'));
+  assert.equal(await app.choisirDansDialogue(envoi), texte('dialogues.enregistrer'));
   await attendreFichier(envoi);
   assert.deepEqual(await demandes(), [{ operation: 'dialogue_enregistrer', args: { nom: 'Visite _ lot 2.brivane' } }]);
   assert.equal(debutZip(envoi), 'PK');
@@ -78,8 +79,9 @@ test('a backup written from the settings, restored as up to date, and refused by
   assert.equal(await page.$eval('.derniere-sauvegarde', (p) => p.textContent), texte('sauvegarde.jamais'));
 
   const archive = path.join(dossier, 'ma-sauvegarde.fieldleaf');
-  await repondreAuxDialogues({ dialogue_enregistrer: [archive] });
+  await app.suivreDialogues();
   await page.click('.sauvegarde .sauvegarder');
+  await app.choisirDansDialogue(archive);
   await attendreFichier(archive);
   await app.attendre((texte) => document.querySelector('.derniere-sauvegarde').textContent !== texte, texte('sauvegarde.jamais'));
   const proposes = (await demandes()).filter((d) => d.operation === 'dialogue_enregistrer').map((d) => d.args.nom);
@@ -110,8 +112,8 @@ test('choosing an automatic backup folder writes the day\'s backup into it', asy
     await cliquer('⚙️ ' + texte('liste.reglages'));
   }
   await page.waitForSelector('.choisir-auto', ATTENTE);
-  await repondreAuxDialogues({ dialogue_dossier: [auto] });
   await page.click('.choisir-auto');
+  assert.equal(await app.choisirDansDialogue(auto), texte('dialogues.dossier'));
   await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('sauvegarde.autoFaite', { dossier: auto }));
   const fichiers = readdirSync(auto);
   assert.equal(fichiers.length, 1);

@@ -6,19 +6,22 @@
 //   const app = await demarrer();          // app.page is the main window's page
 //   await app.appeler('version');          // bridge call, throws {code, message}
 //   await app.redemarrer();                // same data folder, new process
+//   await app.choisirDansDialogue(f);      // types f into the host's open file dialog
 //   await app.arreter();                   // ends the program, removes the folder
 //   await attendreQue(() => existsSync(f)); // polls a condition of the test's side
 //
 // Texts of the catalogues: ./textes.mjs; pictures drawn for a test: ./images.mjs.
 
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { existsSync, statSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
+import { texte } from './textes.mjs';
 
 const ici = path.dirname(fileURLToPath(import.meta.url));
 const ATTENTE_MS = 90_000;
@@ -60,6 +63,26 @@ export function environnement(supplement = {}) {
 }
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Runs xdotool on the test's display; answers its output, trimmed. */
+async function xdotool(...args) {
+  const { stdout } = await promisify(execFile)('xdotool', args, { timeout: ATTENTE_MS });
+  return stdout.trim();
+}
+
+/** The host's file dialogs' window titles, in every language: how xdotool finds them. */
+const TITRES_DIALOGUES = `^(${['fr', 'en', 'es', 'de']
+  .flatMap((l) => ['enregistrer', 'dossier', 'ouvrir'].map((g) => texte(`dialogues.${g}`, {}, l)))
+  .join('|')})$`;
+
+/** The visible windows titled as a host dialog (a dialog, or the question it asks over itself). */
+async function fenetresDialogue() {
+  try {
+    return (await xdotool('search', '--onlyvisible', '--name', TITRES_DIALOGUES)).split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool search fails when nothing matches
+  }
+}
 
 /**
  * Waits until `condition()` (sync or async, on the test's side) gives a truthy
@@ -233,9 +256,10 @@ class Instance {
   }
 
   /**
-   * Answers the page's next file dialogs with `chemins`, through the real
-   * bridge (`lireMeta` gives its default back): the system's dialog cannot be
-   * driven here; everything after it is the program's own.
+   * Answers the page's next open dialogs with `chemins`, through the real
+   * bridge (`lireMeta` gives its default back): the host only reads these
+   * files, and everything after the answer is the program's own. Save and
+   * folder dialogs, which grant writes, are answered with choisirDansDialogue().
    */
   async choisirAuProchainDialogue(chemins) {
     await this.page.evaluate(async (chemins) => {
@@ -250,26 +274,78 @@ class Instance {
 
   /**
    * Answers the page's next host dialogs, per command name (for instance
-   * { dialogue_enregistrer: [chemin] }), each answer used once; other calls
-   * go through. The names and arguments asked are kept for dialoguesDemandes().
+   * { dialogue_fichiers: [[chemin]] }), each answer used once, and records
+   * from now on every dialog the page asks for, answered here or not (read
+   * with dialoguesDemandes()); other calls go through. Only for the open
+   * dialog, whose answer the host reads from: a save or folder dialog
+   * answered here grants nothing, and the host refuses to write there; use
+   * choisirDansDialogue() for those. suivreDialogues() only records.
    */
   async repondreAuxDialogues(reponses) {
     await this.page.evaluate(async (reponses) => {
       const hote = await window.hotePret;
       if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
       window.__e2eDialogues = reponses;
-      window.__e2eDemandes ??= [];
+      window.__e2eDemandes = [];
       hote.appeler = (numero, operation, args) => {
+        if (operation.startsWith('dialogue_')) window.__e2eDemandes.push({ operation, args: JSON.parse(args) });
         const file = window.__e2eDialogues[operation];
         if (!file?.length) return hote.__appelerReel(numero, operation, args);
-        window.__e2eDemandes.push({ operation, args: JSON.parse(args) });
         return hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: file.shift() }));
       };
     }, reponses);
   }
 
+  /** Records from now on the host dialogs the page asks for, and their arguments (dialoguesDemandes()). */
+  suivreDialogues() {
+    return this.repondreAuxDialogues({});
+  }
+
   dialoguesDemandes() {
     return this.page.evaluate(() => window.__e2eDemandes ?? []);
+  }
+
+  /**
+   * Calls the dialog command `commande` as the page does and answers its real
+   * dialog with `chemin` (choisirDansDialogue()); answers the command's result.
+   * The host then grants the path, as after the user's own choice.
+   */
+  async appelerDialogue(commande, args, chemin) {
+    const [reponse] = await Promise.all([this.appeler(commande, args), this.choisirDansDialogue(chemin)]);
+    return reponse;
+  }
+
+  /**
+   * Answers the host's file dialog that the page opened, as the user would:
+   * waits for its window (found by its title), types `chemin` into its
+   * file-name field over what it proposed, presses Return, and confirms
+   * replacing a file that exists; `null` cancels it with Escape. Resolves once
+   * the dialog is gone; answers its title. Under Xvfb there is no window
+   * manager: xdotool gives the dialog the keyboard itself.
+   */
+  async choisirDansDialogue(chemin) {
+    const [dialogue] = (await xdotool('search', '--sync', '--onlyvisible', '--name', TITRES_DIALOGUES)).split('\n');
+    const titre = await xdotool('getwindowname', dialogue);
+    await xdotool('windowfocus', '--sync', dialogue);
+    if (chemin === null) {
+      await xdotool('key', '--clearmodifiers', 'Escape');
+    } else {
+      // A folder chosen in the folder dialog is no file to replace.
+      const remplace = existsSync(chemin) && !statSync(chemin).isDirectory();
+      await xdotool('key', '--clearmodifiers', 'ctrl+a');
+      await xdotool('type', '--clearmodifiers', '--delay', '5', chemin);
+      await xdotool('key', '--clearmodifiers', 'Return');
+      if (remplace) {
+        // Qt asks over the dialog, under the dialog's title; its default answer is No.
+        const question = await attendreQue(async () => (await fenetresDialogue()).find((f) => f !== dialogue), {
+          message: `the question to replace ${chemin}`,
+        });
+        await xdotool('windowfocus', '--sync', question);
+        await xdotool('key', '--clearmodifiers', 'alt+y');
+      }
+    }
+    await attendreQue(async () => !(await fenetresDialogue()).includes(dialogue), { message: `dialog "${titre}" closed` });
+    return titre;
   }
 
   /** Opens note `id` from the list (going back to it first) and waits for its cards to be rendered. */

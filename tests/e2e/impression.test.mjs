@@ -116,18 +116,20 @@ test('Word: the save dialog proposes the note\'s file name and the document land
   if (!(await page.$('.ecran-note'))) await app.ouvrirNote(noteId);
   await app.suivreToasts();
   const docx = path.join(dossier, 'visite.docx');
-  await repondreAuxCommandes({ dialogue_enregistrer: [docx] });
+  await app.suivreDialogues();
   await page.click('.menu-note');
   await cliquer(ACTIONS[1]);
+  await app.choisirDansDialogue(docx);
   await attendreFichier(docx);
-  assert.deepEqual(await demandes(), [{ operation: 'dialogue_enregistrer', args: { nom: 'Visite _ lot 2.docx' } }]);
+  assert.deepEqual(await app.dialoguesDemandes(), [{ operation: 'dialogue_enregistrer', args: { nom: 'Visite _ lot 2.docx' } }]);
   execFileSync('unzip', ['-tq', docx]);
 
   // Cancelled: nothing written, nothing said.
-  await repondreAuxCommandes({ dialogue_enregistrer: [null] });
+  await app.suivreDialogues();
   await page.click('.menu-note');
   await cliquer(ACTIONS[1]);
-  await app.attendre(() => (window.__e2eDemandes ?? []).length === 1);
+  await app.choisirDansDialogue(null);
+  assert.equal((await app.dialoguesDemandes()).length, 1);
   // A toast for the cancelled export would come with the dialog's answer.
   await app.auRepos();
   assert.deepEqual(await app.toasts(), []);

@@ -217,8 +217,9 @@ test('sharing writes the model decompressed under the proposed .ifc name', async
   assert.equal(await ouvrir(), 'prete');
   const dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-partage-'));
   const copie = path.join(dossier, 'copie.ifc');
-  await app.repondreAuxDialogues({ dialogue_enregistrer: [copie] });
+  await app.suivreDialogues();
   await page.click('.maquette-partager');
+  await app.choisirDansDialogue(copie);
   await attendreFichier(copie);
   await fermer();
   assert.deepEqual(

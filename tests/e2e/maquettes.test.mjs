@@ -96,6 +96,7 @@ test('picked models become cards in order; a file that is not IFC is refused and
   assert.ok(fichiers[0].taille < statSync(maison).size / 3, 'stored as gzip');
   const copie = path.join(dossier, 'partage', 'Maison.ifc');
   mkdirSync(path.dirname(copie));
+  await app.appelerDialogue('dialogue_enregistrer', { nom: 'Maison.ifc' }, copie);
   await app.appeler('ecrireMaquette', { hash: blocs[0].cle, chemin: copie });
   assert.deepEqual(readFileSync(copie), readFileSync(maison));
 });

@@ -7,9 +7,10 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { demarrer } from './fieldleaf.mjs';
+import { attendreFichier, demarrer } from './fieldleaf.mjs';
 import { image } from './images.mjs';
 import { texte } from './textes.mjs';
 
@@ -411,25 +412,21 @@ describe('drawn photo', () => {
 });
 
 describe('sharing', () => {
-  test('📤 reads the picture shown in the web view and proposes the title as a safe name with its extension', async () => {
+  test('📤 proposes the title as a safe name with its extension and writes the picture where the user chose', async () => {
     const id = await nouvelleNote('Visite: 12/05');
     const p = await cartePhoto(id, '#3a6ea5', 'S');
     await app.ouvrirNote(id);
     await ouvrirVisionneuse(p);
-    // The save dialog is native: the page's request for it is answered "cancelled" and recorded.
-    await page.evaluate(async () => {
-      const hote = await window.hotePret;
-      const appeler = hote.appeler.bind(hote);
-      window.__dialogues = [];
-      hote.appeler = (numero, operation, args) => {
-        if (operation !== 'dialogue_enregistrer') return appeler(numero, operation, args);
-        window.__dialogues.push(JSON.parse(args));
-        return appeler(numero, 'lire', JSON.stringify({ id: 'aucune' }));
-      };
-    });
+    // The host's save dialog, answered as the user would; the picture lands where it pointed.
+    const dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-partage-'));
+    const copie = path.join(dossier, 'visite.jpg');
+    await app.suivreDialogues();
     await page.click('.lightbox-btn.partager');
-    await page.waitForFunction(() => window.__dialogues.length === 1, ATTENTE);
-    assert.deepEqual(await page.evaluate(() => window.__dialogues), [{ nom: 'Visite_ 12_05.jpg' }]);
+    await app.choisirDansDialogue(copie);
+    await attendreFichier(copie);
+    assert.deepEqual(await app.dialoguesDemandes(), [{ operation: 'dialogue_enregistrer', args: { nom: 'Visite_ 12_05.jpg' } }]);
+    assert.equal(readFileSync(copie).subarray(0, 3).toString('hex'), 'ffd8ff');
+    rmSync(dossier, { recursive: true, force: true });
     assert.equal((await etat()).ouvertes, 1);
     await page.keyboard.press('Escape');
     await fermee();

@@ -46,6 +46,14 @@ TEST(FiltresDialogue, ChaqueGenreGardeSesMotifs) {
         EXPECT_FALSE(filtreEnregistrement(nom, "fr")) << nom;
 }
 
+// The titles are how the user, and the end-to-end tests, tell the dialogs apart.
+TEST(FiltresDialogue, LesTitresSontDansLaLangueDeLInterface) {
+    EXPECT_EQ(titreDialogue("enregistrer", "fr"), "Enregistrer sous");
+    EXPECT_EQ(titreDialogue("dossier", "en"), "Choose a folder");
+    EXPECT_EQ(titreDialogue("ouvrir", "de"), "Öffnen");
+    EXPECT_EQ(titreDialogue("enregistrer", "it"), "Enregistrer sous");
+}
+
 TEST(FiltresDialogue, UnFiltreInconnuEstRefuse) {
     try {
         filtresOuverture("videos", "en");

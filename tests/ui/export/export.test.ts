@@ -91,6 +91,7 @@ describe('Word export', () => {
     ['a cancelled dialog writes and shows nothing', { dialogue_enregistrer: () => null }, null, false],
     ['a failing export shows its toast', { exporterWord: () => { throw erreurCodee('fichier'); } }, 'menuNote.wordImpossible', true],
     ['a failing name shows its toast', { nomFichierWord: () => { throw erreurCodee('introuvable'); } }, 'menuNote.wordImpossible', false],
+    ['a path no dialog granted says so', { exporterWord: () => { throw erreurCodee('refuse'); } }, 'erreurs.refuse', true],
   ])('%s', async (_, pannes, toast, ecrit) => {
     await preparer(pannes as Record<string, Gestionnaire>);
     await exporterWordNote(depot, plateforme, 'n1', CHOIX);

@@ -56,6 +56,14 @@ describe('sending a note file', () => {
     expect(coeur.disque.size).toBe(0);
   });
 
+  test('a path no dialog granted is refused in the user language and writes nothing', async () => {
+    coeur.enregistrer.push('/home/autre/.bashrc');
+    coeur.pannes.exporterNote = 'refuse';
+    await envoyerFichierNote(depot, plateforme, 'n1');
+    expect(texteToast()).toBe("Fieldleaf n'écrit des fichiers que là où vous avez choisi de les enregistrer.");
+    expect(coeur.disque.size).toBe(0);
+  });
+
   test.each([
     ['missing', []],
     ['deleted', [{ id: 'n1', titre: 'Visite', supprime: true }]],

@@ -29,6 +29,15 @@ export function messageErreur(e: unknown): string {
   return texte === cle ? t('erreurs.inconnu') : texte;
 }
 
+/**
+ * What to tell the user when a file could not be written: `texte` (the
+ * feature's own message), unless the host refused the path because no
+ * dialog of the user's pointed there, which is said as such.
+ */
+export function messageEcriture(e: unknown, texte: string): string {
+  return codeErreur(e) === 'refuse' ? messageErreur(e) : texte;
+}
+
 /** The failure as the host sent it: {code, message}, or an older plain text. */
 export function erreurDepuisReponse(valeur: unknown): ErreurPont {
   if (valeur && typeof valeur === 'object') {

@@ -1,6 +1,7 @@
 // Word export: the user names the file in the save dialog, the core writes it.
 
 import type { ChoixExport, Depot } from '../../common/depot';
+import { messageEcriture } from '../../common/erreurs';
 import { langue, t } from '../../common/i18n';
 import type { Plateforme } from '../../common/plateforme';
 import { toast } from '../toast';
@@ -14,6 +15,6 @@ export async function exporterWordNote(depot: Depot, plateforme: Plateforme, not
     await depot.exporterWord(noteId, chemin, choix, langue());
   } catch (e) {
     console.error('Word export:', e);
-    toast(t('menuNote.wordImpossible'));
+    toast(messageEcriture(e, t('menuNote.wordImpossible')));
   }
 }

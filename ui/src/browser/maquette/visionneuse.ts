@@ -4,6 +4,7 @@
 // web-ifc; every opening builds its own reader and scene and releases them.
 
 import type { IfcAPI } from 'web-ifc';
+import { codeErreur, messageErreur } from '../../common/erreurs';
 import { estClic, estManqueMemoire } from '../../common/maquette-scene';
 import { t } from '../../common/i18n';
 import { h } from '../dom';
@@ -197,6 +198,8 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
         await options.surPartage();
       } catch (e) {
         console.error(e);
+        // A path no dialog pointed to is said; other failures stay in the log as before.
+        if (codeErreur(e) === 'refuse') flash(messageErreur(e));
       } finally {
         btnPartage.disabled = false;
       }

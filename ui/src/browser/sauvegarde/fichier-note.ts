@@ -1,7 +1,7 @@
 // Note files: sending one note to a file the user names, and importing one.
 // The core reads and writes the files; the page only picks paths and talks.
 
-import { codeErreur } from '../../common/erreurs';
+import { codeErreur, messageEcriture } from '../../common/erreurs';
 import { langue, t } from '../../common/i18n';
 import type { Depot } from '../../common/depot';
 import type { Plateforme } from '../../common/plateforme';
@@ -23,7 +23,7 @@ export async function envoyerFichierNote(depot: Depot, plateforme: Plateforme, n
     await depot.exporterNote(noteId, chemin);
   } catch (e) {
     console.error('note file:', e);
-    toast(t('menuNote.brivaneImpossible'));
+    toast(messageEcriture(e, t('menuNote.brivaneImpossible')));
   }
 }
 

@@ -1,7 +1,7 @@
 // The backup made by hand and the restore: the user picks the paths, the
 // core builds, reads and restores the archive.
 
-import { codeErreur } from '../../common/erreurs';
+import { codeErreur, messageEcriture } from '../../common/erreurs';
 import { dateCourte, t } from '../../common/i18n';
 import type { Depot } from '../../common/depot';
 import type { Plateforme } from '../../common/plateforme';
@@ -23,7 +23,7 @@ export async function sauvegardeManuelle(depot: Depot, plateforme: Plateforme): 
     return bilan.derniere;
   } catch (e) {
     console.error('backup:', e);
-    toast(t('sauvegarde.erreur'), null, DUREE_ECHANGE);
+    toast(messageEcriture(e, t('sauvegarde.erreur')), null, DUREE_ECHANGE);
     return null;
   }
 }
