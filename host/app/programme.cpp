@@ -142,7 +142,11 @@ void Programme::construire(const QString& donnees, const Options& options) {
 
     ServicesCommandes services;
     services.recus = &recus;
-    accords->accorderDossier(dossierPdf());
+    try {
+        accords->accorderDossier(dossierPdf());
+    } catch (const std::exception&) {
+        // No home to keep opened PDFs in: opening one will say so.
+    }
     services.accords = accords;
     // The dialogs are modal to the window, as the bridge says.
     services.fenetre = fenetre.get();
