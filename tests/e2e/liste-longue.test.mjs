@@ -230,8 +230,12 @@ describe('long list', () => {
     assert.deepEqual(apres.visibles, avant.visibles);
 
     // A note on screen marked done: the list is not thrown back to its top.
-    const montree = await demande({ onglet: 'tous', debut: avant.visibles[2].index, nombre: 1 });
-    await changerPuisAttendreListe(() => app.appeler('statut', { id: montree.notes[0].id, valeur: 'traite' }));
+    // One still to do: a third of the notes are done already, and which ones
+    // the screen shows depends on the order the batches were stored in.
+    const enVue = await demande({ onglet: 'tous', debut: avant.visibles[0].index, nombre: avant.visibles.length });
+    const montree = enVue.notes.find((n) => n.statut === 'a_traiter');
+    assert.ok(montree, 'a note still to do on screen');
+    await changerPuisAttendreListe(() => app.appeler('statut', { id: montree.id, valeur: 'traite' }));
     const ensuite = await etat();
     assert.equal(ensuite.y, avant.y);
     assert.equal(ensuite.attentesEnVue, 0);
