@@ -11,6 +11,7 @@
 #include "host/app/actifs.hpp"
 #include "host/app/avancement_ouverture.hpp"
 #include "host/app/impression_pdf.hpp"
+#include "host/app/pouvoirs_page.hpp"
 #include "host/lan/hub_lan.hpp"
 #include "host/lan/interfaces.hpp"
 
@@ -121,6 +122,7 @@ void Programme::construire(const QString& donnees, const Options& options) {
     profil->setPersistentStoragePath(QDir(donnees).filePath(QStringLiteral("web")));
     profil->setCachePath(QDir(donnees).filePath(QStringLiteral("web/cache")));
     profil->installUrlSchemeHandler(kSchema, schema.get());
+    limiterPouvoirsPage(*profil);
 
     fenetre = std::make_unique<FenetrePrincipale>(profil.get(), hote.get());
     fenetre->setWindowIcon(iconeFenetre());

@@ -9,6 +9,10 @@
 //   await app.arreter();                   // ends the program, removes the folder
 //   await attendreQue(() => existsSync(f)); // polls a condition of the test's side
 //
+// The page's Content-Security-Policy is watched for the whole run: a
+// violation fails arreter() (so the test file) with its console text, unless
+// the test took it with app.violationsCsp() because it caused it on purpose.
+//
 // Texts of the catalogues: ./textes.mjs; pictures drawn for a test: ./images.mjs.
 
 import { spawn } from 'node:child_process';
@@ -117,6 +121,23 @@ class Instance {
     this.args = args;
     this.env = env;
     this.sortie = '';
+    this.violations = [];
+  }
+
+  /** The policy violations the page reported since the last call, then forgotten. */
+  violationsCsp() {
+    return this.violations.splice(0);
+  }
+
+  // Chromium reports each violation on the console; Log.enable also replays
+  // what was logged before the test attached, so the page's first load counts.
+  async #surveillerPolitique() {
+    const session = await this.page.createCDPSession();
+    session.on('Log.entryAdded', ({ entry }) => {
+      // Its texts start "Refused to …" and name the directive broken.
+      if (/^Refused to .*Content Security Policy/s.test(entry.text)) this.violations.push(entry.text);
+    });
+    await session.send('Log.enable');
   }
 
   async #attacher() {
@@ -163,6 +184,7 @@ class Instance {
       { timeout: ATTENTE_MS },
     );
     this.page = await cible.page();
+    await this.#surveillerPolitique();
     await this.page.waitForFunction(() => document.readyState === 'complete', {
       timeout: ATTENTE_MS,
     });
@@ -401,10 +423,12 @@ class Instance {
     await pret();
   }
 
-  /** Ends the program and removes its data folder. */
+  /** Ends the program and removes its data folder; fails when the page broke its policy. */
   async arreter() {
     const fin = await this.fermer();
     await rm(this.donnees, { recursive: true, force: true });
+    const violations = this.violationsCsp();
+    if (violations.length) throw new Error(`Content-Security-Policy violated:\n${violations.join('\n')}`);
     return fin;
   }
 
