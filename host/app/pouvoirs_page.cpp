@@ -2,18 +2,40 @@
 
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "host/app/schema_app.hpp"
 
 namespace fieldleaf {
+
+namespace {
+
+// Every request of the profile's pages (documents, XHR, fetch, pictures,
+// fonts) is for the app's scheme or goes nowhere, whatever the page's policy
+// says: with the policy bypassed, file:// and a server on loopback stayed
+// readable over XHR (the scheme is CORS-enabled, and a server may answer
+// any origin). Navigations away were already stopped by PageApp; the
+// developer tools' own endpoint is not a page request.
+class GardeRequetes : public QWebEngineUrlRequestInterceptor {
+  public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& requete) override {
+        if (requete.requestUrl().scheme() != QLatin1String(kSchema)) requete.block(true);
+    }
+};
+
+}  // namespace
 
 void limiterPouvoirsPage(QWebEngineProfile& profil) {
     using S = QWebEngineSettings;
     S* reglages = profil.settings();
-    // Local content (our scheme is flagged so, for XHR on itself) would
-    // otherwise read any file:// the user can, and reach any address.
+    // Local content (file:// itself) would otherwise read any file:// the
+    // user can, and reach any address.
     reglages->setAttribute(S::LocalContentCanAccessFileUrls, false);
     reglages->setAttribute(S::LocalContentCanAccessRemoteUrls, false);
     // A file dropped outside the page's drop targets would load in its place.
     reglages->setAttribute(S::NavigateOnDropEnabled, false);
+    // No window.open() without a click; the window makes no second window anyway.
     reglages->setAttribute(S::JavascriptCanOpenWindows, false);
     reglages->setAttribute(S::PluginsEnabled, false);
     // PDFs are shown by the system's viewer and as the host's PNG previews.
@@ -24,6 +46,7 @@ void limiterPouvoirsPage(QWebEngineProfile& profil) {
     reglages->setAttribute(S::WebRTCPublicInterfacesOnly, true);
     reglages->setAttribute(S::ScreenCaptureEnabled, false);
     reglages->setAttribute(S::DnsPrefetchEnabled, false);
+    profil.setUrlRequestInterceptor(new GardeRequetes(&profil));
 }
 
 }  // namespace fieldleaf

@@ -129,15 +129,22 @@ class Instance {
     return this.violations.splice(0);
   }
 
-  // Chromium reports each violation on the console; Log.enable also replays
-  // what was logged before the test attached, so the page's first load counts.
+  // Chromium files each violation as an issue (an eval refused too, which
+  // it does not log); Audits.enable also sends the issues raised before the
+  // test attached, so the page's first load counts.
   async #surveillerPolitique() {
     const session = await this.page.createCDPSession();
-    session.on('Log.entryAdded', ({ entry }) => {
-      // Its texts start "Refused to …" and name the directive broken.
-      if (/^Refused to .*Content Security Policy/s.test(entry.text)) this.violations.push(entry.text);
+    session.on('Audits.issueAdded', ({ issue }) => {
+      const d = issue.details?.contentSecurityPolicyIssueDetails;
+      if (issue.code !== 'ContentSecurityPolicyIssue' || !d || d.isReportOnly) return;
+      const lieu = d.sourceCodeLocation;
+      this.violations.push(
+        `${d.contentSecurityPolicyViolationType} of ${d.violatedDirective}` +
+          (d.blockedURL ? ` (${d.blockedURL})` : '') +
+          (lieu ? ` at ${lieu.url}:${lieu.lineNumber + 1}:${lieu.columnNumber + 1}` : ''),
+      );
     });
-    await session.send('Log.enable');
+    await session.send('Audits.enable');
   }
 
   async #attacher() {
