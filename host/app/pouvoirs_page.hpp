@@ -2,12 +2,15 @@
 
 // What a page of ours may reach besides the app's own scheme: nothing. The
 // window's page and the off-screen print pages share these settings (set on
-// their profile), so that a script that ever got in could neither read local
-// files (file:// over XHR, a dropped file opened as a page) nor talk to other
-// addresses, nor open windows or plugins. The Content-Security-Policy of
-// index.html and the window's navigation guard (PageApp) do the rest.
+// their profile): no file:// (read over XHR, or a dropped file opened as a
+// page), no other address (a request for any scheme but the app's is
+// blocked, whatever the page's policy lets through), no windows opened by
+// script, no plugins. The Content-Security-Policy of index.html and the
+// window's navigation guard (PageApp) are the other two layers
+// (doc/architecture.md, "The page's powers").
 //
-// Qt thread, before the profile's first page loads.
+// Qt thread, before the profile's first page loads. The request guard is a
+// child of the profile and goes with it.
 
 class QWebEngineProfile;
 
