@@ -20,7 +20,14 @@ class GardeRequetes : public QWebEngineUrlRequestInterceptor {
   public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& requete) override {
-        if (requete.requestUrl().scheme() != QLatin1String(kSchema)) requete.block(true);
+        const QString schema = requete.requestUrl().scheme();
+        if (schema == QLatin1String(kSchema)) return;
+        // The print pages' document is given by setHtml(), a data: address
+        // in the main frame; PageApp refuses such a document in the window.
+        if (schema == QLatin1String("data") &&
+            requete.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        requete.block(true);
     }
 };
 

@@ -87,6 +87,20 @@ function lire(page, adresse, maniere = 'xhr') {
 
 const lu = (r) => r.ok === true && (r.statut === 200 || r.statut === 0) && r.debut.length > 0;
 
+test('the page as built carries its policy first, and no inline script', async () => {
+  const page = await app.page.evaluate(() => ({
+    politique: document.head.firstElementChild?.nextElementSibling?.getAttribute('content'),
+    enTete: document.head.firstElementChild?.nextElementSibling?.getAttribute('http-equiv'),
+    scripts: [...document.scripts].map((s) => s.src || s.textContent.slice(0, 40)),
+  }));
+  assert.equal(page.enTete, 'Content-Security-Policy');
+  assert.equal(
+    page.politique,
+    "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; font-src 'self'; connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'",
+  );
+  assert.deepEqual(page.scripts, ['fieldleaf://app/assets/index-CcZQIGKo.js']);
+});
+
 test('inline code is refused by the policy; the page\'s own module, styles and WebAssembly run', async (t) => {
   const attaques = [
     {
