@@ -1,10 +1,15 @@
 #include "host/app/apercus_pdf.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <system_error>
@@ -20,14 +25,56 @@ namespace {
 // A page far taller than wide (a long receipt) is cut, not squeezed.
 constexpr double kRapportMax = 2.0;
 
-std::optional<std::string> lireSiPresent(const fs::path& chemin) {
-    std::error_code erreur;
-    if (!fs::is_regular_file(chemin, erreur)) return std::nullopt;
-    try {
-        return lireFichier(chemin);
-    } catch (const std::exception&) {
-        return std::nullopt;
+// A cached preview is ours only when it is a regular file in the cache
+// folder itself: neither the folder nor the file may be a link (one planted
+// in the data folder would make the page read whatever it points to, such as
+// /etc/shadow for a root run). The folder is opened without following a link
+// and the file through it, so nothing can be swapped between check and read.
+// Anything else counts as absent: the preview is rendered again.
+constexpr std::size_t kTailleMaxApercu = 16 * 1024 * 1024;
+
+class Descripteur {
+  public:
+    explicit Descripteur(int fd) : fd_(fd) {}
+    Descripteur(const Descripteur&) = delete;
+    Descripteur& operator=(const Descripteur&) = delete;
+    ~Descripteur() {
+        if (fd_ >= 0) ::close(fd_);
     }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+int ouvrirDossierCache(const fs::path& dossier) {
+    return ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::optional<std::string> lireSiPresent(const fs::path& chemin) {
+    const Descripteur dossier(ouvrirDossierCache(chemin.parent_path()));
+    if (dossier.get() < 0) return std::nullopt;
+    const Descripteur fd(::openat(dossier.get(), chemin.filename().c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat etat {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &etat) != 0 || !S_ISREG(etat.st_mode) ||
+        static_cast<std::size_t>(etat.st_size) > kTailleMaxApercu)
+        return std::nullopt;
+    std::string octets;
+    char tampon[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return octets;
+        octets.append(tampon, static_cast<std::size_t>(n));
+        if (octets.size() > kTailleMaxApercu) return std::nullopt;
+    }
+}
+
+// Writing goes the same way: not into a folder that a link stands for.
+bool dossierCacheSur(const fs::path& dossier) {
+    return Descripteur(ouvrirDossierCache(dossier)).get() >= 0;
 }
 
 }  // namespace
@@ -74,7 +121,7 @@ void ApercusPdf::servir(const std::string& hash, Rappel rappel) const {
     travailler_([lire = lire_, travailler = travailler_, hash, png, echec, rappel] {
         if (auto garde = lireSiPresent(png)) return rappel(std::move(garde));
         std::error_code erreur;
-        if (fs::exists(echec, erreur)) return rappel(std::nullopt);
+        if (fs::is_regular_file(fs::symlink_status(echec, erreur))) return rappel(std::nullopt);
         lire(hash, [travailler, png, echec, rappel](std::optional<Octets> pdf) {
             // Absent bytes (not yet received from a phone) leave no marker:
             // they may arrive later.
@@ -83,10 +130,10 @@ void ApercusPdf::servir(const std::string& hash, Rappel rappel) const {
                 std::optional<std::string> rendu = rendrePremierePage(pdf);
                 try {
                     creerDossierPrive(png.parent_path());
-                    if (rendu)
-                        ecrireFichierAtomique(png, *rendu);
-                    else
-                        ecrireFichierAtomique(echec, "");
+                    // A cache folder that is a link: shown this time, never
+                    // kept where the link points.
+                    if (dossierCacheSur(png.parent_path()))
+                        ecrireFichierAtomique(rendu ? png : echec, rendu ? *rendu : "");
                 } catch (const std::exception&) {
                     // A cache that cannot be written only costs a new render.
                 }

@@ -4,7 +4,9 @@
 // on the worker lane the first time a card asks for it, then kept in a cache
 // folder beside the store. The cache is ours alone: previews never enter the
 // store, note files, backups or the phones' exchanges, and a lost cache is
-// simply made again.
+// simply made again. A cached file is served only when it is a regular file
+// in the cache folder, neither it nor the folder a link; otherwise the
+// preview is rendered again (and not kept when the folder is a link).
 
 #include <filesystem>
 #include <functional>

@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QUrl>
 #include <utility>
 
 #include "core/base/fichiers.hpp"
 #include "core/base/version.hpp"
 #include "core/i18n/localisation.hpp"
 #include "core/pont/aiguilleur.hpp"
+#include "host/app/adresses_externes.hpp"
 #include "host/app/fichiers_hote.hpp"
 #include "host/app/filtres_dialogue.hpp"
 #include "host/app/ouvreur.hpp"
@@ -81,11 +81,6 @@ void ouvrirPourUnChemin(QFileDialog* dialogue, QObject* contexte, Hote::Fin fin,
 }
 
 }  // namespace
-
-bool estAdresseExterne(const QUrl& url) {
-    const QString schema = url.scheme().toLower();
-    return url.isValid() && (schema == "http" || schema == "https" || schema == "mailto");
-}
 
 CommandesHote::CommandesHote(ServicesCommandes services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
@@ -266,9 +261,9 @@ void CommandesHote::dialogueFichiers(const Json& arguments, Hote::Fin fin) {
 
 void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
     const std::string adresse = texte(arguments, "url");
-    QUrl url(QString::fromStdString(adresse), QUrl::StrictMode);
-    if (!estAdresseExterne(url)) throw ErreurCommande("adresse", "adresse refusée : " + adresse);
-    if (!ouvreurDeLEnvironnement().ouvrir(url.toString(QUrl::FullyEncoded)))
+    const std::optional<QString> cible = adresseAOuvrir(adresse);
+    if (!cible) throw ErreurCommande("adresse", "adresse refusée : " + adresse);
+    if (!ouvreurDeLEnvironnement().ouvrir(*cible))
         throw ErreurCommande("application", "aucune application ne peut ouvrir " + adresse);
     fin(true, nullptr);
 }

@@ -28,7 +28,6 @@
 #include "core/pont/operations.hpp"
 #include "host/app/hote.hpp"
 
-class QUrl;
 class QWidget;
 
 namespace fieldleaf {
@@ -61,11 +60,6 @@ struct ServicesCommandes {
 };
 
 class CommandesHote;
-
-// Addresses handed to the system's programs (a browser, a mail program): the
-// window's links and the `ouvrir_url` command follow the same rule, so a page
-// never gets local files or other programs started.
-bool estAdresseExterne(const QUrl& url);
 
 struct CommandeHote {
     std::string_view nom;

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "core/i18n/catalogues.hpp"
+#include "host/app/adresses_externes.hpp"
 #include "host/app/commandes_hote.hpp"
 #include "host/app/hote.hpp"
 #include "host/app/ouvreur.hpp"

@@ -12,6 +12,7 @@
 #include "host/app/actifs.hpp"
 #include "host/app/commandes_ligne.hpp"
 #include "host/app/impression_pdf.hpp"
+#include "host/app/pouvoirs_page.hpp"
 #include "host/app/schema_app.hpp"
 #include "host/instance/client_commandes.hpp"
 #include "host/instance/dossier_donnees.hpp"
@@ -56,6 +57,7 @@ ReponseLigne imprimerIci(QApplication& application, Instance& instance,
     {
         QWebEngineProfile profil;  // off the record: nothing of this run stays on disk
         profil.installUrlSchemeHandler(kSchema, &schema);
+        limiterPouvoirsPage(profil);
         bool fini = false;
         instance.executerCommande(
             requete,

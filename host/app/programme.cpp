@@ -13,6 +13,7 @@
 #include "host/app/fichiers_hote.hpp"
 #include "host/app/impression_pdf.hpp"
 #include "host/app/pdf_ouverts.hpp"
+#include "host/app/pouvoirs_page.hpp"
 #include "host/lan/hub_lan.hpp"
 #include "host/lan/interfaces.hpp"
 
@@ -136,6 +137,7 @@ void Programme::construire(const QString& donnees, const Options& options) {
     profil->setPersistentStoragePath(web);
     profil->setCachePath(cache);
     profil->installUrlSchemeHandler(kSchema, schema.get());
+    limiterPouvoirsPage(*profil);
 
     fenetre = std::make_unique<FenetrePrincipale>(profil.get(), hote.get());
     fenetre->setWindowIcon(iconeFenetre());

@@ -25,9 +25,9 @@ void enregistrerSchema() {
     QWebEngineUrlScheme schema(kSchema);
     schema.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Secure so that the page gets a secure context (IndexedDB, clipboard);
-    // CORS so that module scripts and XHR load from it.
-    schema.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |
-                    QWebEngineUrlScheme::CorsEnabled);
+    // CORS so that module scripts and XHR load from it. Not LocalAccessAllowed:
+    // that would let the page read file:// (it needs nothing there).
+    schema.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(schema);
 }
 

@@ -10,6 +10,10 @@
 //   await app.arreter();                   // ends the program, removes the folder
 //   await attendreQue(() => existsSync(f)); // polls a condition of the test's side
 //
+// The page's Content-Security-Policy is watched for the whole run: a
+// violation fails arreter() (so the test file) with its console text, unless
+// the test took it with app.violationsCsp() because it caused it on purpose.
+//
 // Texts of the catalogues: ./textes.mjs; pictures drawn for a test: ./images.mjs.
 
 import { execFile, spawn } from 'node:child_process';
@@ -140,6 +144,30 @@ class Instance {
     this.args = args;
     this.env = env;
     this.sortie = '';
+    this.violations = [];
+  }
+
+  /** The policy violations the page reported since the last call, then forgotten. */
+  violationsCsp() {
+    return this.violations.splice(0);
+  }
+
+  // Chromium files each violation as an issue (an eval refused too, which
+  // it does not log); Audits.enable also sends the issues raised before the
+  // test attached, so the page's first load counts.
+  async #surveillerPolitique() {
+    const session = await this.page.createCDPSession();
+    session.on('Audits.issueAdded', ({ issue }) => {
+      const d = issue.details?.contentSecurityPolicyIssueDetails;
+      if (issue.code !== 'ContentSecurityPolicyIssue' || !d || d.isReportOnly) return;
+      const lieu = d.sourceCodeLocation;
+      this.violations.push(
+        `${d.contentSecurityPolicyViolationType} of ${d.violatedDirective}` +
+          (d.blockedURL ? ` (${d.blockedURL})` : '') +
+          (lieu ? ` at ${lieu.url}:${lieu.lineNumber + 1}:${lieu.columnNumber + 1}` : ''),
+      );
+    });
+    await session.send('Audits.enable');
   }
 
   async #attacher() {
@@ -186,6 +214,7 @@ class Instance {
       { timeout: ATTENTE_MS },
     );
     this.page = await cible.page();
+    await this.#surveillerPolitique();
     await this.page.waitForFunction(() => document.readyState === 'complete', {
       timeout: ATTENTE_MS,
     });
@@ -477,10 +506,12 @@ class Instance {
     await pret();
   }
 
-  /** Ends the program and removes its data folder. */
+  /** Ends the program and removes its data folder; fails when the page broke its policy. */
   async arreter() {
     const fin = await this.fermer();
     await rm(this.donnees, { recursive: true, force: true });
+    const violations = this.violationsCsp();
+    if (violations.length) throw new Error(`Content-Security-Policy violated:\n${violations.join('\n')}`);
     return fin;
   }
 

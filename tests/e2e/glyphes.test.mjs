@@ -82,9 +82,9 @@ async function capturer() {
     const png = await page.screenshot({ clip, encoding: 'base64' });
     captures.push(
       await page.evaluate(async (png) => {
-        const image = new Image();
-        image.src = `data:image/png;base64,${png}`;
-        await image.decode();
+        // Decoded from its bytes: the page's policy loads no data: picture.
+        const octets = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+        const image = await createImageBitmap(new Blob([octets], { type: 'image/png' }));
         const c = document.createElement('canvas');
         c.width = image.width;
         c.height = image.height;

@@ -10,7 +10,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -138,6 +141,83 @@ TEST(ApercusPdf, RenderedOnceThenServedFromTheCache) {
     EXPECT_FALSE(servir(std::string(64, 'c')).has_value());
     EXPECT_FALSE(servir(std::string(64, 'c')).has_value());
     EXPECT_EQ(lectures, 4) << "absent bytes are asked again";
+}
+
+// The cache folder as someone with a foot in the data folder could leave it:
+// a link where a preview should be, or the folder itself a link. What the
+// link points to is never served nor written to; the card still gets the
+// real preview, rendered from the store.
+TEST(ApercusPdf, LinksInTheCacheAreNeverFollowed) {
+    const std::string pdf = pdfAvecCoinNoir(QPageSize(QPageSize::A4));
+    const auto vrai = rendrePremierePage(pdf);
+    ASSERT_TRUE(vrai.has_value());
+    const std::string kSecret = "contenu de /etc/shadow";
+
+    struct Attaque {
+        const char* nom;
+        // Plants the attack; `cache` is the cache folder, `dehors` a folder
+        // outside it holding `secret.png` (and `<hash>.png`).
+        std::function<void(const fs::path& cache, const fs::path& dehors)> planter;
+        bool octetsStockes;
+    };
+    const Attaque attaques[] = {
+        {"the preview a link to a file outside",
+         [&](const fs::path& cache, const fs::path& dehors) {
+             fs::create_directories(cache);
+             fs::create_symlink(dehors / "secret.png", cache / (kHash + ".png"));
+         },
+         true},
+        {"the same with no bytes stored",
+         [&](const fs::path& cache, const fs::path& dehors) {
+             fs::create_directories(cache);
+             fs::create_symlink(dehors / "secret.png", cache / (kHash + ".png"));
+         },
+         false},
+        {"the preview a link to a folder",
+         [&](const fs::path& cache, const fs::path& dehors) {
+             fs::create_directories(cache);
+             fs::create_directory_symlink(dehors, cache / (kHash + ".png"));
+         },
+         true},
+        {"the cache folder a link to a folder outside",
+         [&](const fs::path& cache, const fs::path& dehors) {
+             fs::create_directories(cache.parent_path());
+             fs::create_directory_symlink(dehors, cache);
+         },
+         true},
+    };
+    for (const Attaque& a : attaques) {
+        SCOPED_TRACE(a.nom);
+        Dossier racine;
+        const fs::path cache = racine.chemin() / "donnees" / "apercus";
+        const fs::path dehors = racine.chemin() / "dehors";
+        fs::create_directories(dehors);
+        for (const std::string& nom : {std::string("secret.png"), kHash + ".png"})
+            std::ofstream(dehors / nom) << kSecret;
+        a.planter(cache, dehors);
+
+        int lectures = 0;
+        ApercusPdf apercus(
+            cache,
+            [&](std::string, std::function<void(std::optional<Octets>)> rappel) {
+                ++lectures;
+                rappel(a.octetsStockes ? std::optional<Octets>(pdf) : std::nullopt);
+            },
+            [](std::function<void()> tache) { tache(); });
+        std::optional<std::string> servi;
+        apercus.servir(kHash, [&](std::optional<std::string> png) { servi = std::move(png); });
+
+        EXPECT_EQ(lectures, 1) << "rendered from the store instead";
+        if (a.octetsStockes)
+            EXPECT_EQ(servi, vrai);
+        else
+            EXPECT_FALSE(servi.has_value());
+        for (const std::string& nom : {std::string("secret.png"), kHash + ".png"}) {
+            std::ifstream lu(dehors / nom);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lu), {}), kSecret)
+                << nom << ": nothing written through a link";
+        }
+    }
 }
 
 TEST(ApercusPdf, SeveralThreadsRenderAtOnce) {
