@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/base/descripteur.hpp"
 #include "core/base/erreur.hpp"
 
 namespace fs = std::filesystem;
@@ -24,26 +25,6 @@ namespace {
 [[noreturn]] void echecSysteme(const std::error_code& code) {
     throw Erreur(std::string(codes::kFichier), code.message());
 }
-
-// Closes the descriptor on every path out, keeping the first error.
-class Descripteur {
-  public:
-    explicit Descripteur(int fd) : fd_(fd) {}
-    Descripteur(const Descripteur&) = delete;
-    Descripteur& operator=(const Descripteur&) = delete;
-    ~Descripteur() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int fermer() {
-        int resultat = ::close(fd_);
-        fd_ = -1;
-        return resultat;
-    }
-
-  private:
-    int fd_;
-};
 
 void ecrireTout(int fd, std::string_view octets) {
     std::size_t ecrit = 0;

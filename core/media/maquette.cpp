@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/base/descripteur.hpp"
 #include "core/base/erreur.hpp"
 
 namespace fieldleaf::media {
@@ -63,21 +64,6 @@ bool blanc(char32_t c) {
 [[noreturn]] void echecSysteme(int code) {
     throw Erreur(std::string(codes::kFichier), std::generic_category().message(code));
 }
-
-class Descripteur {
-  public:
-    explicit Descripteur(int fd) : fd_(fd) {}
-    Descripteur(Descripteur&& autre) noexcept : fd_(autre.fd_) { autre.fd_ = -1; }
-    Descripteur(const Descripteur&) = delete;
-    Descripteur& operator=(const Descripteur&) = delete;
-    ~Descripteur() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // A regular file opened for reading.
 Descripteur ouvrir(const std::filesystem::path& chemin) {

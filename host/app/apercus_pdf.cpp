@@ -14,6 +14,7 @@
 #include <exception>
 #include <system_error>
 
+#include "core/base/descripteur.hpp"
 #include "core/base/fichiers.hpp"
 
 namespace fieldleaf {
@@ -32,20 +33,6 @@ constexpr double kRapportMax = 2.0;
 // and the file through it, so nothing can be swapped between check and read.
 // Anything else counts as absent: the preview is rendered again.
 constexpr std::size_t kTailleMaxApercu = 16 * 1024 * 1024;
-
-class Descripteur {
-  public:
-    explicit Descripteur(int fd) : fd_(fd) {}
-    Descripteur(const Descripteur&) = delete;
-    Descripteur& operator=(const Descripteur&) = delete;
-    ~Descripteur() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 int ouvrirDossierCache(const fs::path& dossier) {
     return ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base/ascii.hpp"
+#include "core/base/descripteur.hpp"
 #include "core/base/fichiers.hpp"
 #include "core/exchange/fichier_note.hpp"
 #include "host/app/fichiers_hote.hpp"
@@ -41,28 +42,6 @@ constexpr std::string_view kSuffixePartiel = ".partiel";
 [[noreturn]] void dossierRefuse(const fs::path& chemin, std::string_view raison) {
     echecFichier("dossier des PDF refusé : " + chemin.string() + " " + std::string(raison));
 }
-
-class Descripteur {
-  public:
-    explicit Descripteur(int fd = -1) : fd_(fd) {}
-    Descripteur(Descripteur&& autre) noexcept : fd_(autre.fd_) { autre.fd_ = -1; }
-    Descripteur& operator=(Descripteur&& autre) noexcept {
-        std::swap(fd_, autre.fd_);
-        return *this;
-    }
-    ~Descripteur() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int fermer() {
-        const int resultat = ::close(fd_);
-        fd_ = -1;
-        return resultat;
-    }
-
-  private:
-    int fd_;
-};
 
 // The private folder and its path, as two parts: a base the user named
 // (XDG_RUNTIME_DIR, XDG_CACHE_HOME, the home's .cache) and our own folders

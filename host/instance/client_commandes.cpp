@@ -8,20 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/base/descripteur.hpp"
 #include "host/instance/pair_local.hpp"
 
 namespace fieldleaf {
-
-namespace {
-
-struct Descripteur {
-    int fd;
-    ~Descripteur() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-}  // namespace
 
 std::optional<ReponseLigne> transmettreCommande(const std::filesystem::path& chemin,
                                                 const CommandeLigne& commande,
@@ -31,19 +21,19 @@ std::optional<ReponseLigne> transmettreCommande(const std::filesystem::path& che
     const std::string texte = chemin.string();
     if (texte.size() >= sizeof adresse.sun_path) return std::nullopt;
     std::memcpy(adresse.sun_path, texte.c_str(), texte.size() + 1);
-    Descripteur socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    if (socket.fd < 0) return std::nullopt;
+    Descripteur socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0) return std::nullopt;
     // Refused (a crash's leftover file) or absent: no instance answers.
-    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0)
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0)
         return std::nullopt;
     // The request names files and folders: it goes to our own instance only.
-    if (!pairEstNous(socket.fd))
-        return ReponseLigne{false, avisSocketEtrangere(chemin, utilisateurPair(socket.fd)) +
+    if (!pairEstNous(socket.get()))
+        return ReponseLigne{false, avisSocketEtrangere(chemin, utilisateurPair(socket.get())) +
                                        " : la commande ne lui est pas envoyée"};
     const std::string ligne = requeteLigne(commande, dossierTravail);
     for (std::size_t envoye = 0; envoye < ligne.size();) {
         const ssize_t n =
-            ::send(socket.fd, ligne.data() + envoye, ligne.size() - envoye, MSG_NOSIGNAL);
+            ::send(socket.get(), ligne.data() + envoye, ligne.size() - envoye, MSG_NOSIGNAL);
         if (n <= 0) return lireReponseLigne("");
         envoye += std::size_t(n);
     }
@@ -51,7 +41,7 @@ std::optional<ReponseLigne> transmettreCommande(const std::filesystem::path& che
     std::string reponse;
     char morceau[4096];
     while (reponse.find('\n') == std::string::npos) {
-        const ssize_t lu = ::recv(socket.fd, morceau, sizeof morceau, 0);
+        const ssize_t lu = ::recv(socket.get(), morceau, sizeof morceau, 0);
         if (lu < 0 && errno == EINTR) continue;
         if (lu <= 0) break;
         reponse.append(morceau, std::size_t(lu));

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../store/temporaire.hpp"
 #include "core/model/horloge.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/repository/depot.hpp"
 #include "core/store/stockage.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf::test {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "../store/temporaire.hpp"
 #include "core/media/gzip.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf::media {
 namespace {

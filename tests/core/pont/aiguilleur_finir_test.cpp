@@ -9,7 +9,7 @@
 #include "core/base/erreur.hpp"
 #include "core/pont/aiguilleur.hpp"
 #include "core/repository/moteur.hpp"
-#include "core/store/temporaire.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "core/media/vips.hpp"
 #include "core/model/horloge.hpp"
 #include "core/repository/moteur.hpp"
-#include "core/store/temporaire.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf::test {
 namespace {

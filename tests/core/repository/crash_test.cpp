@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../store/temporaire.hpp"
 #include "core/repository/depot.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 extern char** environ;
 

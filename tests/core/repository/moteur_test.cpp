@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../store/temporaire.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf::test {
 namespace {

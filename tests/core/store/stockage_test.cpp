@@ -10,7 +10,7 @@
 
 #include "core/base/adresses.hpp"
 #include "core/model/identifiants.hpp"
-#include "temporaire.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf {
 namespace {

@@ -9,28 +9,14 @@
 #include "core/base/fichiers.hpp"
 #include "host/app/fichiers_hote.hpp"
 #include "host/app/recus.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fs = std::filesystem;
 using namespace fieldleaf;
 
 namespace {
 
-class DossierTemporaire {
-  public:
-    DossierTemporaire() {
-        std::random_device alea;
-        chemin_ = fs::temp_directory_path() / ("fieldleaf-test-" + std::to_string(alea()));
-        fs::create_directories(chemin_);
-    }
-    ~DossierTemporaire() {
-        std::error_code erreur;
-        fs::remove_all(chemin_, erreur);
-    }
-    const fs::path& chemin() const { return chemin_; }
-
-  private:
-    fs::path chemin_;
-};
+using test::DossierTemporaire;
 
 Octets octets(std::string_view texte) {
     return Octets(texte.begin(), texte.end());

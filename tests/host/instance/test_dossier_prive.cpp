@@ -18,6 +18,7 @@
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/instance.hpp"
 #include "tests/support/autre_compte.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 // A namespace of its own: the unity build joins this file to test_instance.cpp.
 namespace fieldleaf::dossier_prive {
@@ -25,20 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DossierTemp {
-  public:
-    DossierTemp() : chemin_(fs::temp_directory_path() / ("fieldleaf-prive-" + nouvelId())) {
-        fs::create_directories(chemin_);
-        ::chmod(chemin_.c_str(), 0755);  // as a shared folder would be
-    }
-    ~DossierTemp() {
-        std::error_code ignore;
-        fs::remove_all(chemin_, ignore);
-    }
-    const fs::path& chemin() const { return chemin_; }
-
-  private:
-    fs::path chemin_;
+// Made 0755, as a shared folder would be.
+struct DossierTemp : test::DossierTemporaire {
+    DossierTemp() { ::chmod(chemin().c_str(), 0755); }
 };
 
 unsigned mode(const fs::path& chemin) {

@@ -19,26 +19,14 @@
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/dossier_sockets.hpp"
 #include "host/instance/instance.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DossierTemp {
-  public:
-    DossierTemp() : chemin_(fs::temp_directory_path() / ("fieldleaf-instance-" + nouvelId())) {
-        fs::create_directories(chemin_);
-    }
-    ~DossierTemp() {
-        std::error_code ignore;
-        fs::remove_all(chemin_, ignore);
-    }
-    const fs::path& chemin() const { return chemin_; }
-
-  private:
-    fs::path chemin_;
-};
+using DossierTemp = test::DossierTemporaire;
 
 unsigned mode(const fs::path& chemin) {
     struct stat s {};

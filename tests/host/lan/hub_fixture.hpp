@@ -15,26 +15,13 @@
 #include "core/repository/moteur.hpp"
 #include "core/sync/code_synchro.hpp"
 #include "host/lan/hub_lan.hpp"
+#include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf::test {
 
 using namespace std::chrono_literals;
 
-class DossierTemp {
-  public:
-    DossierTemp()
-        : chemin_(std::filesystem::temp_directory_path() / ("fieldleaf-hub-" + nouvelId())) {
-        std::filesystem::create_directories(chemin_);
-    }
-    ~DossierTemp() {
-        std::error_code ignore;
-        std::filesystem::remove_all(chemin_, ignore);
-    }
-    const std::filesystem::path& chemin() const { return chemin_; }
-
-  private:
-    std::filesystem::path chemin_;
-};
+using DossierTemp = DossierTemporaire;
 
 inline OptionsHub optionsRapides() {
     OptionsHub o;
