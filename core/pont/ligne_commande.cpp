@@ -70,6 +70,9 @@ std::string messageEchec(const CommandeLigne& c, const std::string& code,
                ")";
     if (code == codes::kIntrouvable && exporteUneNote(c))
         return "note introuvable : " + c.arguments.front();
+    // The system's own text ("No such file or directory") names no file.
+    if (code == codes::kFichier && !fichier.empty() && detail.find(fichier) == std::string::npos)
+        return fichier + " : " + (detail.empty() ? "échec" : detail) + " (" + code + ")";
     return detail.empty() ? "échec (" + code + ")" : detail + " (" + code + ")";
 }
 

@@ -110,7 +110,8 @@ TEST(LigneCommande, UnEchecDitEnUneLigneCeQuiNeVaPas) {
         {{"export-word", "n-9", "o.docx"}, "introuvable", "note introuvable : n-9"},
         {{"export-pdf", "n-9", "o.pdf"}, "introuvable", "note introuvable : n-9"},
         {{"backup", "s.fieldleaf"}, "incomplete", "un fichier d'une note manque"},
-        {{"backup", "s.fieldleaf"}, "fichier", "disque plein (fichier)"},
+        {{"backup", "s.fieldleaf"}, "fichier", "s.fieldleaf : disque plein (fichier)"},
+        {{"export-note", "n-9", "o.brivane"}, "fichier", "o.brivane : disque plein (fichier)"},
         {{"code"}, "stockage", "disque plein (stockage)"},  // no file to name
     };
     for (const Cas& c : cas) {
