@@ -47,8 +47,9 @@ class Depot {
 
     // Lifecycle and clock -----------------------------------------------------
 
-    // Opens the store, loads or creates the device id, loads the clock, purges
-    // old deletions and removes unreferenced files. `progres` hears how far
+    // Opens the store, loads or creates the device id, loads the clock,
+    // repairs the stamps taken before they were guarded (see reparerTampons),
+    // purges old deletions and removes unreferenced files. `progres` hears how far
     // the rebuild of an older store is (see Stockage::ouvrir).
     void ouvrir(const Stockage::Progres& progres = {});
     const std::string& appareil() const { return appareil_; }
@@ -272,6 +273,14 @@ class Depot {
     void avancerHorloge(std::string_view recu);
     void sauverHorloge();
     void enregistrerStampee(Json& note);
+    // A store may hold stamps taken before received ones were judged: out of
+    // shape, or more than a day ahead of the wall clock, which would win over
+    // every honest edit. Their records are stamped again from this clock
+    // (notes also take this device), the group names' stamp too, and a
+    // clock that stands that far ahead is brought back to the greatest sound
+    // stamp stored. One pass over the stamps, without parsing the records;
+    // only the bad ones are read and written (depot_reparation.cpp).
+    void reparerTampons();
     std::string stockerFichier(const ContenuHache& contenu, std::string_view type, const Json& nom);
 
     Stockage& stockage_;
