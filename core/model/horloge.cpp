@@ -59,6 +59,29 @@ std::optional<Tampon> lireTampon(std::string_view texte) {
     return Tampon{*ms, *n, std::string(texte.substr(second + 1))};
 }
 
+bool tamponBienForme(std::string_view texte) {
+    constexpr std::size_t kDebutAppareil = 15 + 1 + 5 + 1;
+    constexpr std::size_t kAppareilMax = 64;
+    if (texte.size() <= kDebutAppareil || texte.size() > kDebutAppareil + kAppareilMax)
+        return false;
+    for (std::size_t i = 0; i < kDebutAppareil; ++i) {
+        const char c = texte[i];
+        const bool separateur = i == 15 || i == 21;
+        if (separateur ? c != ':' : (c < '0' || c > '9')) return false;
+    }
+    for (std::size_t i = kDebutAppareil; i < texte.size(); ++i) {
+        if (texte[i] <= ' ' || texte[i] > '~') return false;
+    }
+    return true;
+}
+
+JugementTampon jugerTampon(std::string_view texte, std::int64_t maintenantMs) {
+    if (!tamponBienForme(texte)) return JugementTampon::malforme;
+    // 15 digits always fit; the sum stays far below 2^63 for any real clock.
+    const std::int64_t ms = *lireEntier(texte.substr(0, 15));
+    return ms - maintenantMs > kAvanceMaxMs ? JugementTampon::enAvance : JugementTampon::admis;
+}
+
 std::string ecrireTampon(const Tampon& tampon) {
     return avecZeros(std::max<std::int64_t>(tampon.ms, 0), 15) + ":" +
            avecZeros(std::max<std::int64_t>(tampon.n, 0), 5) + ":" + tampon.appareil;

@@ -9,6 +9,11 @@
 // So is one whose ms does not fit 15 digits. A counter that would reach 100000
 // carries into the next millisecond instead (ms + 1, counter 0), so that stamps
 // keep their widths and their text order.
+//
+// Stamps from outside (phones, backups) are judged before they are taken: a
+// record whose stamp is not in the exact written shape, or that stands more
+// than a day ahead of the wall clock, would order after every honest edit
+// made here for as long as that day lasts, or for ever.
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +39,20 @@ struct Tampon {
 std::optional<Tampon> lireTampon(std::string_view texte);
 
 std::string ecrireTampon(const Tampon& tampon);
+
+// How far ahead of the wall clock a received stamp may stand: a phone whose
+// clock is a few hours off still merges; exactly a day ahead is taken.
+inline constexpr std::int64_t kAvanceMaxMs = 86'400'000;
+
+enum class JugementTampon { admis, malforme, enAvance };
+
+// Exactly 15 digits, ":", 5 digits, ":" and a device id: 1 to 64 printable
+// ASCII characters, no space (a UUID, the tutorial's "exemple"; ":" allowed).
+bool tamponBienForme(std::string_view texte);
+
+// malforme when not well formed, enAvance when its ms is more than
+// kAvanceMaxMs past `maintenantMs`, else admis.
+JugementTampon jugerTampon(std::string_view texte, std::int64_t maintenantMs);
 
 // A local event: the new stamp after `dernier` at wall-clock `maintenantMs`.
 std::string tic(const std::optional<std::string>& dernier, std::string_view appareil,

@@ -11,6 +11,7 @@
 #include "core/model/identifiants.hpp"
 #include "core/model/note.hpp"
 #include "core/model/vue_groupes.hpp"
+#include "core/repository/garde_tampons.hpp"
 
 namespace fieldleaf {
 
@@ -35,6 +36,7 @@ void Depot::ouvrir(const Stockage::Progres& progres) {
     }
     Json horloge = stockage_.lireMeta("horloge", nullptr);
     horloge_ = horloge.is_string() ? std::optional(horloge.get<std::string>()) : std::nullopt;
+    reparerTampons();
     purger();
     nettoyer();
 }
@@ -229,11 +231,13 @@ int Depot::recevoir(const Json& notes, const Json& dossiers) {
         // One transaction for the whole batch; the clock is saved once at the
         // end of it, which commits together with the records.
         Transaction transaction(stockage_);
+        // A stamp out of shape or far ahead would win over every later edit.
+        GardeTampons garde(mur_.maintenantMs());
         bool horlogeAvancee = false;
         if (notes.is_array()) {
             for (const Json& note : notes) {
                 const Json* id = champ(note, "id");
-                if (!id || !id->is_string()) continue;
+                if (!id || !id->is_string() || !garde.admettre(note)) continue;
                 const std::string hlc = texteDe(note, "hlc");
                 avancerHorloge(hlc);
                 horlogeAvancee = true;
@@ -251,7 +255,7 @@ int Depot::recevoir(const Json& notes, const Json& dossiers) {
             }
             for (const Json& dossier : dossiers) {
                 const Json* id = champ(dossier, "id");
-                if (!id || !id->is_string()) continue;
+                if (!id || !id->is_string() || !garde.admettre(dossier)) continue;
                 const std::string hlc = texteDe(dossier, "hlc");
                 avancerHorloge(hlc);
                 horlogeAvancee = true;

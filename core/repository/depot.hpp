@@ -47,8 +47,9 @@ class Depot {
 
     // Lifecycle and clock -----------------------------------------------------
 
-    // Opens the store, loads or creates the device id, loads the clock, purges
-    // old deletions and removes unreferenced files. `progres` hears how far
+    // Opens the store, loads or creates the device id, loads the clock,
+    // repairs the stamps taken before they were guarded (see reparerTampons),
+    // purges old deletions and removes unreferenced files. `progres` hears how far
     // the rebuild of an older store is (see Stockage::ouvrir).
     void ouvrir(const Stockage::Progres& progres = {});
     const std::string& appareil() const { return appareil_; }
@@ -147,8 +148,9 @@ class Depot {
     bool supprimer(std::string_view id);
     bool jeterSiVide(std::string_view id);
     // Merges records of another device: the greater stamp wins, an equal one is
-    // not stored. Entries that are not objects with a text `id` are skipped.
-    // Returns how many records were stored.
+    // not stored. Entries that are not objects with a text `id`, or whose
+    // stamp is out of shape or more than a day ahead (GardeTampons), are
+    // skipped and do not move the clock. Returns how many records were stored.
     int recevoir(const Json& notes, const Json& dossiers);
 
     // Notes made elsewhere, with their files ------------------------------------------
@@ -167,9 +169,10 @@ class Depot {
     // no note refers to any more go, before the subscribers are told. The
     // tutorial note goes this way.
     void remplacerNote(const Json& note, const std::vector<FichierRecu>& fichiers);
-    // Merges a backup's records: a note or folder deleted here comes back,
-    // not deleted, with a fresh local stamp (all in one transaction); the
-    // others merge as recevoir does. Returns how many records were stored.
+    // Merges a backup's records: those whose stamps recevoir would refuse are
+    // skipped first; a note or folder deleted here comes back, not deleted,
+    // with a fresh local stamp (all in one transaction); the others merge as
+    // recevoir does. Returns how many records were stored.
     int restaurer(const Json& notes, const Json& dossiers);
 
     // Content changes (through modifier) ----------------------------------------
@@ -243,7 +246,8 @@ class Depot {
     void retenirNomsGroupes(const Json& liste);
     // {valeur, hlc} once the setting was ever saved, else null.
     Json reglageNomsGroupes();
-    // Returns whether the received pair was stored.
+    // Returns whether the received pair was stored; one whose stamp is out of
+    // shape or more than a day ahead is not, and does not move the clock.
     bool recevoirNomsGroupes(const Json& reglage);
 
     // Owner, maintenance ------------------------------------------------------------
@@ -272,6 +276,14 @@ class Depot {
     void avancerHorloge(std::string_view recu);
     void sauverHorloge();
     void enregistrerStampee(Json& note);
+    // A store may hold stamps taken before received ones were judged: out of
+    // shape, or more than a day ahead of the wall clock, which would win over
+    // every honest edit. Their records are stamped again from this clock
+    // (notes also take this device), the group names' stamp too, and a
+    // clock that stands that far ahead is brought back to the greatest sound
+    // stamp stored. One pass over the stamps, without parsing the records;
+    // only the bad ones are read and written (depot_reparation.cpp).
+    void reparerTampons();
     std::string stockerFichier(const ContenuHache& contenu, std::string_view type, const Json& nom);
 
     Stockage& stockage_;

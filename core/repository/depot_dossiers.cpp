@@ -6,6 +6,7 @@
 
 #include "core/model/identifiants.hpp"
 #include "core/repository/depot.hpp"
+#include "core/repository/garde_tampons.hpp"
 
 namespace fieldleaf {
 namespace {
@@ -106,10 +107,12 @@ Json Depot::reglageNomsGroupes() {
 }
 
 bool Depot::recevoirNomsGroupes(const Json& reglage) {
-    // A pair without a text stamp cannot be ordered against ours: ignored.
+    // A pair without a text stamp cannot be ordered against ours, and one out
+    // of shape or far ahead would win over every later change: ignored.
     const Json* hlc = champ(reglage, "hlc");
     if (!hlc || !hlc->is_string()) return false;
     const std::string& recu = hlc->get_ref<const std::string&>();
+    if (!GardeTampons(mur_.maintenantMs()).admettreTampon(recu)) return false;
 
     Transaction transaction(stockage_);
     avancerHorloge(recu);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/repository/depot.hpp"
+#include "core/repository/garde_tampons.hpp"
 
 namespace fieldleaf {
 
@@ -38,10 +39,15 @@ int Depot::restaurer(const Json& notes, const Json& dossiers) {
     Json autresNotes = Json::array();
     Json autresDossiers = Json::array();
     {
+        // The archive's stamps are judged as a phone's are, revived records
+        // included: a backup is records from outside too. Those that pass go
+        // on to recevoir, which finds nothing more to refuse or tell.
+        GardeTampons garde(mur_.maintenantMs());
         Transaction transaction(stockage_);
         if (notes.is_array()) {
             for (const Json& note : notes) {
                 const std::string id = texteDe(note, "id");
+                if (!garde.admettre(note)) continue;
                 if (!note.is_object() || id.empty() || !notesSupprimees.contains(id)) {
                     autresNotes.push_back(note);
                     continue;
@@ -57,6 +63,7 @@ int Depot::restaurer(const Json& notes, const Json& dossiers) {
         if (dossiers.is_array()) {
             for (const Json& dossier : dossiers) {
                 const std::string id = texteDe(dossier, "id");
+                if (!garde.admettre(dossier)) continue;
                 if (!dossier.is_object() || id.empty() || !dossiersSupprimes.contains(id)) {
                     autresDossiers.push_back(dossier);
                     continue;

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tampons_douteux.hpp"
+
 namespace fieldleaf {
 namespace {
 
@@ -131,6 +133,40 @@ TEST(Tampon, CentMilleReceptionsDuFuturGardentLaLargeurEtLOrdre) {
     }
     EXPECT_EQ(*dernier, std::string("004102444800001:00001:") + kMoi);
     EXPECT_EQ(tic(dernier, kMoi, 1'740'816'930'123), std::string("004102444800001:00002:") + kMoi);
+}
+
+// What a phone or a backup may send, against a clock at 2025-03-01 (the
+// paths that apply it share tests/support/tampons_douteux.hpp).
+TEST(Tampon, JugementDesTamponsRecus) {
+    constexpr std::int64_t kMaintenant = 1'740'816'930'123;
+    for (const auto& c : test::tamponsDouteux(kMaintenant)) {
+        SCOPED_TRACE(c.nom);
+        const auto attendu = c.admis      ? JugementTampon::admis
+                             : c.enAvance ? JugementTampon::enAvance
+                                          : JugementTampon::malforme;
+        EXPECT_EQ(jugerTampon(c.hlc, kMaintenant), attendu);
+    }
+    struct Cas {
+        const char* nom;
+        std::string hlc;
+        bool bienForme;
+    };
+    const std::string base = "001740816930123:00000:";
+    const Cas cas[] = {
+        {"tutorial", std::string(kTamponExemple), true},
+        {"uuid", base + kMoi, true},
+        {"device holding ':'", base + "a:b", true},
+        {"64-character device", base + std::string(64, 'd'), true},
+        {"65-character device", base + std::string(65, 'd'), false},
+        {"control character", base + "tel\n", false},
+        {"byte above ASCII", base + "t\xC3\xA9l", false},
+        {"sign", "-01740816930123:00000:x", false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(tamponBienForme(c.hlc), c.bienForme);
+    }
+    EXPECT_EQ(jugerTampon(kTamponExemple, kMaintenant), JugementTampon::admis) << "the past";
 }
 
 TEST(Instant, FormatIso) {

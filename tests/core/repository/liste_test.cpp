@@ -577,7 +577,7 @@ TEST_F(VueListe, VueEnCacheApresUneGrandeFusion) {
     // Deleted on the phone: a stamp greater than the note's own.
     Json supprimee = *depot_.lire("r10000");
     supprimee["supprime"] = true;
-    supprimee["hlc"] = "001900000000000:00000:telephone";
+    supprimee["hlc"] = "000001900000000:00000:telephone";
     ASSERT_EQ(depot_.recevoir(Json::array({supprimee}), Json::array()), 1);
     EXPECT_EQ(enCache({{"onglet", "tous"}})["nbTous"], 3000);
     (void)a;

@@ -242,10 +242,12 @@ TEST_F(SynchroTest, NestingIsBoundedAndLoneSurrogatesAreReplaced) {
     EXPECT_EQ(stockee["blocs"][0]["texte"], "\xEF\xBF\xBD fin \xF0\x9F\x98\x80");
 }
 
-// A phone whose clock runs far ahead sends its stamp again and again: the
-// PC's clock keeps 15 + 5 digits and its own stamps stay newest.
+// A phone whose clock runs ahead (by less than the day the PC takes) sends
+// its stamp again and again: the PC's clock keeps 15 + 5 digits and its own
+// stamps stay newest. (Further ahead, see tampons_recus_test.cpp.)
 TEST_F(SynchroTest, ManyReceivesOfAFutureStampKeepTheClockInShape) {
-    const std::string futur = "004102444800000:00000:telephone";
+    const std::int64_t avance = kDebut + 3'600'000;
+    const std::string futur = tampon(avance);
     std::string corps = R"({"type":"envoyer","notes":[)";
     const std::string record = note("n", futur).dump();
     for (int i = 0; i < 100'001; ++i) {
@@ -254,9 +256,9 @@ TEST_F(SynchroTest, ManyReceivesOfAFutureStampKeepTheClockInShape) {
     }
     corps += R"(],"dossiers":[],"code":")" + kCode + R"(","version":2})";
     EXPECT_EQ(Json::parse(brut(corps)), kOk);
-    EXPECT_EQ(depot.horloge(), "004102444800001:00001:" + depot.appareil());
+    EXPECT_EQ(depot.horloge(), ecrireTampon({avance + 1, 1, depot.appareil()}));
     const std::string local = depot.tic();
-    EXPECT_EQ(local, "004102444800001:00002:" + depot.appareil());
+    EXPECT_EQ(local, ecrireTampon({avance + 1, 2, depot.appareil()}));
     EXPECT_GT(local, futur);
 }
 
