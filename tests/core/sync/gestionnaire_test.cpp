@@ -11,8 +11,6 @@ namespace {
 const Json kErreurCode = {{"erreur", "code"}};
 const Json kErreurVersion = {{"erreur", "version"}};
 const Json kErreurInconnu = {{"erreur", "inconnu"}};
-const Json kOk = {{"ok", true}};
-
 TEST_F(SynchroTest, EnvelopeChecksCodeThenVersion) {
     const std::pair<std::string, Json> cas[] = {
         {R"({"type":"resume","code":"ABCD2345","version":1})", kErreurVersion},

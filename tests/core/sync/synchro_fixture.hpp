@@ -26,6 +26,8 @@ using namespace std::chrono_literals;
 
 inline constexpr std::int64_t kDebut = 1'740'816'930'123;
 inline const std::string kCode = "ABCD2345";
+// What a handled request answers.
+inline const Json kOk = {{"ok", true}};
 
 class Temporaire {
   public:

@@ -10,8 +10,6 @@
 namespace fieldleaf::test {
 namespace {
 
-const Json kOk = {{"ok", true}};
-
 TEST_F(SynchroTest, EnvoyerJudgesEachStampBeforeMergingIt) {
     int i = 0;
     for (const auto& c : tamponsDouteux(kDebut)) {
