@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "core/base/json_externe.hpp"
+#include "core/base/cout_json.hpp"
 #include "core/exchange/codes.hpp"
 #include "core/exchange/ecriture_atomique.hpp"
 #include "core/model/derives.hpp"
@@ -150,7 +150,7 @@ SauvegardeLue lireSauvegarde(std::unique_ptr<zip::Lecteur> archive) {
     lue.zip = std::move(archive);
     const zip::Membre* membre = lue.zip->trouver(kMembreSauvegarde);
     if (!membre) echouer(kIllisible, "pas de sauvegarde.json");
-    Json d = lireJsonExterne(lue.zip->lire(*membre, kLimiteDescriptionSauvegarde));
+    Json d = lireJsonExterneBorne(lue.zip->lire(*membre, kLimiteDescriptionSauvegarde));
     if (!texteEgal(d, "format", kFormatSauvegarde)) echouer(kIllisible, "format inconnu");
     const Json* notes = champ(d, "notes");
     const Json* dossiers = champ(d, "dossiers");

@@ -94,10 +94,11 @@ TEST(ApercusPdf, ExtremePagesGiveTheirTopAtMost480By960) {
         QSizeF points;
         int hauteur;
     };
-    for (const Cas& cas : {Cas{QSizeF(6, 13800), 2 * kLargeurApercu},
-                           Cas{QSizeF(13800, 1000), 35}, Cas{QSizeF(14400, 14400), kLargeurApercu}}) {
+    for (const Cas& cas : {Cas{QSizeF(6, 13800), 2 * kLargeurApercu}, Cas{QSizeF(13800, 1000), 35},
+                           Cas{QSizeF(14400, 14400), kLargeurApercu}}) {
         SCOPED_TRACE(cas.points.width());
-        const auto png = rendrePremierePage(pdfAvecCoinNoir(QPageSize(cas.points, QPageSize::Point)));
+        const auto png =
+            rendrePremierePage(pdfAvecCoinNoir(QPageSize(cas.points, QPageSize::Point)));
         ASSERT_TRUE(png.has_value());
         const QImage rendu = image(*png);
         EXPECT_EQ(rendu.width(), kLargeurApercu);
