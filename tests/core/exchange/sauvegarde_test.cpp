@@ -129,7 +129,8 @@ TEST_F(SauvegardeTest, SeulementDesNotesSupprimeesDonneUneArchiveVide) {
     sauvegarder(ici.depot, archive, kInstant);
     zip::Lecteur l(archive);
     EXPECT_EQ(l.membres().size(), 1u);
-    EXPECT_EQ(lireSauvegarde(archive).notes.size(), 0u);
+    const SauvegardeLue lue = lireSauvegarde(archive);
+    EXPECT_TRUE(ParcoursListe(lue.description, lue.notes).suivant().empty());
 }
 
 TEST_F(SauvegardeTest, UnFichierNonStockeRendLaSauvegardeIncompleteSansRienEcrire) {
