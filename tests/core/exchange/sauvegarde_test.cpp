@@ -221,6 +221,53 @@ TEST_F(SauvegardeTest, ArchivesRefuseesOuLues) {
     EXPECT_EQ(code([&] { restaurer(ailleurs, archive); }), "illisible");
 }
 
+// Descriptions that inflate (a few KiB deflated, MiB of empty lists): records
+// that are not notes cost nothing to walk and store nothing; one record whose
+// tree would explode is refused before anything is stored; plain notes of
+// the same size are read as always.
+TEST_F(SauvegardeTest, UneDescriptionQuiEnfleEstLueParEnregistrementOuRefusee) {
+    struct Cas {
+        const char* nom;
+        const char* notes;  // Python: the text of the notes list's elements
+        const char* attendu;
+        int restaurees;
+    };
+    const Cas cas[] = {
+        {"listes vides", "','.join(['[]'] * 300000)", "ok", 0},
+        {"une note de listes vides", "json.dumps({'id': 'n', 'hlc': '1', 'blocs': [[]] * 1000000})",
+         "illisible", 0},
+        {"notes ordinaires",
+         "','.join(json.dumps({'id': '%036d' % i, 'titre': 'Relevé %d' % i, 'hlc': "
+         "'001740000000000:00000:x', 'blocs': [{'id': 'b', 'type': 'texte', 'texte': 'x' * 40}]})"
+         " for i in range(3000))",
+         "ok", 3000},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Magasin vide{dossier.chemin() / c.nom};
+        const fs::path p = dossier.chemin() / "enfle.fieldleaf";
+        const auto s =
+            python(dossier.chemin(),
+                   std::string("import sys, json, zipfile\nnotes = ") + c.notes +
+                       "\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                       "z.writestr('sauvegarde.json', '{\"format\": \"fieldleaf-sauvegarde\", "
+                       "\"notes\": [' + notes + '], \"dossiers\": [[], {\"id\": \"d\", \"hlc\": "
+                       "\"1\"}]}')\n"
+                       "z.close()\n",
+                   p);
+        ASSERT_EQ(s.code, 0) << s.texte;
+        int restaurees = -1;
+        EXPECT_EQ(code([&] { restaurees = restaurer(vide, p); }), c.attendu);
+        if (std::string(c.attendu) == "ok") {
+            EXPECT_EQ(restaurees, c.restaurees + 1) << "and the folder";
+            EXPECT_EQ(int(vide.depot.toutesNotes().size()), c.restaurees);
+        } else {
+            EXPECT_TRUE(vide.depot.toutesNotes().empty());
+            EXPECT_TRUE(vide.depot.tousDossiers().empty());
+        }
+    }
+}
+
 TEST_F(SauvegardeTest, UneArchiveAbimeeNeChangeRien) {
     const std::string a = ici.fichier(std::string(10000, 'a'));
     const std::string b = ici.fichier(std::string(10000, 'b'));
