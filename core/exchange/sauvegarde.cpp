@@ -260,6 +260,8 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
             taille = 0;
         };
         for (std::string_view r = parcours.suivant(); !r.empty(); r = parcours.suivant()) {
+            // Not an object: a broken record, which the store would skip.
+            if (r.front() != '{') continue;
             lot.push_back(lireJsonExterne(std::string(r)));
             taille += r.size();
             if (taille >= kTexteParLot || lot.size() >= kRecordsParLot) envoyer();
