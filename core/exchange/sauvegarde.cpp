@@ -187,6 +187,11 @@ SauvegardeLue lireSauvegarde(std::unique_ptr<zip::Lecteur> archive) {
     auto parcourir = [&](Tranche liste, const std::function<void(std::string_view)>& f) {
         ParcoursListe parcours(texte, liste);
         for (std::string_view r = parcours.suivant(); !r.empty(); r = parcours.suivant()) {
+            // Not an object: never parsed (the restore skips it), only counted.
+            if (r.front() != '{') {
+                f(r);
+                continue;
+            }
             if (coutArbreJson(r) > kFacteurCoutJson * r.size() + kCoutFixeJson)
                 echouer(kIllisible, "un enregistrement de " + std::to_string(r.size()) +
                                         " octets trop coûteux à lire");
@@ -194,7 +199,7 @@ SauvegardeLue lireSauvegarde(std::unique_ptr<zip::Lecteur> archive) {
         }
     };
     parcourir(lue.notes, [&](std::string_view r) {
-        const Json note = lireJsonExterne(std::string(r));
+        const Json note = r.front() == '{' ? lireJsonExterne(std::string(r)) : Json();
         if (!boolDe(note, "supprime")) ++lue.vivantes;
         if (texteDe(note, "id") == kIdExemple) lue.contientTutoriel = true;
     });
@@ -226,6 +231,7 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
     try {
         ParcoursListe parcours(lue.description, lue.fichiers);
         for (std::string_view e = parcours.suivant(); !e.empty(); e = parcours.suivant()) {
+            if (e.front() != '{') continue;  // no hash to look for
             auto fichier = lireFichierArchive(*lue.zip, lireJsonExterne(std::string(e)));
             if (!fichier) continue;
             moteur([&](Depot& depot) { depot.restaurerFichier(fichier->first, fichier->second); });
