@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/base/json_externe.hpp"
+#include "core/base/cout_json.hpp"
 #include "core/exchange/codes.hpp"
 #include "core/exchange/nom_partie.hpp"
 #include "core/exchange/zip.hpp"
@@ -167,7 +167,7 @@ Archive ouvrir(std::unique_ptr<zip::Lecteur> lecteur) {
     Archive a{std::move(lecteur), {}};
     const zip::Membre* membre = a.zip->trouver(kMembreNote);
     if (!membre) echouer(kIllisible, "pas de note.json");
-    a.description = lireJsonExterne(a.zip->lire(*membre, kLimiteDescriptionNote));
+    a.description = lireJsonExterneBorne(a.zip->lire(*membre, kLimiteDescriptionNote));
     const Json& d = a.description;
     if (!texteEgal(d, "format", kFormatNote) || !champ(d, "blocs") || !d["blocs"].is_array())
         echouer(kIllisible, "pas une note .brivane");

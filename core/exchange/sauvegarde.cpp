@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "core/base/cout_json.hpp"
 #include "core/base/json_externe.hpp"
 #include "core/exchange/codes.hpp"
 #include "core/exchange/ecriture_atomique.hpp"
@@ -26,6 +27,10 @@ constexpr std::string_view kDossierFichiers = "fichiers/";
 constexpr std::uint64_t kLimiteDescriptionSauvegarde = 512ull << 20;
 // SQLite keeps no blob over 1 GB.
 constexpr std::uint64_t kLimiteFichier = 1'000'000'000;
+// Records handed to the engine at once: a few MiB of tree at most, and few
+// enough trips for a hundred thousand notes.
+constexpr std::size_t kTexteParLot = 2u << 20;
+constexpr std::size_t kRecordsParLot = 10'000;
 
 std::vector<Json> vivants(std::vector<Json> records) {
     std::vector<Json> gardes;
@@ -134,13 +139,6 @@ PlanSauvegarde sauvegarder(Depot& depot, const fs::path& chemin, std::int64_t ma
     return plan;
 }
 
-int SauvegardeLue::notesVivantes() const {
-    int n = 0;
-    for (const Json& note : notes)
-        if (!boolDe(note, "supprime")) ++n;
-    return n;
-}
-
 SauvegardeLue lireSauvegarde(const fs::path& chemin) {
     return lireSauvegarde(std::make_unique<zip::Lecteur>(chemin));
 }
@@ -150,23 +148,63 @@ SauvegardeLue lireSauvegarde(std::unique_ptr<zip::Lecteur> archive) {
     lue.zip = std::move(archive);
     const zip::Membre* membre = lue.zip->trouver(kMembreSauvegarde);
     if (!membre) echouer(kIllisible, "pas de sauvegarde.json");
-    Json d = lireJsonExterne(lue.zip->lire(*membre, kLimiteDescriptionSauvegarde));
+    lue.description = lue.zip->lire(*membre, kLimiteDescriptionSauvegarde);
+    std::string& texte = lue.description;
+    remplacerSurrogatsIsoles(texte);
+    if (!estJsonExterneLisible(texte)) lireJsonExterne(texte);  // says why
+    // Everything but the three lists is small and read at once (the last
+    // of a repeated key wins, as in a tree).
+    Json d = Json::object();
+    bool notes = false;
+    bool dossiers = false;
+    for (const auto& [cle, valeur] : membresObjet(texte)) {
+        const std::string nom = lireJsonExterne(std::string(cle.dans(texte))).get<std::string>();
+        const Tranche liste = texte[valeur.debut] == '[' ? valeur : Tranche{};
+        if (nom == "notes") {
+            lue.notes = liste;
+            notes = liste.longueur > 0;
+        } else if (nom == "dossiers") {
+            lue.dossiers = liste;
+            dossiers = liste.longueur > 0;
+        } else if (nom == "fichiers") {
+            lue.fichiers = liste;
+        } else {
+            d[nom] = lireJsonExterneBorne(std::string(valeur.dans(texte)));
+        }
+    }
     if (!texteEgal(d, "format", kFormatSauvegarde)) echouer(kIllisible, "format inconnu");
-    const Json* notes = champ(d, "notes");
-    const Json* dossiers = champ(d, "dossiers");
-    if (!notes || !notes->is_array() || !dossiers || !dossiers->is_array())
-        echouer(kIllisible, "notes ou dossiers manquants");
+    if (!notes || !dossiers) echouer(kIllisible, "notes ou dossiers manquants");
     const Json* version = champ(d, "version");
     if (version && version->is_number() && version->get<double>() > kVersionSauvegarde)
         echouer(kVersion, "version " + version->dump());
     lue.proprietaire = texteDe(d, "proprietaire");
     lue.creeLe = texteDe(d, "cree_le");
-    lue.notes = std::move(d["notes"]);
-    lue.dossiers = std::move(d["dossiers"]);
     const Json* noms = champ(d, "nomsGroupes");
     lue.nomsGroupes = noms ? *noms : Json(nullptr);
-    const Json* fichiers = champ(d, "fichiers");
-    lue.fichiers = fichiers && fichiers->is_array() ? *fichiers : Json::array();
+
+    // Every record is weighed now, so that the restore never meets one it
+    // must refuse after storing others.
+    auto parcourir = [&](Tranche liste, const std::function<void(std::string_view)>& f) {
+        ParcoursListe parcours(texte, liste);
+        for (std::string_view r = parcours.suivant(); !r.empty(); r = parcours.suivant()) {
+            // Not an object: never parsed (the restore skips it), only counted.
+            if (r.front() != '{') {
+                f(r);
+                continue;
+            }
+            if (coutArbreJson(r) > kFacteurCoutJson * r.size() + kCoutFixeJson)
+                echouer(kIllisible, "un enregistrement de " + std::to_string(r.size()) +
+                                        " octets trop coûteux à lire");
+            f(r);
+        }
+    };
+    parcourir(lue.notes, [&](std::string_view r) {
+        const Json note = r.front() == '{' ? lireJsonExterne(std::string(r)) : Json();
+        if (!boolDe(note, "supprime")) ++lue.vivantes;
+        if (texteDe(note, "id") == kIdExemple) lue.contientTutoriel = true;
+    });
+    parcourir(lue.dossiers, [&](std::string_view) { ++lue.nombreDossiers; });
+    parcourir(lue.fichiers, [](std::string_view) {});
     return lue;
 }
 
@@ -189,13 +227,15 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
 
     // Files first, one in memory at a time. A member whose bytes do not match
     // its name would be refused by the store: it is left out like a missing one.
-    std::vector<const Json*> stockes;
+    std::vector<std::string_view> stockes;
     try {
-        for (const Json& entree : lue.fichiers) {
-            auto fichier = lireFichierArchive(*lue.zip, entree);
+        ParcoursListe parcours(lue.description, lue.fichiers);
+        for (std::string_view e = parcours.suivant(); !e.empty(); e = parcours.suivant()) {
+            if (e.front() != '{') continue;  // no hash to look for
+            auto fichier = lireFichierArchive(*lue.zip, lireJsonExterne(std::string(e)));
             if (!fichier) continue;
             moteur([&](Depot& depot) { depot.restaurerFichier(fichier->first, fichier->second); });
-            stockes.push_back(&entree);
+            stockes.push_back(e);
         }
     } catch (...) {
         // A damaged member: the files stored so far are referenced by no note
@@ -208,16 +248,39 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
     }
 
     int nombre = 0;
-    std::vector<const Json*> manquants;
     moteur([&](Depot& depot) {
         if (!lue.proprietaire.empty() && seulTutoriel)
             depot.ecrireReglage("proprietaire", lue.proprietaire);
-        bool tutorielDansArchive = false;
-        for (const Json& note : lue.notes)
-            if (texteDe(note, "id") == kIdExemple) tutorielDansArchive = true;
-        nombre = depot.restaurer(lue.notes, lue.dossiers);
+    });
+    // The records by batches, each parsed just before the engine stores it.
+    auto parLots = [&](Tranche liste, bool notes) {
+        ParcoursListe parcours(lue.description, liste);
+        Json lot = Json::array();
+        std::size_t taille = 0;
+        auto envoyer = [&] {
+            moteur([&](Depot& depot) {
+                nombre += notes ? depot.restaurer(lot, Json::array())
+                                : depot.restaurer(Json::array(), lot);
+            });
+            lot = Json::array();
+            taille = 0;
+        };
+        for (std::string_view r = parcours.suivant(); !r.empty(); r = parcours.suivant()) {
+            // Not an object: a broken record, which the store would skip.
+            if (r.front() != '{') continue;
+            lot.push_back(lireJsonExterne(std::string(r)));
+            taille += r.size();
+            if (taille >= kTexteParLot || lot.size() >= kRecordsParLot) envoyer();
+        }
+        if (!lot.empty()) envoyer();
+    };
+    parLots(lue.notes, true);
+    parLots(lue.dossiers, false);
+
+    std::vector<std::string_view> manquants;
+    moteur([&](Depot& depot) {
         if (!lue.nomsGroupes.is_null()) depot.recevoirNomsGroupes(lue.nomsGroupes);
-        if (tutoriel && !tutorielDansArchive) depot.supprimer(kIdExemple);
+        if (tutoriel && !lue.contientTutoriel) depot.supprimer(kIdExemple);
         depot.nettoyer();
         std::set<std::string> presents;
         for (std::string& h : depot.hashesFichiers()) presents.insert(std::move(h));
@@ -225,13 +288,13 @@ int restaurerSauvegarde(SauvegardeLue& lue, const SurMoteur& moteur) {
         // A note deleted meanwhile cleans the store of unreferenced files,
         // which the restored ones were until the records landed: those the
         // records show are stored again below.
-        for (const Json* entree : stockes) {
-            const std::string hash = texteDe(*entree, "hash");
-            if (!presents.contains(hash) && references.contains(hash)) manquants.push_back(entree);
+        for (std::string_view e : stockes) {
+            const std::string hash = texteDe(lireJsonExterne(std::string(e)), "hash");
+            if (!presents.contains(hash) && references.contains(hash)) manquants.push_back(e);
         }
     });
-    for (const Json* entree : manquants) {
-        auto fichier = lireFichierArchive(*lue.zip, *entree);
+    for (std::string_view e : manquants) {
+        auto fichier = lireFichierArchive(*lue.zip, lireJsonExterne(std::string(e)));
         if (!fichier) continue;
         moteur([&](Depot& depot) { depot.restaurerFichier(fichier->first, fichier->second); });
     }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/exchange/decoupage_json.hpp"
 #include "core/exchange/zip.hpp"
 #include "core/model/record.hpp"
 #include "core/store/contenus_stockes.hpp"
@@ -67,17 +68,23 @@ PlanSauvegarde sauvegarder(Depot& depot, const std::filesystem::path& chemin,
 
 // A backup archive opened and its description checked: "illisible" (not a
 // ZIP, no sauvegarde.json, bad JSON, wrong format, notes or dossiers not
-// lists), "version" (newer than 1).
+// lists, a record whose tree would cost more than 4 times its text plus
+// 16 MiB), "version" (newer than 1). The notes, folders and file entries
+// stay text, walked one record at a time: reading costs about the text,
+// whatever its shape.
 struct SauvegardeLue {
     std::unique_ptr<zip::Lecteur> zip;
     std::string proprietaire;  // "" when absent
     std::string creeLe;        // "" when absent
-    Json notes;                // lists as read
-    Json dossiers;
-    Json nomsGroupes;  // null when absent
-    Json fichiers;     // the entries of `fichiers`, or an empty list
-    // Archive notes whose `supprime` is not true.
-    int notesVivantes() const;
+    Json nomsGroupes;          // null when absent
+    std::string description;   // sauvegarde.json, lone surrogates replaced
+    Tranche notes;             // lists as read
+    Tranche dossiers;
+    Tranche fichiers;  // the list `fichiers`, or nothing
+    int vivantes = 0;  // archive notes whose `supprime` is not true
+    std::size_t nombreDossiers = 0;
+    bool contientTutoriel = false;  // a note with the tutorial's id
+    int notesVivantes() const { return vivantes; }
 };
 SauvegardeLue lireSauvegarde(const std::filesystem::path& chemin);
 // The same from an archive already open (one in memory, for instance).

@@ -135,9 +135,8 @@ void examinerFichierPreparer(Appel& c) {
 
 void lireSauvegardePreparer(Appel& c) {
     SauvegardeLue lue = lireSauvegarde(chemin(c.arguments));
-    c.etat = std::make_shared<Json>(Json{{"cree_le", lue.creeLe},
-                                         {"notes", lue.notesVivantes()},
-                                         {"dossiers", lue.dossiers.size()}});
+    c.etat = std::make_shared<Json>(Json{
+        {"cree_le", lue.creeLe}, {"notes", lue.notesVivantes()}, {"dossiers", lue.nombreDossiers}});
 }
 
 Json resultatPrepare(Session&, Appel& c) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +26,9 @@ namespace {
 
 // A page far taller than wide (a long receipt) is cut, not squeezed.
 constexpr double kRapportMax = 2.0;
+// The scale is given to the renderer as the page's scaled size, in whole
+// pixels; a page thinner than a hair would overflow it.
+constexpr double kHauteurPageMax = 1 << 30;
 
 // A cached preview is ours only when it is a regular file in the cache
 // folder itself: neither the folder nor the file may be a link (one planted
@@ -80,12 +84,18 @@ std::optional<std::string> rendrePremierePage(const Octets& pdf, int largeur) {
 
     const QSizeF page = document.pagePointSize(0);
     if (page.width() <= 0 || page.height() <= 0) return std::nullopt;
+    // Only the part shown is drawn: the page scaled to the width, clipped to
+    // its top. A whole 6 x 13,800 pt page at 480 pixels wide would be a
+    // 2 GB bitmap for a preview that shows its first 960 rows.
     const double echelle = double(largeur) / page.width();
-    const QSize taillePage(largeur, std::max(1, int(std::lround(page.height() * echelle))));
-    const QImage rendu = document.render(0, taillePage);
+    const double hauteurPage = std::max(1.0, std::round(page.height() * echelle));
+    const int hauteur = int(std::min(hauteurPage, std::round(largeur * kRapportMax)));
+    QPdfDocumentRenderOptions options;
+    options.setScaledSize(QSize(largeur, int(std::min(hauteurPage, kHauteurPageMax))));
+    options.setScaledClipRect(QRect(0, 0, largeur, hauteur));
+    const QImage rendu = document.render(0, QSize(largeur, hauteur), options);
     if (rendu.isNull()) return std::nullopt;
 
-    const int hauteur = std::min(taillePage.height(), int(std::lround(largeur * kRapportMax)));
     QImage image(largeur, hauteur, QImage::Format_RGB32);
     image.fill(Qt::white);
     {

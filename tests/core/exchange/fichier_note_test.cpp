@@ -240,6 +240,37 @@ TEST_F(FichierNoteTest, LecturesRefuseesOuToleres) {
     EXPECT_EQ(codeLecture(mauvais), "illisible");
 }
 
+// A note.json of a few MiB that inflates into millions of empty lists is
+// refused before its tree is built; plain cards of the same size are read.
+TEST_F(FichierNoteTest, UnNoteJsonQuiEnfleEstRefuse) {
+    struct Cas {
+        const char* nom;
+        const char* blocs;  // Python: the list `blocs`
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"listes vides", "[[]] * 1000000", "illisible"},
+        {"objets vides dans les suites", "[{'type': 'photo', 'suite': [{}] * 1000000}]",
+         "illisible"},
+        {"cartes ordinaires",
+         "[{'id': '%036d' % i, 'type': 'texte', 'texte': 'Relevé %d' % i, 'html': "
+         "'<p>Relevé</p>'} for i in range(20000)]",
+         "ok"},
+    };
+    for (const Cas& c : cas) {
+        const fs::path p = dossier.chemin() / "enfle.brivane";
+        const auto s = python(
+            dossier.chemin(),
+            std::string("import sys, json, zipfile\nblocs = ") + c.blocs +
+                "\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                "z.writestr('note.json', json.dumps({'format': 'brivane', 'blocs': blocs}))\n"
+                "z.close()\n",
+            p);
+        ASSERT_EQ(s.code, 0) << s.texte;
+        EXPECT_EQ(codeLecture(p), c.attendu) << c.nom;
+    }
+}
+
 TEST_F(FichierNoteTest, CartesSansMembreAbandonneesEtLiensPerdusRetires) {
     Json d = {{"format", "brivane"},
               {"version", 2},

@@ -129,7 +129,8 @@ TEST_F(SauvegardeTest, SeulementDesNotesSupprimeesDonneUneArchiveVide) {
     sauvegarder(ici.depot, archive, kInstant);
     zip::Lecteur l(archive);
     EXPECT_EQ(l.membres().size(), 1u);
-    EXPECT_EQ(lireSauvegarde(archive).notes.size(), 0u);
+    const SauvegardeLue lue = lireSauvegarde(archive);
+    EXPECT_TRUE(ParcoursListe(lue.description, lue.notes).suivant().empty());
 }
 
 TEST_F(SauvegardeTest, UnFichierNonStockeRendLaSauvegardeIncompleteSansRienEcrire) {
@@ -218,6 +219,53 @@ TEST_F(SauvegardeTest, ArchivesRefuseesOuLues) {
     fabriquerFichierNote(ici.note(Json::array()), contenus, archive, "", kInstant);
     EXPECT_FALSE(estSauvegarde(archive));
     EXPECT_EQ(code([&] { restaurer(ailleurs, archive); }), "illisible");
+}
+
+// Descriptions that inflate (a few KiB deflated, MiB of empty lists): records
+// that are not notes cost nothing to walk and store nothing; one record whose
+// tree would explode is refused before anything is stored; plain notes of
+// the same size are read as always.
+TEST_F(SauvegardeTest, UneDescriptionQuiEnfleEstLueParEnregistrementOuRefusee) {
+    struct Cas {
+        const char* nom;
+        const char* notes;  // Python: the text of the notes list's elements
+        const char* attendu;
+        int restaurees;
+    };
+    const Cas cas[] = {
+        {"listes vides", "','.join(['[]'] * 300000)", "ok", 0},
+        {"une note de listes vides", "json.dumps({'id': 'n', 'hlc': '1', 'blocs': [[]] * 1000000})",
+         "illisible", 0},
+        {"notes ordinaires",
+         "','.join(json.dumps({'id': '%036d' % i, 'titre': 'Relevé %d' % i, 'hlc': "
+         "'001740000000000:00000:x', 'blocs': [{'id': 'b', 'type': 'texte', 'texte': 'x' * 40}]})"
+         " for i in range(3000))",
+         "ok", 3000},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Magasin vide{dossier.chemin() / c.nom};
+        const fs::path p = dossier.chemin() / "enfle.fieldleaf";
+        const auto s =
+            python(dossier.chemin(),
+                   std::string("import sys, json, zipfile\nnotes = ") + c.notes +
+                       "\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                       "z.writestr('sauvegarde.json', '{\"format\": \"fieldleaf-sauvegarde\", "
+                       "\"notes\": [' + notes + '], \"dossiers\": [[], {\"id\": \"d\", \"hlc\": "
+                       "\"1\"}]}')\n"
+                       "z.close()\n",
+                   p);
+        ASSERT_EQ(s.code, 0) << s.texte;
+        int restaurees = -1;
+        EXPECT_EQ(code([&] { restaurees = restaurer(vide, p); }), c.attendu);
+        if (std::string(c.attendu) == "ok") {
+            EXPECT_EQ(restaurees, c.restaurees + 1) << "and the folder";
+            EXPECT_EQ(int(vide.depot.toutesNotes().size()), c.restaurees);
+        } else {
+            EXPECT_TRUE(vide.depot.toutesNotes().empty());
+            EXPECT_TRUE(vide.depot.tousDossiers().empty());
+        }
+    }
 }
 
 TEST_F(SauvegardeTest, UneArchiveAbimeeNeChangeRien) {

@@ -87,6 +87,27 @@ TEST(ApercusPdf, AVeryLongPageIsCutNotSqueezed) {
     EXPECT_EQ(rendu.height(), 2 * kLargeurApercu);
 }
 
+// Only the top the card shows is drawn, whatever the page's size: a page
+// 13,800 pt tall and 6 wide scaled to the width would be a 2 GB bitmap.
+TEST(ApercusPdf, ExtremePagesGiveTheirTopAtMost480By960) {
+    struct Cas {
+        QSizeF points;
+        int hauteur;
+    };
+    for (const Cas& cas : {Cas{QSizeF(6, 13800), 2 * kLargeurApercu}, Cas{QSizeF(13800, 1000), 35},
+                           Cas{QSizeF(14400, 14400), kLargeurApercu}}) {
+        SCOPED_TRACE(cas.points.width());
+        const auto png =
+            rendrePremierePage(pdfAvecCoinNoir(QPageSize(cas.points, QPageSize::Point)));
+        ASSERT_TRUE(png.has_value());
+        const QImage rendu = image(*png);
+        EXPECT_EQ(rendu.width(), kLargeurApercu);
+        EXPECT_EQ(rendu.height(), cas.hauteur);
+        EXPECT_LT(qGray(rendu.pixel(10, 0)), 40) << "the drawn quarter, at the top";
+        EXPECT_GT(qGray(rendu.pixel(kLargeurApercu - 10, 0)), 240) << "white beside it";
+    }
+}
+
 TEST(ApercusPdf, WhatIsNotAReadablePdfHasNoPreview) {
     const std::string pdf = pdfAvecCoinNoir(QPageSize(QPageSize::A4));
     for (const std::string& octets : {std::string(), std::string("%PDF-1.4\nnothing else"),
