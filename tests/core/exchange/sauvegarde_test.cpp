@@ -252,7 +252,7 @@ TEST_F(SauvegardeTest, UneDescriptionQuiEnfleEstLueParEnregistrementOuRefusee) {
                        "\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
                        "z.writestr('sauvegarde.json', '{\"format\": \"fieldleaf-sauvegarde\", "
                        "\"notes\": [' + notes + '], \"dossiers\": [[], {\"id\": \"d\", \"hlc\": "
-                       "\"1\"}]}')\n"
+                       "\"001740000000000:00000:x\"}]}')\n"
                        "z.close()\n",
                    p);
         ASSERT_EQ(s.code, 0) << s.texte;
