@@ -46,6 +46,11 @@ bool RegistreAdresses::ralentie(Adresse adresse) const {
     return it != pairs_.end() && Horloge::now() < it->second.ralentieJusqua;
 }
 
+RegistreAdresses::Horloge::time_point RegistreAdresses::finRalenti(Adresse adresse) const {
+    const auto it = pairs_.find(adresse);
+    return it == pairs_.end() ? Horloge::time_point{} : it->second.ralentieJusqua;
+}
+
 bool RegistreAdresses::prouvee(Adresse adresse) const {
     const auto it = pairs_.find(adresse);
     return it != pairs_.end() && Horloge::now() < it->second.prouveeJusqua;

@@ -5,8 +5,8 @@
 // address is all the protocol gives to tell peers apart, so a stranger is
 // bounded per address: a cap on connections, and after a few wrong codes an
 // exponential back-off during which its requests are refused unread (the
-// code is not even compared). A right code clears the count, and for a while
-// marks the address as proven: its bodies go first when they wait for room
+// code is not even compared) and late, at the back-off's end. A right code clears the count, and
+// for a while marks the address as proven: its bodies go first when they wait for room
 // (budget_corps.hpp).
 //
 // Entries with nothing left to remember are dropped; the table is swept when
@@ -46,8 +46,10 @@ class RegistreAdresses {
     bool entrer(Adresse adresse);
     void sortir(Adresse adresse);
 
-    // In back-off: its requests are answered as a wrong code, unread.
+    // In back-off: its requests are answered as a wrong code, unread, when
+    // the back-off ends (so that it gets a few answers a minute at most).
     bool ralentie(Adresse adresse) const;
+    Horloge::time_point finRalenti(Adresse adresse) const;
     // Proved the code lately.
     bool prouvee(Adresse adresse) const;
 

@@ -124,9 +124,15 @@ void SessionHttp::surEnTete(beast::error_code ec) {
     const auto longueur = requete_->content_length();
     if (sorte_ == Sorte::Synchro) {
         if (etat_->registre.ralentie(adresse_)) {
-            // Wrong codes lately: the code is not even compared.
+            // Wrong codes lately: the code is not even compared, and the
+            // answer waits for the back-off's end, holding nothing but the
+            // connection (at most 16 per address).
             requete_.reset();
-            ecrire(200, std::string(kReponseCode), true);
+            attente_.expires_at(etat_->registre.finRalenti(adresse_));
+            attente_.async_wait([self = shared_from_this()](beast::error_code e) {
+                if (e == asio::error::operation_aborted) return;
+                self->ecrire(200, std::string(kReponseCode), true);
+            });
             return;
         }
         const std::size_t octets = longueur              ? static_cast<std::size_t>(*longueur)

@@ -183,7 +183,7 @@ TEST_F(EtrangersTest, AHeaderMustBeCompleteWithinItsDelay) {
 }
 
 // After five wrong codes an address is answered a wrong code unread (a body
-// that is not even JSON gets it) until its back-off ends; a right code then
+// that is not even JSON gets it), at its back-off's end; a right code then
 // works and clears the count. Another address is never slowed by it.
 TEST_F(EtrangersTest, WrongCodesBackOffAndTheRightCodeStillWorks) {
     OptionsHub o = optionsRapides();
@@ -197,9 +197,13 @@ TEST_F(EtrangersTest, WrongCodesBackOffAndTheRightCodeStillWorks) {
     const std::string faux = resumeDe("AAAAAAAA");
     const std::string illisible = "pas du JSON";
     for (int i = 0; i < 5; ++i) EXPECT_EQ(poster(faux), kCode) << i;
-    EXPECT_EQ(poster(illisible), kCode) << "slowed: not read";
-    EXPECT_EQ(poster(resumeDe(code)), kCode) << "slowed: not even a right code is read";
+    // Both sent during the back-off, answered at its end.
+    auto illisibleLent = std::async(std::launch::async, [&] { return poster(illisible); });
+    auto justeLent = std::async(std::launch::async, [&] { return poster(resumeDe(code)); });
     EXPECT_TRUE(telephoneRepond()) << "the phone's address is not slowed";
+    EXPECT_EQ(illisibleLent.wait_for(300ms), std::future_status::timeout) << "answered at once";
+    EXPECT_EQ(illisibleLent.get(), kCode) << "slowed: not read";
+    EXPECT_EQ(justeLent.get(), kCode) << "slowed: not even a right code is read";
 
     std::this_thread::sleep_for(900ms);
     EXPECT_EQ(Json::parse(poster(resumeDe(code))).value("version", 0), 2) << "after the back-off";
