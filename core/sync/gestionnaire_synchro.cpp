@@ -236,10 +236,14 @@ RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
         const auto enveloppe = lireEnveloppe(corps);
         if (!enveloppe) {
             // Not an object: no code to admit it.
-            r.reponse = reponseErreur(estJsonExterneLisible(corps) ? "code" : "inconnu");
+            const bool lisible = estJsonExterneLisible(corps);
+            if (lisible) r.controleCode = ControleCode::Faux;
+            r.reponse = reponseErreur(lisible ? "code" : "inconnu");
             return r;
         }
         r.reponse = refusEnveloppe(*enveloppe, code);
+        r.controleCode =
+            r.reponse == reponseErreur("code") ? ControleCode::Faux : ControleCode::Juste;
         if (!r.reponse.empty()) return r;
         if (const auto type = valeurCourte(enveloppe->type);
             type && type->is_string() && *type == "deposer") {

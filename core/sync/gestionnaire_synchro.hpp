@@ -28,9 +28,14 @@ class Veille;
 
 inline constexpr int kVersionProtocole = 2;
 
+// What the pairing code of a request turned out to be; the listener slows
+// down an address that sends wrong ones.
+enum class ControleCode { NonLu, Faux, Juste };
+
 // A request read and checked off the engine.
 struct RequeteSynchro {
     std::string reponse;  // set when the request is answered already (refused)
+    ControleCode controleCode = ControleCode::NonLu;
     std::string type;
     Json requete;                       // without `donnees` for a deposit
     std::optional<ContenuHache> depot;  // a deposit's bytes, hash checked

@@ -14,7 +14,19 @@ namespace fieldleaf {
 
 namespace {
 constexpr std::size_t kCorpsLeger = 64 * 1024;
+
+VerdictCode verdictDe(ControleCode c) {
+    switch (c) {
+        case ControleCode::Faux:
+            return VerdictCode::Faux;
+        case ControleCode::Juste:
+            return VerdictCode::Juste;
+        case ControleCode::NonLu:
+            break;
+    }
+    return VerdictCode::Inconnu;
 }
+}  // namespace
 
 // The way back from the engine to the listener. Answers may still come from
 // the engine after the listener stopped (a long-poll, a slow merge): they then
@@ -23,9 +35,9 @@ struct HubLan::Retour {
     std::mutex verrou;
     ServeurHttp* serveur = nullptr;
 
-    void repondre(std::uint64_t numero, std::string corps) {
+    void repondre(std::uint64_t numero, std::string corps, VerdictCode verdict) {
         std::lock_guard garde(verrou);
-        if (serveur) serveur->repondre(numero, std::move(corps));
+        if (serveur) serveur->repondre(numero, std::move(corps), verdict);
     }
     void couper() {
         std::lock_guard garde(verrou);
@@ -64,6 +76,10 @@ void HubLan::ecouter(const std::string& id) {
     o.attenteReponse = options_.attenteReponse;
     o.budgetCorps = options_.budgetCorps;
     o.attenteBudget = options_.attenteBudget;
+    o.delaiEnTete = options_.delaiEnTete;
+    o.fenetreCorps = options_.fenetreCorps;
+    o.octetsParFenetre = options_.octetsParFenetre;
+    o.admission = options_.admission;
     // Parsing, Base64 and hashing on the worker lane; the engine only for the
     // store, so a large deposit never holds other phones or the window.
     auto relais = [this, retour = retour_, code = gestionnaire_->code(),
@@ -74,12 +90,19 @@ void HubLan::ecouter(const std::string& id) {
                          corps = std::move(corps)]() mutable {
             auto requete =
                 std::make_shared<RequeteSynchro>(preparerRequete(std::move(corps), code));
-            boost::asio::post(moteur_.contexte(), [retour, gestionnaire, numero, requete] {
+            const auto verdict = verdictDe(requete->controleCode);
+            if (!requete->reponse.empty()) {
+                // Refused already (a stranger's wrong code): the engine is not needed.
+                retour->repondre(numero, std::move(requete->reponse), verdict);
+                return;
+            }
+            boost::asio::post(moteur_.contexte(), [retour, gestionnaire, numero, requete, verdict] {
                 auto vivant = gestionnaire.lock();
                 if (!vivant) return;  // the hub stopped meanwhile
-                vivant->traiter(std::move(*requete), [retour, numero](std::string reponse) {
-                    retour->repondre(numero, std::move(reponse));
-                });
+                vivant->traiter(std::move(*requete),
+                                [retour, numero, verdict](std::string reponse) {
+                                    retour->repondre(numero, std::move(reponse), verdict);
+                                });
             });
         };
         // A small body is read here at once (well under a millisecond), so a

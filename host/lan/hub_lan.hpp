@@ -43,6 +43,12 @@ struct OptionsHub {
     // Bodies held at once, and how long one waits for room (serveur_http.hpp).
     std::size_t budgetCorps = kBudgetCorps;
     std::chrono::milliseconds attenteBudget{60'000};
+    // A complete header within; the bytes a body must bring in every window;
+    // what one address may do (serveur_http.hpp, registre_adresses.hpp).
+    std::chrono::milliseconds delaiEnTete{5000};
+    std::chrono::milliseconds fenetreCorps{5000};
+    std::size_t octetsParFenetre = 64 * 1024;
+    OptionsAdmission admission{};
     // The announcer; the system's responder when empty. Tests give their own
     // or one that does nothing.
     std::function<std::unique_ptr<Annonceur>()> fabriqueAnnonceur;

@@ -78,13 +78,13 @@ std::uint16_t ServeurHttp::port() const {
     return ec ? 0 : point.port();
 }
 
-void ServeurHttp::repondre(std::uint64_t numero, std::string corps) {
-    asio::post(ioc_, [etat = etat_, numero, corps = std::move(corps)]() mutable {
+void ServeurHttp::repondre(std::uint64_t numero, std::string corps, VerdictCode verdict) {
+    asio::post(ioc_, [etat = etat_, numero, verdict, corps = std::move(corps)]() mutable {
         const auto it = etat->enAttente.find(numero);
         if (it == etat->enAttente.end()) return;
         auto session = it->second.lock();
         etat->enAttente.erase(it);
-        if (session) session->livrer(std::move(corps));
+        if (session) session->livrer(std::move(corps), verdict);
     });
 }
 

@@ -23,6 +23,9 @@ constexpr std::uint64_t kCorpsIgnoreMax = 64 * 1024;
 // inactivity delay before giving up.
 constexpr std::uint64_t kDebitMinimal = 64 * 1024;
 constexpr auto kVidange = std::chrono::seconds(10);
+// An idle kept-alive connection reads its next request's first byte alone,
+// so that it holds no read buffer meanwhile.
+constexpr std::size_t kPremierOctet = 1;
 
 bool finSilencieuse(const beast::error_code& ec) {
     return ec == http::error::end_of_stream || ec == asio::error::eof ||
@@ -38,15 +41,24 @@ SessionHttp::SessionHttp(tcp::socket socket, std::shared_ptr<ServeurHttp::Etat> 
 
 SessionHttp::~SessionHttp() {
     etat_->sessions.erase(this);
+    if (compte_) etat_->registre.sortir(adresse_);
     if (numero_) etat_->enAttente.erase(*numero_);
     if (ticket_) etat_->budget.abandonner(ticket_);
     rendreBudget();
 }
 
 void SessionHttp::demarrer() {
+    beast::error_code ec;
+    const auto pair = flux_.socket().remote_endpoint(ec);
+    if (!ec && pair.address().is_v4()) adresse_ = pair.address().to_v4().to_uint();
+    if (!etat_->registre.entrer(adresse_)) {
+        // The address holds its cap: far above what one phone needs.
+        fermer();
+        return;
+    }
+    compte_ = true;
     etat_->sessions.emplace(this, weak_from_this());
-    beast::error_code ignore;
-    flux_.socket().set_option(tcp::no_delay(true), ignore);
+    flux_.socket().set_option(tcp::no_delay(true), ec);
     lireEnTete();
 }
 
@@ -56,6 +68,23 @@ void SessionHttp::fermer() {
     beast::error_code ignore;
     flux_.socket().shutdown(tcp::socket::shutdown_both, ignore);
     flux_.socket().close(ignore);
+}
+
+void SessionHttp::attendreRequete() {
+    if (tampon_.size() > 0) {
+        lireEnTete();  // the next request is here already
+        return;
+    }
+    // Idle between requests: hold no read buffer, and start the header's
+    // deadline only once its first byte comes.
+    tampon_.shrink_to_fit();
+    flux_.expires_after(etat_->options.delaiRepos);
+    flux_.async_read_some(tampon_.prepare(kPremierOctet),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->tampon_.commit(n);
+                              if (ec) return;  // idle too long, or the phone went away
+                              self->lireEnTete();
+                          });
 }
 
 void SessionHttp::lireEnTete() {
@@ -92,8 +121,20 @@ void SessionHttp::surEnTete(beast::error_code ec) {
         surCorps(ec);
         return;
     }
+    const auto longueur = requete_->content_length();
     if (sorte_ == Sorte::Synchro) {
-        const auto longueur = requete_->content_length();
+        if (etat_->registre.ralentie(adresse_)) {
+            // Wrong codes lately: the code is not even compared, and the
+            // answer waits for the back-off's end, holding nothing but the
+            // connection (at most 16 per address).
+            requete_.reset();
+            attente_.expires_at(etat_->registre.finRalenti(adresse_));
+            attente_.async_wait([self = shared_from_this()](beast::error_code e) {
+                if (e == asio::error::operation_aborted) return;
+                self->ecrire(200, std::string(kReponseCode), true);
+            });
+            return;
+        }
         const std::size_t octets = longueur              ? static_cast<std::size_t>(*longueur)
                                    : requete_->chunked() ? etat_->options.corpsMax
                                                          : 0;
@@ -101,29 +142,30 @@ void SessionHttp::surEnTete(beast::error_code ec) {
             demanderBudget(octets);
             return;
         }
-    } else {
-        const auto longueur = requete_->content_length();
-        if (requete_->chunked() || (longueur && *longueur > kCorpsIgnoreMax)) {
-            surCorps(http::error::body_limit);
-            return;
-        }
+    } else if (requete_->chunked() || (longueur && *longueur > kCorpsIgnoreMax)) {
+        surCorps(http::error::body_limit);
+        return;
     }
-    lireCorps();
+    attendus_ = longueur ? static_cast<std::size_t>(*longueur) : 0;
+    commencerCorps();
 }
 
 void SessionHttp::demanderBudget(std::size_t octets) {
     attendus_ = octets;
     std::weak_ptr<SessionHttp> faible = weak_from_this();
     std::weak_ptr<ServeurHttp::Etat> etat = etat_;
-    const auto ticket = etat_->budget.demander(octets, [faible, etat, octets] {
+    const BudgetCorps::Demandeur qui{adresse_, etat_->registre.prouvee(adresse_)};
+    const auto compte = etat_->budget.compte(octets);
+    const auto adresse = adresse_;
+    const auto ticket = etat_->budget.demander(octets, qui, [faible, etat, compte, adresse] {
         if (auto session = faible.lock()) {
-            session->surBudget(octets);
+            session->surBudget(compte);
         } else if (auto e = etat.lock()) {
-            e->budget.rendre(octets);  // granted to a session that just went
+            e->budget.rendre(compte, adresse);  // granted to a session that just went
         }
     });
     if (ticket == 0) {
-        reserve_ = std::min(octets, etat_->budget.total());
+        reserve_ = compte;
         commencerCorps();
         return;
     }
@@ -139,11 +181,11 @@ void SessionHttp::demanderBudget(std::size_t octets) {
     });
 }
 
-void SessionHttp::surBudget(std::size_t octets) {
+void SessionHttp::surBudget(std::size_t compte) {
     // Called while another request gives its share back: go on from the loop.
     ticket_ = 0;
     attente_.cancel();
-    reserve_ = std::min(octets, etat_->budget.total());
+    reserve_ = compte;
     asio::post(etat_->ioc, [self = shared_from_this()] { self->commencerCorps(); });
 }
 
@@ -151,7 +193,7 @@ void SessionHttp::rendreBudget() {
     if (reserve_ == 0) return;
     const auto octets = reserve_;
     reserve_ = 0;
-    etat_->budget.rendre(octets);
+    etat_->budget.rendre(octets, adresse_);
 }
 
 void SessionHttp::commencerCorps() {
@@ -159,11 +201,21 @@ void SessionHttp::commencerCorps() {
     // place rather than copying it.
     if (const auto longueur = requete_->content_length(); longueur && *longueur > 0)
         requete_->get().body().reserve(*longueur + kMargeLecteurJson);
-    // Besides the silence allowed between chunks, the whole body must come at
-    // a minimal rate: a peer trickling bytes would otherwise hold its share.
-    const auto debit = std::max<std::size_t>(etat_->options.debitMinimalCorps, 1);
-    limiteCorps_ = std::chrono::steady_clock::now() + etat_->options.delaiInactivite +
-                   std::chrono::milliseconds(attendus_ * 1000 / debit);
+    recus_ = debutFenetre_ = 0;
+    finFenetre_ = std::chrono::steady_clock::now() + etat_->options.fenetreCorps;
+    lireCorps();
+}
+
+void SessionHttp::surMorceau(std::size_t octets) {
+    // Every window must bring its bytes, or the rest the body declared: a peer
+    // trickling bytes would otherwise hold its share for as long as it likes.
+    recus_ += octets;
+    const auto reste = attendus_ > debutFenetre_ ? attendus_ - debutFenetre_ : 0;
+    const auto requis = std::min(etat_->options.octetsParFenetre, reste);
+    if (recus_ - debutFenetre_ >= requis) {
+        debutFenetre_ = recus_;
+        finFenetre_ = std::chrono::steady_clock::now() + etat_->options.fenetreCorps;
+    }
     lireCorps();
 }
 
@@ -172,18 +224,15 @@ void SessionHttp::lireCorps() {
         surCorps({});
         return;
     }
-    // A deadline per chunk, not per body: a large upload on a slow link is
-    // fine as long as bytes keep coming (and the whole body within its limit).
-    const auto reste = limiteCorps_ - std::chrono::steady_clock::now();
-    const auto inactivite = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        etat_->options.delaiInactivite);
-    flux_.expires_after(attendus_ > 0 ? std::min(inactivite, reste) : inactivite);
+    // The current window's end: a large upload on a slow link is fine as long
+    // as each window brings its share.
+    flux_.expires_at(finFenetre_);
     http::async_read_some(flux_, tampon_, *requete_,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                          [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               if (ec) {
                                   self->surCorps(ec);
                               } else {
-                                  self->lireCorps();
+                                  self->surMorceau(n);
                               }
                           });
 }
@@ -220,6 +269,7 @@ void SessionHttp::surCorps(beast::error_code ec) {
     }
     std::string corps = std::move(requete_->get().body());
     requete_.reset();
+    tampon_.shrink_to_fit();
     if (!estUtf8Valide(corps)) {
         ecrire(413, std::string(kReponseInconnu), !garderOuvert_);
         return;
@@ -247,8 +297,10 @@ void SessionHttp::surDelaiReponse(beast::error_code ec) {
     livrer(std::string(kReponseInconnu));
 }
 
-void SessionHttp::livrer(std::string corps) {
+void SessionHttp::livrer(std::string corps, VerdictCode verdict) {
     if (!numero_) return;
+    if (verdict == VerdictCode::Faux) etat_->registre.codeFaux(adresse_);
+    if (verdict == VerdictCode::Juste) etat_->registre.codeJuste(adresse_);
     etat_->enAttente.erase(*numero_);
     numero_.reset();
     attente_.cancel();
@@ -282,7 +334,7 @@ void SessionHttp::surEcrit(beast::error_code ec, bool fermer) {
     if (fermer) {
         vidangerPuisFermer();
     } else {
-        lireEnTete();
+        attendreRequete();
     }
 }
 

@@ -19,7 +19,11 @@ std::string ReponseHttp::entete(const std::string& nom) const {
     return {};
 }
 
-ConnexionHttp::ConnexionHttp(std::uint16_t port) : socket_(ioc_) {
+ConnexionHttp::ConnexionHttp(std::uint16_t port, const std::string& source) : socket_(ioc_) {
+    if (!source.empty()) {
+        socket_.open(tcp::v4());
+        socket_.bind(tcp::endpoint(asio::ip::make_address_v4(source), 0));
+    }
     socket_.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
 }
 
@@ -70,8 +74,8 @@ ReponseHttp requete(std::uint16_t port, const std::string& methode, const std::s
     return c.envoyer(methode, cible, std::move(corps));
 }
 
-ReponseHttp posterSynchro(std::uint16_t port, std::string corps) {
-    ConnexionHttp c(port);
+ReponseHttp posterSynchro(std::uint16_t port, std::string corps, const std::string& source) {
+    ConnexionHttp c(port, source);
     return c.envoyer("POST", "/synchro", std::move(corps), {{"Content-Type", "application/json"}});
 }
 

@@ -23,10 +23,12 @@ struct ReponseHttp {
     std::string entete(const std::string& nom) const;
 };
 
-// One connection to 127.0.0.1:port, reused for several requests.
+// One connection to 127.0.0.1:port, reused for several requests; from
+// another loopback address (127.0.0.2…) when `source` names one, so that a
+// test can play strangers beside a phone on 127.0.0.1.
 class ConnexionHttp {
   public:
-    explicit ConnexionHttp(std::uint16_t port);
+    explicit ConnexionHttp(std::uint16_t port, const std::string& source = {});
     ReponseHttp envoyer(const std::string& methode, const std::string& cible,
                         std::string corps = {},
                         const std::map<std::string, std::string>& entetes = {});
@@ -48,6 +50,6 @@ ReponseHttp requete(std::uint16_t port, const std::string& methode, const std::s
                     std::string corps = {});
 
 // POST /synchro with a JSON body, as phones do.
-ReponseHttp posterSynchro(std::uint16_t port, std::string corps);
+ReponseHttp posterSynchro(std::uint16_t port, std::string corps, const std::string& source = {});
 
 }  // namespace fieldleaf::test

@@ -286,6 +286,7 @@ TEST_F(ServeurHttpTest, StalledClientsAreDroppedButTheAnswerWaitIsNot) {
     OptionsServeur o;
     o.delaiEnTete = 200ms;
     o.delaiInactivite = 200ms;
+    o.fenetreCorps = 200ms;
     o.attenteReponse = 5s;
     relais_.retenir = true;
     lancer(o);
