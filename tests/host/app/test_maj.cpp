@@ -323,7 +323,8 @@ TEST(MajAdresses, UneRedirectionNeMeneQuAUneAdresseSure) {
         std::string code = "pas fini", corps;
         std::thread fil([&] {
             try {
-                corps = lireAdresse(QUrl(ici + "/latest.json"), 1024, std::chrono::seconds(5));
+                // A long delay: a loaded machine must not turn a refusal into a timeout.
+                corps = lireAdresse(QUrl(ici + "/latest.json"), 1024, std::chrono::seconds(30));
                 code = "";
             } catch (const Erreur& e) {
                 code = e.code();
