@@ -1,6 +1,7 @@
 #include "core/sync/gestionnaire_synchro.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -180,6 +181,19 @@ std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
     return e;
 }
 
+// Reading a large body's envelope costs its structural index, up to 4 bytes
+// per byte of text, until the envelope is read. One large body at a time, so
+// that the hub holds the budget's bodies plus one index however many workers
+// the PC has (six strangers' 100 MiB took 480 MiB on 15 workers, 340 on one).
+constexpr std::size_t kCorpsLuSeul = 4 * 1024 * 1024;
+std::mutex lectureLarge;
+
+std::optional<Enveloppe> lireEnveloppeBornee(const std::string& corps) {
+    if (corps.size() < kCorpsLuSeul) return lireEnveloppe(corps);
+    std::lock_guard garde(lectureLarge);
+    return lireEnveloppe(corps);
+}
+
 // The envelope's answer when it refuses the request, "" when it admits it.
 std::string refusEnveloppe(const Enveloppe& e, std::string_view code) {
     std::optional<std::string> donne;
@@ -233,7 +247,7 @@ RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
             corps.reserve(corps.size() + simdjson::SIMDJSON_PADDING);
         // The code and the version are checked before the body becomes a
         // document: a stranger's 100 MB costs one quick read, not a tree.
-        const auto enveloppe = lireEnveloppe(corps);
+        const auto enveloppe = lireEnveloppeBornee(corps);
         if (!enveloppe) {
             // Not an object: no code to admit it.
             r.reponse = reponseErreur(estJsonExterneLisible(corps) ? "code" : "inconnu");
