@@ -3,8 +3,8 @@
 // pairing code at once, while an honest phone asks for the summary. Prints,
 // per hub and per kind of body, the hub's resident memory growth at its peak
 // (the kernel's high-water mark, reset before each kind), the answers and the
-// phone's wait. Two kinds of body: a deposit (one long Base64 text) and a
-// list of many small records (structure everywhere).
+// phone's wait. Three kinds of body: a deposit (one long Base64 text), a
+// list of many small records, and a list of empty lists (the most structure).
 //
 // The hubs, in one run: this program started again as a bare hub (--hub) with
 // 15 workers, then pinned to two cores with the one worker a 2-core PC gets,
@@ -83,6 +83,16 @@ std::string envoi() {
         R"({"id":"x","hlc":"001740816930123:00000:t","blocs":[{"id":"b","type":"texte","t":[1,2,3]}],"supprime":false},)";
     while (corps.size() + record.size() + fin.size() + 40 <= kTaille) corps += record;
     corps += R"({"id":"y","hlc":"1:0:t"})";
+    return corps + fin;
+}
+
+// The most structure a body can have: empty lists, one structural character
+// in every byte, so the envelope reader's index is 4 bytes a byte.
+std::string listesVides() {
+    const std::string fin = R"(],"code":")" + kFaux + R"(","version":2})";
+    std::string corps = R"({"type":"envoyer","notes":[[])";
+    corps.reserve(kTaille);
+    while (corps.size() + fin.size() + 3 <= kTaille) corps += ",[]";
     return corps + fin;
 }
 
@@ -233,7 +243,8 @@ int main(int argc, char** argv) {
                     {FIELDLEAF_PROGRAMME, "--headless", "--port", "0", "--data", ""}});
 #endif
     const std::pair<const char*, std::string> corps[] = {{"dépôt (Base64)", depot()},
-                                                         {"envoi (petits records)", envoi()}};
+                                                         {"envoi (petits records)", envoi()},
+                                                         {"envoi (listes vides)", listesVides()}};
 
     std::cout << kInconnus << " connexions, " << kTaille / (1024 * 1024)
               << " MiB chacune, mauvais code\n";
