@@ -3,11 +3,11 @@
 // The C library allocator's settings for the whole process, made once by each
 // start-up before any thread. glibc gives a thread that finds the heap busy an
 // arena of its own, up to eight per core, and an arena keeps what is freed in
-// it for later: with one worker per core each reading a stranger's large body
-// once, the hub kept as many bodies' worth as it had cores (1,000 MiB on 15
-// cores for a 256 MiB budget). With a few arenas, and large blocks always
-// mapped apart (handed back to the system when freed, whatever sizes came
-// before), the memory follows what is in use, on any machine. No Qt.
+// it for later: with one worker per core each reading a large body, what the
+// process keeps would grow with the cores, not with the bodies in use. With a
+// few arenas, and large blocks always mapped apart (handed back to the system
+// when freed, whatever sizes came before), the memory follows what is in
+// use, on any machine. No Qt.
 
 #include <cstddef>
 
