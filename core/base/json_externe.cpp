@@ -1,6 +1,9 @@
 #include "core/base/json_externe.hpp"
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/base/erreur.hpp"
 
@@ -9,6 +12,9 @@ namespace fieldleaf {
 namespace {
 
 using Json = nlohmann::ordered_json;
+// An object's entries as the vector they are (the ordered map's own
+// operator[] and emplace look keys up by scanning).
+using Entrees = Json::object_t::Container;
 
 int chiffreHexa(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -36,31 +42,138 @@ bool bas(long u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
-// The library's own tree builder, stopped as soon as a container opens
-// deeper than allowed: the deep part is never built.
-class ConstructeurBorne : public nlohmann::detail::json_sax_dom_parser<Json> {
+// The position of each key of an object being built, once it holds more keys
+// than a short scan finds quickly: open addressing over the object's own
+// entries (slots hold position + 1, 0 is empty), at most half full, so a new
+// key costs O(1) instead of the ordered map's scan of every key before it
+// (80,000 keys took seconds). Bodies are bounded far below 4 G keys.
+class IndexCles {
   public:
-    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-    explicit ConstructeurBorne(Json& racine) : Base(racine, true) {}
+    static constexpr std::size_t kSeuil = 16;  // below, scanning is as quick
 
-    bool start_object(std::size_t n) { return entrer() && Base::start_object(n); }
-    bool start_array(std::size_t n) { return entrer() && Base::start_array(n); }
-    bool end_object() {
-        --profondeur_;
-        return Base::end_object();
+    // The position of `cle` among `entrees`, or entrees.size() when new.
+    std::size_t chercher(const Entrees& entrees, const std::string& cle) {
+        if (entrees.size() < kSeuil) {
+            for (std::size_t i = 0; i < entrees.size(); ++i)
+                if (entrees[i].first == cle) return i;
+            return entrees.size();
+        }
+        if (cases_.empty()) reconstruire(entrees, kSeuil * 4);
+        for (std::size_t c = caseDe(cle);; c = (c + 1) & (cases_.size() - 1)) {
+            if (cases_[c] == 0) return entrees.size();
+            if (entrees[cases_[c] - 1].first == cle) return cases_[c] - 1;
+        }
     }
-    bool end_array() {
-        --profondeur_;
-        return Base::end_array();
+
+    // Records the entry just added at the end of `entrees`.
+    void ajouter(const Entrees& entrees) {
+        if (cases_.empty()) return;  // still scanned
+        if (entrees.size() * 2 > cases_.size()) {
+            reconstruire(entrees, cases_.size() * 2);
+            return;
+        }
+        placer(entrees.back().first, static_cast<std::uint32_t>(entrees.size()));
+    }
+
+  private:
+    std::size_t caseDe(const std::string& cle) const {
+        return std::hash<std::string>{}(cle) & (cases_.size() - 1);
+    }
+    void placer(const std::string& cle, std::uint32_t valeur) {
+        std::size_t c = caseDe(cle);
+        while (cases_[c] != 0) c = (c + 1) & (cases_.size() - 1);
+        cases_[c] = valeur;
+    }
+    void reconstruire(const Entrees& entrees, std::size_t taille) {
+        cases_.assign(taille, 0);
+        for (std::size_t i = 0; i < entrees.size(); ++i)
+            placer(entrees[i].first, static_cast<std::uint32_t>(i + 1));
+    }
+    std::vector<std::uint32_t> cases_;  // a power of two
+};
+
+// Builds the tree the library's own builder would (the last of duplicate keys
+// wins, in the place of the first), in time linear in the text, and stops as
+// soon as a container opens deeper than allowed: the deep part is never built.
+class Constructeur {
+  public:
+    explicit Constructeur(Json& racine) : racine_(racine) {}
+
+    bool null() { return poser(nullptr); }
+    bool boolean(bool v) { return poser(v); }
+    bool number_integer(Json::number_integer_t v) { return poser(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return poser(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return poser(v); }
+    bool string(Json::string_t& v) { return poser(std::move(v)); }
+    bool binary(Json::binary_t& v) { return poser(std::move(v)); }
+    bool start_object(std::size_t) { return ouvrir(Json::value_t::object); }
+    bool start_array(std::size_t) { return ouvrir(Json::value_t::array); }
+    bool key(Json::string_t& cle) {
+        Ouvert& objet = ouverts_.back();
+        Entrees& entrees = objet.valeur->get_ref<Json::object_t&>();
+        const std::size_t position = objet.index.chercher(entrees, cle);
+        if (position < entrees.size()) {
+            element_ = &entrees[position].second;
+        } else {
+            entrees.emplace_back(std::move(cle), nullptr);
+            objet.index.ajouter(entrees);
+            element_ = &entrees.back().second;
+        }
+        return true;
+    }
+    bool end_object() { return fermer(); }
+    bool end_array() { return fermer(); }
+    template <typename Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;  // as the library's own builder does
     }
     bool tropProfond() const { return tropProfond_; }
 
   private:
-    bool entrer() {
-        if (++profondeur_ > kProfondeurMaxJson) tropProfond_ = true;
-        return !tropProfond_;
+    struct Ouvert {
+        Json* valeur;
+        IndexCles index;  // objects only
+    };
+
+    // Where the next value goes: the root, the end of the open list, or the
+    // open object's last key.
+    template <typename Valeur>
+    Json* placer(Valeur&& v) {
+        if (ouverts_.empty()) {
+            racine_ = Json(std::forward<Valeur>(v));
+            return &racine_;
+        }
+        Json& parent = *ouverts_.back().valeur;
+        if (parent.is_array()) {
+            auto& elements = parent.get_ref<Json::array_t&>();
+            elements.emplace_back(std::forward<Valeur>(v));
+            return &elements.back();
+        }
+        *element_ = Json(std::forward<Valeur>(v));
+        return element_;
     }
-    std::size_t profondeur_ = 0;
+    template <typename Valeur>
+    bool poser(Valeur&& v) {
+        placer(std::forward<Valeur>(v));
+        return true;
+    }
+    bool ouvrir(Json::value_t sorte) {
+        if (ouverts_.size() >= kProfondeurMaxJson) {
+            tropProfond_ = true;
+            return false;
+        }
+        Json* valeur = placer(sorte);
+        ouverts_.push_back(Ouvert{valeur, {}});
+        return true;
+    }
+    bool fermer() {
+        ouverts_.pop_back();
+        return true;
+    }
+
+    Json& racine_;
+    std::vector<Ouvert> ouverts_;
+    Json* element_ = nullptr;
     bool tropProfond_ = false;
 };
 
@@ -124,7 +237,7 @@ std::size_t remplacerSurrogatsIsoles(std::string& texte) {
 Json lireJsonExterne(std::string texte) {
     remplacerSurrogatsIsoles(texte);
     Json racine;
-    ConstructeurBorne constructeur(racine);
+    Constructeur constructeur(racine);
     bool lu = false;
     try {
         lu = Json::sax_parse(texte, &constructeur);

@@ -1,6 +1,7 @@
 #include "core/sync/gestionnaire_synchro.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "core/repository/depot.hpp"
 #include "core/store/erreur_stockage.hpp"
 #include "core/sync/code_synchro.hpp"
+#include "core/sync/survol_code.hpp"
 #include "core/sync/veille.hpp"
 
 namespace fieldleaf {
@@ -180,6 +182,36 @@ std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
     return e;
 }
 
+// Reading a large body's envelope costs its structural index, up to 4 bytes
+// per byte of text, until the envelope is read. One large body at a time, so
+// that the hub holds the budget's bodies plus one index however many workers
+// the PC has (six strangers' 100 MiB took 480 MiB on 15 workers, 340 on one).
+constexpr std::size_t kCorpsLuSeul = 4 * 1024 * 1024;
+std::mutex lectureLarge;
+
+std::optional<Enveloppe> lireEnveloppeBornee(const std::string& corps) {
+    if (corps.size() < kCorpsLuSeul) return lireEnveloppe(corps);
+    std::lock_guard garde(lectureLarge);
+    return lireEnveloppe(corps);
+}
+
+// Whether a large body is refused for its code by a survey alone, before any
+// index: a stranger's bodies then cost nothing beyond their text. A text
+// broken only inside a nested value is then answered "code", not "inconnu";
+// anything else the survey cannot read goes to the envelope reader.
+bool codeRefuseAuSurvol(const std::string& corps, std::string_view code) {
+    if (corps.size() < kCorpsLuSeul) return false;
+    const CodeSurvole survol = survolerCode(corps);
+    if (!survol.lu) return false;
+    try {
+        std::optional<std::string> donne;
+        if (auto v = valeurCourte(survol.brut); v && v->is_string()) donne = v->get<std::string>();
+        return !codeAccepte(donne, code);
+    } catch (const std::exception&) {
+        return false;  // a code that is not JSON: the reader says so
+    }
+}
+
 // The envelope's answer when it refuses the request, "" when it admits it.
 std::string refusEnveloppe(const Enveloppe& e, std::string_view code) {
     std::optional<std::string> donne;
@@ -233,7 +265,11 @@ RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
             corps.reserve(corps.size() + simdjson::SIMDJSON_PADDING);
         // The code and the version are checked before the body becomes a
         // document: a stranger's 100 MB costs one quick read, not a tree.
-        const auto enveloppe = lireEnveloppe(corps);
+        if (codeRefuseAuSurvol(corps, code)) {
+            r.reponse = reponseErreur("code");
+            return r;
+        }
+        const auto enveloppe = lireEnveloppeBornee(corps);
         if (!enveloppe) {
             // Not an object: no code to admit it.
             const bool lisible = estJsonExterneLisible(corps);

@@ -14,6 +14,7 @@
 #include "host/app/commandes_ligne.hpp"
 #include "host/app/options.hpp"
 #include "host/app/theme_systeme.hpp"
+#include "host/instance/memoire_processus.hpp"
 #include "host/instance/sans_fenetre.hpp"
 
 namespace {
@@ -43,6 +44,8 @@ void afficherAide() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread: every start-up's memory follows what it uses.
+    fieldleaf::reglerMemoireProcessus();
     std::vector<std::string> arguments(argv, argv + argc);
     fieldleaf::Options options;
     try {

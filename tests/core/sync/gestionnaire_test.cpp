@@ -335,6 +335,17 @@ TEST_F(SynchroTest, LargeBodiesAreCheckedAsStrictlyAsSmallOnes) {
         {"wrong code",
          depot(bon.dump(), quote + base64 + quote, R"("code":"AAAAAAAA","version":2)"),
          Json{{"erreur", "code"}}},
+        // Behind a wrong code, a large body's top level is only surveyed: a
+        // text broken inside a nested value is a wrong code, one broken at
+        // the top level is still unreadable.
+        {"wrong code, broken inside",
+         depot(R"({"hash":tru})", quote + base64 + quote, R"("code":"AAAAAAAA","version":2)"),
+         Json{{"erreur", "code"}}},
+        {"wrong code, cut short",
+         depot(bon.dump(), quote + base64, R"("code":"AAAAAAAA","version":2)"), kErreurInconnu},
+        {"wrong code given as a number",
+         depot(bon.dump(), quote + base64 + quote, R"("code":12345678,"version":2)"),
+         Json{{"erreur", "code"}}},
         {"no version",
          depot(bon.dump(), quote + base64 + quote, R"("code":")" + std::string(kCode) + quote),
          Json{{"erreur", "version"}}},
