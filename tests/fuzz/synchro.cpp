@@ -112,12 +112,16 @@ Json lireObjet(const std::string& texte) {
     return {};
 }
 
-// A note or folder the handler must merge: an object with a text id and stamp.
+// A note or folder the handler must merge: an object with a text id and a
+// stamp the guard admits (of the right shape, at most a day ahead of the
+// bench's clock); the others are skipped like broken records.
 bool lisible(const Json& r) {
     const Json* id = champ(r, "id");
     const Json* hlc = champ(r, "hlc");
     return id && id->is_string() && !id->get_ref<const std::string&>().empty() && hlc &&
-           hlc->is_string();
+           hlc->is_string() &&
+           jugerTampon(hlc->get_ref<const std::string&>(), banc->horloge.maintenantMs()) ==
+               JugementTampon::admis;
 }
 
 // After an accepted "envoyer": each record is stored, with a stamp at least as great.
