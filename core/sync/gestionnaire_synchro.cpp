@@ -13,6 +13,7 @@
 #include "core/repository/depot.hpp"
 #include "core/store/erreur_stockage.hpp"
 #include "core/sync/code_synchro.hpp"
+#include "core/sync/lots_envoyes.hpp"
 #include "core/sync/survol_code.hpp"
 #include "core/sync/veille.hpp"
 
@@ -43,26 +44,6 @@ const Json& liste(const Json& requete, std::string_view cle) {
         throw RequeteInvalide("liste manquante : " + std::string(cle));
     }
     return *valeur;
-}
-
-// A note or folder as records carry them: an object with a text id and stamp.
-bool recordLisible(const Json& r) {
-    const Json* id = champ(r, "id");
-    const Json* hlc = champ(r, "hlc");
-    return id && id->is_string() && !id->get_ref<const std::string&>().empty() && hlc &&
-           hlc->is_string();
-}
-
-// The records that can be merged. A broken one is left out rather than
-// refusing the list: the phone sends the same list at every pass, so one bad
-// record would otherwise keep all its others from this PC for ever.
-const Json& recordsLisibles(const Json& records, Json& copie) {
-    if (std::all_of(records.begin(), records.end(), recordLisible)) return records;
-    copie = Json::array();
-    for (const Json& r : records) {
-        if (recordLisible(r)) copie.push_back(r);
-    }
-    return copie;
 }
 
 std::set<std::string, std::less<>> ensembleIds(const Json& ids) {
@@ -116,6 +97,7 @@ std::optional<Json> valeurCourte(std::optional<std::string_view> brut) {
 // `version` last, so that theirs win), nested values only skipped.
 struct Enveloppe {
     std::optional<std::string_view> code, version, type, fichier, donnees;
+    std::optional<std::string_view> notes, dossiers, nomsGroupes;
     std::vector<std::string_view> autres;
 };
 
@@ -173,6 +155,12 @@ std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
             e.fichier = brut;
         else if (cle == "donnees")
             e.donnees = brut;
+        else if (cle == "notes")
+            e.notes = brut;
+        else if (cle == "dossiers")
+            e.dossiers = brut;
+        else if (cle == "nomsGroupes")
+            e.nomsGroupes = brut;
         else
             e.autres.push_back(brut);
     }
@@ -255,6 +243,28 @@ void preparerDepot(const Enveloppe& e, RequeteSynchro& r) {
     r.requete = Json{{"type", "deposer"}, {"fichier", std::move(descripteur)}};
 }
 
+// An "envoyer" body: checked whole as any other request (syntax, nesting),
+// without building it; its lists kept as slices of the text, which moves into
+// the request. A list missing or not a list refuses the body, before anything
+// is written.
+void preparerEnvoi(std::string& corps, const Enveloppe& e, RequeteSynchro& r) {
+    // Same length: the envelope's slices stay where they were.
+    remplacerSurrogatsIsoles(corps);
+    if (!estJsonExterneLisible(corps)) throw RequeteInvalide("JSON illisible");
+    const auto tranche = [&corps](std::optional<std::string_view> brut, std::string_view nom) {
+        if (!brut || brut->empty() || brut->front() != '[')
+            throw RequeteInvalide("liste manquante : " + std::string(nom));
+        return Tranche{static_cast<std::uint32_t>(brut->data() - corps.data()),
+                       static_cast<std::uint32_t>(brut->size())};
+    };
+    r.notes = tranche(e.notes, "notes");
+    r.dossiers = tranche(e.dossiers, "dossiers");
+    r.type = "envoyer";
+    r.requete = Json{{"type", "envoyer"}};
+    if (e.nomsGroupes) r.requete["nomsGroupes"] = lireJsonExterne(std::string(*e.nomsGroupes));
+    r.corps = std::move(corps);
+}
+
 }  // namespace
 
 RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
@@ -285,6 +295,10 @@ RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
             type && type->is_string() && *type == "deposer") {
             preparerDepot(*enveloppe, r);
             return r;
+        } else if (type && type->is_string() && *type == "envoyer") {
+            if (corps.size() > UINT32_MAX) throw RequeteInvalide("corps trop long");
+            preparerEnvoi(corps, *enveloppe, r);
+            return r;
         }
         r.requete = lireJsonExterne(std::move(corps));
         r.type = texteDe(r.requete, "type");
@@ -311,7 +325,7 @@ void GestionnaireSynchro::traiter(RequeteSynchro preparee, Repondre repondre) {
         if (type == "resume") {
             reponse = resume();
         } else if (type == "envoyer") {
-            reponse = envoyer(requete);
+            reponse = envoyer(preparee);
         } else if (type == "demander") {
             reponse = demander(requete);
         } else if (type == "deposer") {
@@ -374,11 +388,8 @@ std::string GestionnaireSynchro::resume() {
     return r;
 }
 
-std::string GestionnaireSynchro::envoyer(const Json& requete) {
-    Json copieNotes, copieDossiers;
-    const Json& notes = recordsLisibles(liste(requete, "notes"), copieNotes);
-    const Json& dossiers = recordsLisibles(liste(requete, "dossiers"), copieDossiers);
-    const Json* noms = champ(requete, "nomsGroupes");
+std::string GestionnaireSynchro::envoyer(const RequeteSynchro& envoi) {
+    const Json* noms = champ(envoi.requete, "nomsGroupes");
     const bool avecNoms = noms && !noms->is_null();
     if (avecNoms) {
         const Json* hlc = champ(*noms, "hlc");
@@ -386,7 +397,12 @@ std::string GestionnaireSynchro::envoyer(const Json& requete) {
             throw RequeteInvalide("nomsGroupes illisible");
         }
     }
-    depot_.recevoir(notes, dossiers);
+    // One transaction per batch, as a restore does: a failure part way keeps
+    // the batches merged, and the phone sends them all again at its next pass.
+    parLotsEnvoyes(envoi.corps, envoi.notes,
+                   [&](const Json& lot) { depot_.recevoir(lot, Json()); });
+    parLotsEnvoyes(envoi.corps, envoi.dossiers,
+                   [&](const Json& lot) { depot_.recevoir(Json(), lot); });
     if (avecNoms) depot_.recevoirNomsGroupes(*noms);
     return kOk;
 }

@@ -9,7 +9,9 @@
 // body's top level in place and checks the pairing code and the version
 // before the body becomes a document (lireJsonExterne: nesting bounded, lone
 // surrogates replaced), and decodes and hashes a deposited file; traiter() on
-// the engine thread does what needs the store.
+// the engine thread does what needs the store. An "envoyer" body is checked
+// whole on the worker lane but never built whole: the engine reads its
+// records by batches (lots_envoyes.hpp).
 
 #include <chrono>
 #include <functional>
@@ -18,6 +20,7 @@
 
 #include <optional>
 
+#include "core/base/decoupage_json.hpp"
 #include "core/base/octets.hpp"
 #include "core/model/record.hpp"
 
@@ -39,6 +42,11 @@ struct RequeteSynchro {
     std::string type;
     Json requete;                       // without `donnees` for a deposit
     std::optional<ContenuHache> depot;  // a deposit's bytes, hash checked
+    // "envoyer": the body's text, checked whole, and its two lists, whose
+    // records the engine builds and merges by batches (`requete` holds the
+    // type and the group names only).
+    std::string corps;
+    Tranche notes, dossiers;
 };
 
 // Any thread: checks the code (`code`, empty = refuse all) and the version,
@@ -73,7 +81,7 @@ class GestionnaireSynchro {
 
   private:
     std::string resume();
-    std::string envoyer(const Json& requete);
+    std::string envoyer(const RequeteSynchro& requete);
     std::string demander(const Json& requete);
     std::string deposer(const Json& requete, const ContenuHache& contenu);
     void fichier(const Json& requete, Repondre repondre);
