@@ -153,8 +153,17 @@ int main(int argc, char** argv) {
             gestionnaire.traiter(preparerRequete(std::move(recu), kCode),
                                  [&](std::string r) { reponse = std::move(r); });
         });
-        std::printf("  %-22s arbre entier %5ld Mio %7.0f ms | par lots %5ld Mio %7.0f ms (%s)\n",
-                    nom, entier.croissanceKo / 1024, entier.ms, parLots.croissanceKo / 1024,
-                    parLots.ms, reponse.c_str());
+        // The worker lane's step alone: envelope and whole-body check.
+        const Mesure preparation = mesurer([&](Depot&, GestionnaireSynchro&) {
+            std::string recu;
+            recu.reserve(texte.size() + 64);
+            recu = texte;
+            const RequeteSynchro requete = preparerRequete(std::move(recu), kCode);
+        });
+        std::printf(
+            "  %-22s arbre entier %5ld Mio %7.0f ms | par lots %5ld Mio %7.0f ms (%s), "
+            "dont préparation %5ld Mio\n",
+            nom, entier.croissanceKo / 1024, entier.ms, parLots.croissanceKo / 1024, parLots.ms,
+            reponse.c_str(), preparation.croissanceKo / 1024);
     }
 }
