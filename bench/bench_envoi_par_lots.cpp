@@ -2,7 +2,8 @@
 // memory growth at its peak (the kernel's high-water mark, reset before each
 // read) and the time, with the body built whole and merged at once (as the
 // sync handler did) and then through the handler as the listener calls it
-// (envelope, whole-body check, then records built and merged by batches); the
+// (envelope, whole-body check, then records built and merged by batches, each
+// batch its own engine task, the longest of which is shown); the
 // body's own text counts in both. Each read on a fresh store. Three bodies: real notes with ink
 // strokes, a list of empty lists, and records full of empty lists.
 //
@@ -11,9 +12,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,13 +148,30 @@ int main(int argc, char** argv) {
             depot.recevoir(requete.at("notes"), requete.at("dossiers"));
         });
         std::string reponse;
+        double tacheMaxMs = 0;
         const Mesure parLots = mesurer([&](Depot&, GestionnaireSynchro& gestionnaire) {
+            // As the hub runs it: each batch its own engine task, queued here;
+            // the longest task is how long the engine is held at once.
+            std::deque<std::function<void()>> taches;
+            gestionnaire.entreLesLots(
+                [&taches](std::function<void()> suite) { taches.push_back(std::move(suite)); });
             // As the listener hands it over: one buffer with the reader's room.
             std::string recu;
             recu.reserve(texte.size() + 64);
             recu = texte;
-            gestionnaire.traiter(preparerRequete(std::move(recu), kCode),
-                                 [&](std::string r) { reponse = std::move(r); });
+            auto requete = preparerRequete(std::move(recu), kCode);
+            taches.push_back([&] {
+                gestionnaire.traiter(std::move(requete),
+                                     [&](std::string r) { reponse = std::move(r); });
+            });
+            while (!taches.empty()) {
+                const auto debut = std::chrono::steady_clock::now();
+                taches.front()();
+                taches.pop_front();
+                tacheMaxMs = std::max(tacheMaxMs, std::chrono::duration<double, std::milli>(
+                                                      std::chrono::steady_clock::now() - debut)
+                                                      .count());
+            }
         });
         // The worker lane's step alone: envelope and whole-body check.
         const Mesure preparation = mesurer([&](Depot&, GestionnaireSynchro&) {
@@ -162,8 +182,8 @@ int main(int argc, char** argv) {
         });
         std::printf(
             "  %-22s arbre entier %5ld Mio %7.0f ms | par lots %5ld Mio %7.0f ms (%s), "
-            "dont préparation %5ld Mio\n",
+            "dont préparation %5ld Mio, plus longue tâche du moteur %5.0f ms\n",
             nom, entier.croissanceKo / 1024, entier.ms, parLots.croissanceKo / 1024, parLots.ms,
-            reponse.c_str(), preparation.croissanceKo / 1024);
+            reponse.c_str(), preparation.croissanceKo / 1024, tacheMaxMs);
     }
 }

@@ -126,6 +126,27 @@ std::string_view texteBrut(simdjson::ondemand::value& valeur) {
     return brut;
 }
 
+void noterMembre(Enveloppe& e, std::string_view cle, std::string_view brut) {
+    if (cle == "code")
+        e.code = brut;
+    else if (cle == "version")
+        e.version = brut;
+    else if (cle == "type")
+        e.type = brut;
+    else if (cle == "fichier")
+        e.fichier = brut;
+    else if (cle == "donnees")
+        e.donnees = brut;
+    else if (cle == "notes")
+        e.notes = brut;
+    else if (cle == "dossiers")
+        e.dossiers = brut;
+    else if (cle == "nomsGroupes")
+        e.nomsGroupes = brut;
+    else
+        e.autres.push_back(brut);
+}
+
 // nullopt when the body is not an object; throws on a top level that does not
 // read. `corps` must have SIMDJSON_PADDING bytes of capacity beyond its size.
 std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
@@ -144,25 +165,7 @@ std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
         std::string_view cle;
         if (std::move(resultat).get(champ) || champ.unescaped_key().get(cle))
             throw RequeteInvalide("JSON illisible");
-        const std::string_view brut = texteBrut(champ.value());
-        if (cle == "code")
-            e.code = brut;
-        else if (cle == "version")
-            e.version = brut;
-        else if (cle == "type")
-            e.type = brut;
-        else if (cle == "fichier")
-            e.fichier = brut;
-        else if (cle == "donnees")
-            e.donnees = brut;
-        else if (cle == "notes")
-            e.notes = brut;
-        else if (cle == "dossiers")
-            e.dossiers = brut;
-        else if (cle == "nomsGroupes")
-            e.nomsGroupes = brut;
-        else
-            e.autres.push_back(brut);
+        noterMembre(e, cle, texteBrut(champ.value()));
     }
     // Nothing may follow the object.
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
@@ -170,15 +173,27 @@ std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
     return e;
 }
 
-// Reading a large body's envelope costs its structural index, up to 4 bytes
-// per byte of text, until the envelope is read. One large body at a time, so
-// that the hub holds the budget's bodies plus one index however many workers
-// the PC has (six strangers' 100 MiB took 480 MiB on 15 workers, 340 on one).
+// Reading a body's envelope with the reader costs its structural index, up to
+// 4 bytes per byte of text (a list of empty lists). A large body's members are
+// found by the survey instead, which builds nothing, so that its peak stays
+// near its text; the values it finds are read or checked by whoever uses
+// them, as the reader's skipped ones are. The text's UTF-8 is checked first,
+// as the reader does before anything else. Only a large body the survey
+// cannot follow (a key with escapes, a top level that is no object) goes to
+// the reader, one at a time, so that the hub holds the budget's bodies plus
+// one index however many workers the PC has.
 constexpr std::size_t kCorpsLuSeul = 4 * 1024 * 1024;
 std::mutex lectureLarge;
 
 std::optional<Enveloppe> lireEnveloppeBornee(const std::string& corps) {
     if (corps.size() < kCorpsLuSeul) return lireEnveloppe(corps);
+    if (!simdjson::validate_utf8(corps.data(), corps.size()))
+        throw RequeteInvalide("JSON illisible");
+    Enveloppe e;
+    if (survolerMembres(corps, [&e](std::string_view cle, std::string_view brut) {
+            noterMembre(e, cle, brut);
+        }))
+        return e;
     std::lock_guard garde(lectureLarge);
     return lireEnveloppe(corps);
 }
@@ -325,7 +340,8 @@ void GestionnaireSynchro::traiter(RequeteSynchro preparee, Repondre repondre) {
         if (type == "resume") {
             reponse = resume();
         } else if (type == "envoyer") {
-            reponse = envoyer(preparee);
+            envoyer(preparee, repondre);
+            return;
         } else if (type == "demander") {
             reponse = demander(requete);
         } else if (type == "deposer") {
@@ -388,23 +404,73 @@ std::string GestionnaireSynchro::resume() {
     return r;
 }
 
-std::string GestionnaireSynchro::envoyer(const RequeteSynchro& envoi) {
+// A body being merged: its text, where each list's walk stands, and who
+// waits for the answer.
+struct GestionnaireSynchro::EnvoiEnCours {
+    EnvoiEnCours(RequeteSynchro r, Repondre rep)
+        : requete(std::move(r)),
+          repondre(std::move(rep)),
+          notes(requete.corps, requete.notes),
+          dossiers(requete.corps, requete.dossiers) {}
+    RequeteSynchro requete;  // owns the text the walks read
+    Repondre repondre;
+    LotsEnvoyes notes, dossiers;
+    bool notesFinies = false;
+};
+
+// Both are taken only once the request holds together: a refusal is still
+// answered by traiter().
+void GestionnaireSynchro::envoyer(RequeteSynchro& envoi, Repondre& repondre) {
     const Json* noms = champ(envoi.requete, "nomsGroupes");
-    const bool avecNoms = noms && !noms->is_null();
-    if (avecNoms) {
+    if (noms && !noms->is_null()) {
         const Json* hlc = champ(*noms, "hlc");
         if (!noms->is_object() || !hlc || !hlc->is_string()) {
             throw RequeteInvalide("nomsGroupes illisible");
         }
     }
-    // One transaction per batch, as a restore does: a failure part way keeps
-    // the batches merged, and the phone sends them all again at its next pass.
-    parLotsEnvoyes(envoi.corps, envoi.notes,
-                   [&](const Json& lot) { depot_.recevoir(lot, Json()); });
-    parLotsEnvoyes(envoi.corps, envoi.dossiers,
-                   [&](const Json& lot) { depot_.recevoir(Json(), lot); });
-    if (avecNoms) depot_.recevoirNomsGroupes(*noms);
-    return kOk;
+    poursuivreEnvoi(std::make_shared<EnvoiEnCours>(std::move(envoi), std::move(repondre)));
+}
+
+void GestionnaireSynchro::poursuivreEnvoi(std::shared_ptr<EnvoiEnCours> envoi) {
+    for (;;) {
+        bool reste = false;
+        try {
+            reste = lotSuivant(*envoi);
+        } catch (...) {
+            // A store error part way: the batches merged so far stay, and the
+            // phone sends them all again at its next pass.
+            envoi->repondre(reponseErreur("inconnu"));
+            return;
+        }
+        if (!reste) {
+            envoi->repondre(kOk);
+            return;
+        }
+        if (reprendre_) {
+            reprendre_(
+                [this, envoi = std::move(envoi)]() mutable { poursuivreEnvoi(std::move(envoi)); });
+            return;
+        }
+    }
+}
+
+// One transaction per batch, as a restore does. False once the last batch
+// and the group names are merged.
+bool GestionnaireSynchro::lotSuivant(EnvoiEnCours& envoi) {
+    if (!envoi.notesFinies) {
+        if (auto lot = envoi.notes.suivant()) {
+            if (!lot->empty()) depot_.recevoir(*lot, Json());
+            return true;
+        }
+        envoi.notesFinies = true;
+    }
+    if (auto lot = envoi.dossiers.suivant()) {
+        if (!lot->empty()) depot_.recevoir(Json(), *lot);
+        return true;
+    }
+    const Json* noms = champ(envoi.requete.requete, "nomsGroupes");
+    if (noms && !noms->is_null()) depot_.recevoirNomsGroupes(*noms);
+    return false;
 }
 
 std::string GestionnaireSynchro::demander(const Json& requete) {

@@ -14,17 +14,11 @@ bool recordLisible(const Json& r) {
            hlc->is_string();
 }
 
-void parLotsEnvoyes(std::string_view texte, Tranche liste,
-                    const std::function<void(const Json& lot)>& fusionner) {
-    ParcoursListe parcours(texte, liste);
+std::optional<Json> LotsEnvoyes::suivant() {
     Json lot = Json::array();
     std::size_t taille = 0;
     std::uint64_t coutLot = 0;
-    const auto envoyer = [&] {
-        fusionner(lot);
-        lot = Json::array();
-    };
-    for (std::string_view r = parcours.suivant(); !r.empty(); r = parcours.suivant()) {
+    for (std::string_view r = parcours_.suivant(); !r.empty(); r = parcours_.suivant()) {
         // Not an object: skipped unbuilt, so a million tiny non-records cost
         // no tree. The text is counted all the same, so batches stay short.
         taille += r.size();
@@ -40,12 +34,21 @@ void parLotsEnvoyes(std::string_view texte, Tranche liste,
         }
         if (taille >= kTexteParLotEnvoye || coutLot >= kCoutParLotEnvoye ||
             lot.size() >= kRecordsParLotEnvoye) {
-            if (!lot.empty()) envoyer();
-            taille = 0;
-            coutLot = 0;
+            // Empty when the batch held only skipped records: the caller's
+            // task still ends there, so a scan is never longer than a batch.
+            return lot;
         }
     }
-    if (!lot.empty()) envoyer();
+    if (!lot.empty()) return lot;
+    return std::nullopt;
+}
+
+void parLotsEnvoyes(std::string_view texte, Tranche liste,
+                    const std::function<void(const Json& lot)>& fusionner) {
+    LotsEnvoyes lots(texte, liste);
+    while (auto lot = lots.suivant()) {
+        if (!lot->empty()) fusionner(*lot);
+    }
 }
 
 }  // namespace fieldleaf

@@ -67,6 +67,16 @@ void HubLan::ecouter(const std::string& id) {
             gestionnaire_->surLaVoieDeTravail([this](std::function<void()> tache) {
                 boost::asio::post(travail_, std::move(tache));
             });
+            // Each batch of a large "envoyer" body is its own engine task, so
+            // the window's operations and the other phones run in between. A
+            // batch still queued when the hub stops finds no handler and is
+            // dropped.
+            gestionnaire_->entreLesLots(
+                [this, gestionnaire = std::weak_ptr(gestionnaire_)](std::function<void()> suite) {
+                    boost::asio::post(moteur_.contexte(), [gestionnaire, suite = std::move(suite)] {
+                        if (auto vivant = gestionnaire.lock()) suite();
+                    });
+                });
         })
         .get();
 
