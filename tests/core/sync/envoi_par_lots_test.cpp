@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
+
 #include "core/base/json_externe.hpp"
+#include "core/base/octets.hpp"
 #include "core/sync/lots_envoyes.hpp"
 #include "synchro_fixture.hpp"
 
@@ -115,6 +118,95 @@ TEST_F(SynchroTest, EnvoyerReplacesLoneSurrogatesInItsRecords) {
     texte.replace(texte.find('@'), 1, R"(avant\ud800)");
     EXPECT_EQ(Json::parse(brut(corpsEnvoiParLots(listeBrute({texte})))), kOk);
     EXPECT_EQ(stockage.lireNote("n1")->at("titre"), "avant\xEF\xBF\xBD");
+}
+
+// Each batch is its own engine task: a summary and another phone's small body
+// handed over while a large body is merged are answered before it, and see
+// the batches merged so far; the large body is answered once all are in.
+TEST_F(SynchroTest, EnvoyerLetsOtherRequestsRunBetweenItsBatches) {
+    gestionnaire->entreLesLots(
+        [this](std::function<void()> suite) { boost::asio::post(contexte, std::move(suite)); });
+    std::vector<std::string> notes;
+    const int nombre = static_cast<int>(kRecordsParLotEnvoye) * 2 + 10;
+    for (int i = 0; i < nombre; ++i)
+        notes.push_back(note("n" + std::to_string(i), tampon(10)).dump());
+    std::vector<std::string> ordre;
+    std::size_t notesVuesParLeResume = 0;
+    gestionnaire->traiter(corpsEnvoiParLots(listeBrute(notes)),
+                          [&](std::string r) { ordre.push_back("grand : " + r); });
+    gestionnaire->traiter(Json{{"type", "resume"}, {"code", kCode}, {"version", 2}}.dump(),
+                          [&](std::string r) {
+                              notesVuesParLeResume = Json::parse(r).at("notes").size();
+                              ordre.push_back("resume");
+                          });
+    gestionnaire->traiter(corpsEnvoiParLots(listeBrute({note("petite", tampon(10)).dump()})),
+                          [&](std::string r) { ordre.push_back("petit : " + r); });
+    contexte.restart();
+    contexte.run();
+    const std::vector<std::string> attendu = {"resume", "petit : " + kOk.dump(),
+                                              "grand : " + kOk.dump()};
+    EXPECT_EQ(ordre, attendu);
+    EXPECT_GT(notesVuesParLeResume, 0u);
+    EXPECT_LT(notesVuesParLeResume, static_cast<std::size_t>(nombre));
+    EXPECT_EQ(depot.toutesNotes().size(), static_cast<std::size_t>(nombre + 1));
+}
+
+// A large body's members are found by a scan that builds nothing; its answers
+// are the reader's: UTF-8 checked first, then the code and the version, the
+// whole text checked before anything is written, and a top level the scan
+// cannot follow left to the reader.
+TEST_F(SynchroTest, LargeBodiesAnswerAsTheReaderDoes) {
+    std::string vides = "[";
+    for (int i = 0; i < 2'200'000; ++i) vides += i ? ",[]" : "[]";
+    // Empty lists, then one honest note of the given id.
+    const auto notes = [&vides](const std::string& id) {
+        return vides + "," + note(id, tampon(10)).dump() + "]";
+    };
+    const auto envoi = [](std::string_view listeNotes, std::string_view version,
+                          std::string_view fin = "}") {
+        return R"({"type":"envoyer","notes":)" + std::string(listeNotes) +
+               R"(,"dossiers":[],"code":")" + kCode + R"(","version":)" + std::string(version) +
+               std::string(fin);
+    };
+    const std::string casse = vides + R"(,{"id":"x",]])";
+    const std::string utf8Faux = vides + ",\"\xff\"]";
+    std::string cleEchappee = envoi(notes("n1"), "2");
+    cleEchappee.replace(cleEchappee.find(R"("code")"), 6, R"("\u0063ode")");
+    const std::string octets(3u << 20, 'o');
+    const Json grandDepot = {
+        {"type", "deposer"},
+        {"fichier", {{"hash", sha256Hex(octets)}, {"type", "png"}, {"taille", octets.size()}}},
+        {"donnees", versBase64(octets)},
+        {"code", kCode},
+        {"version", 2}};
+    const struct {
+        const char* nom;
+        std::string corps;
+        Json reponse;
+        const char* noteStockee;
+    } table[] = {
+        {"honest", envoi(notes("n0"), "2"), kOk, "n0"},
+        {"key with an escape, left to the reader", cleEchappee, kOk, "n1"},
+        {"deposit", grandDepot.dump(), kOk, nullptr},
+        {"wrong version", envoi(notes("n3"), "3"), {{"erreur", "version"}}, nullptr},
+        {"broken inside, wrong version", envoi(casse, "3"), {{"erreur", "version"}}, nullptr},
+        {"broken inside", envoi(casse, "2"), kRefusInconnu, nullptr},
+        {"bad UTF-8, wrong version", envoi(utf8Faux, "3"), kRefusInconnu, nullptr},
+        {"text after the object", envoi(notes("n7"), "2", "} x"), kRefusInconnu, nullptr},
+        {"no object", vides + "]", {{"erreur", "code"}}, nullptr},
+    };
+    std::size_t stockees = 0;
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_GE(c.corps.size(), 4u << 20);
+        EXPECT_EQ(Json::parse(brut(c.corps)), c.reponse);
+        if (c.noteStockee) {
+            EXPECT_TRUE(stockage.lireNote(c.noteStockee));
+            ++stockees;
+        }
+        EXPECT_EQ(depot.toutesNotes().size(), stockees);
+    }
+    EXPECT_EQ(stockage.lireFichier(sha256Hex(octets)), octets);
 }
 
 }  // namespace
