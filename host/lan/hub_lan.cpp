@@ -194,7 +194,9 @@ void HubLan::arreter() {
     serveur_.reset();
     if (gestionnaire_ || veille_) {
         // Bodies already handed to the engine run first (one queue, in order),
-        // then the handler goes; their answers find no listener.
+        // then the handler goes; their answers find no listener. The later
+        // batches of a large "envoyer" body queue behind and are dropped: the
+        // ones merged stay, and the phone sends the body again at its next pass.
         moteur_
             .executer([this](Depot&) {
                 gestionnaire_.reset();
