@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/exchange/decoupage_json.hpp"
+#include "core/base/decoupage_json.hpp"
 #include "core/exchange/zip.hpp"
 #include "core/model/record.hpp"
 #include "core/store/contenus_stockes.hpp"

@@ -13,6 +13,7 @@
 #include "core/repository/depot.hpp"
 #include "core/store/erreur_stockage.hpp"
 #include "core/sync/code_synchro.hpp"
+#include "core/sync/lots_envoyes.hpp"
 #include "core/sync/survol_code.hpp"
 #include "core/sync/veille.hpp"
 
@@ -43,26 +44,6 @@ const Json& liste(const Json& requete, std::string_view cle) {
         throw RequeteInvalide("liste manquante : " + std::string(cle));
     }
     return *valeur;
-}
-
-// A note or folder as records carry them: an object with a text id and stamp.
-bool recordLisible(const Json& r) {
-    const Json* id = champ(r, "id");
-    const Json* hlc = champ(r, "hlc");
-    return id && id->is_string() && !id->get_ref<const std::string&>().empty() && hlc &&
-           hlc->is_string();
-}
-
-// The records that can be merged. A broken one is left out rather than
-// refusing the list: the phone sends the same list at every pass, so one bad
-// record would otherwise keep all its others from this PC for ever.
-const Json& recordsLisibles(const Json& records, Json& copie) {
-    if (std::all_of(records.begin(), records.end(), recordLisible)) return records;
-    copie = Json::array();
-    for (const Json& r : records) {
-        if (recordLisible(r)) copie.push_back(r);
-    }
-    return copie;
 }
 
 std::set<std::string, std::less<>> ensembleIds(const Json& ids) {
@@ -116,6 +97,7 @@ std::optional<Json> valeurCourte(std::optional<std::string_view> brut) {
 // `version` last, so that theirs win), nested values only skipped.
 struct Enveloppe {
     std::optional<std::string_view> code, version, type, fichier, donnees;
+    std::optional<std::string_view> notes, dossiers, nomsGroupes;
     std::vector<std::string_view> autres;
 };
 
@@ -144,6 +126,27 @@ std::string_view texteBrut(simdjson::ondemand::value& valeur) {
     return brut;
 }
 
+void noterMembre(Enveloppe& e, std::string_view cle, std::string_view brut) {
+    if (cle == "code")
+        e.code = brut;
+    else if (cle == "version")
+        e.version = brut;
+    else if (cle == "type")
+        e.type = brut;
+    else if (cle == "fichier")
+        e.fichier = brut;
+    else if (cle == "donnees")
+        e.donnees = brut;
+    else if (cle == "notes")
+        e.notes = brut;
+    else if (cle == "dossiers")
+        e.dossiers = brut;
+    else if (cle == "nomsGroupes")
+        e.nomsGroupes = brut;
+    else
+        e.autres.push_back(brut);
+}
+
 // nullopt when the body is not an object; throws on a top level that does not
 // read. `corps` must have SIMDJSON_PADDING bytes of capacity beyond its size.
 std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
@@ -162,19 +165,7 @@ std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
         std::string_view cle;
         if (std::move(resultat).get(champ) || champ.unescaped_key().get(cle))
             throw RequeteInvalide("JSON illisible");
-        const std::string_view brut = texteBrut(champ.value());
-        if (cle == "code")
-            e.code = brut;
-        else if (cle == "version")
-            e.version = brut;
-        else if (cle == "type")
-            e.type = brut;
-        else if (cle == "fichier")
-            e.fichier = brut;
-        else if (cle == "donnees")
-            e.donnees = brut;
-        else
-            e.autres.push_back(brut);
+        noterMembre(e, cle, texteBrut(champ.value()));
     }
     // Nothing may follow the object.
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
@@ -182,15 +173,27 @@ std::optional<Enveloppe> lireEnveloppe(const std::string& corps) {
     return e;
 }
 
-// Reading a large body's envelope costs its structural index, up to 4 bytes
-// per byte of text, until the envelope is read. One large body at a time, so
-// that the hub holds the budget's bodies plus one index however many workers
-// the PC has (six strangers' 100 MiB took 480 MiB on 15 workers, 340 on one).
+// Reading a body's envelope with the reader costs its structural index, up to
+// 4 bytes per byte of text (a list of empty lists). A large body's members are
+// found by the survey instead, which builds nothing, so that its peak stays
+// near its text; the values it finds are read or checked by whoever uses
+// them, as the reader's skipped ones are. The text's UTF-8 is checked first,
+// as the reader does before anything else. Only a large body the survey
+// cannot follow (a key with escapes, a top level that is no object) goes to
+// the reader, one at a time, so that the hub holds the budget's bodies plus
+// one index however many workers the PC has.
 constexpr std::size_t kCorpsLuSeul = 4 * 1024 * 1024;
 std::mutex lectureLarge;
 
 std::optional<Enveloppe> lireEnveloppeBornee(const std::string& corps) {
     if (corps.size() < kCorpsLuSeul) return lireEnveloppe(corps);
+    if (!simdjson::validate_utf8(corps.data(), corps.size()))
+        throw RequeteInvalide("JSON illisible");
+    Enveloppe e;
+    if (survolerMembres(corps, [&e](std::string_view cle, std::string_view brut) {
+            noterMembre(e, cle, brut);
+        }))
+        return e;
     std::lock_guard garde(lectureLarge);
     return lireEnveloppe(corps);
 }
@@ -255,6 +258,28 @@ void preparerDepot(const Enveloppe& e, RequeteSynchro& r) {
     r.requete = Json{{"type", "deposer"}, {"fichier", std::move(descripteur)}};
 }
 
+// An "envoyer" body: checked whole as any other request (syntax, nesting),
+// without building it; its lists kept as slices of the text, which moves into
+// the request. A list missing or not a list refuses the body, before anything
+// is written.
+void preparerEnvoi(std::string& corps, const Enveloppe& e, RequeteSynchro& r) {
+    // Same length: the envelope's slices stay where they were.
+    remplacerSurrogatsIsoles(corps);
+    if (!estJsonExterneLisible(corps)) throw RequeteInvalide("JSON illisible");
+    const auto tranche = [&corps](std::optional<std::string_view> brut, std::string_view nom) {
+        if (!brut || brut->empty() || brut->front() != '[')
+            throw RequeteInvalide("liste manquante : " + std::string(nom));
+        return Tranche{static_cast<std::uint32_t>(brut->data() - corps.data()),
+                       static_cast<std::uint32_t>(brut->size())};
+    };
+    r.notes = tranche(e.notes, "notes");
+    r.dossiers = tranche(e.dossiers, "dossiers");
+    r.type = "envoyer";
+    r.requete = Json{{"type", "envoyer"}};
+    if (e.nomsGroupes) r.requete["nomsGroupes"] = lireJsonExterne(std::string(*e.nomsGroupes));
+    r.corps = std::move(corps);
+}
+
 }  // namespace
 
 RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
@@ -285,6 +310,10 @@ RequeteSynchro preparerRequete(std::string corps, std::string_view code) {
             type && type->is_string() && *type == "deposer") {
             preparerDepot(*enveloppe, r);
             return r;
+        } else if (type && type->is_string() && *type == "envoyer") {
+            if (corps.size() > UINT32_MAX) throw RequeteInvalide("corps trop long");
+            preparerEnvoi(corps, *enveloppe, r);
+            return r;
         }
         r.requete = lireJsonExterne(std::move(corps));
         r.type = texteDe(r.requete, "type");
@@ -311,7 +340,8 @@ void GestionnaireSynchro::traiter(RequeteSynchro preparee, Repondre repondre) {
         if (type == "resume") {
             reponse = resume();
         } else if (type == "envoyer") {
-            reponse = envoyer(requete);
+            envoyer(preparee, repondre);
+            return;
         } else if (type == "demander") {
             reponse = demander(requete);
         } else if (type == "deposer") {
@@ -374,21 +404,73 @@ std::string GestionnaireSynchro::resume() {
     return r;
 }
 
-std::string GestionnaireSynchro::envoyer(const Json& requete) {
-    Json copieNotes, copieDossiers;
-    const Json& notes = recordsLisibles(liste(requete, "notes"), copieNotes);
-    const Json& dossiers = recordsLisibles(liste(requete, "dossiers"), copieDossiers);
-    const Json* noms = champ(requete, "nomsGroupes");
-    const bool avecNoms = noms && !noms->is_null();
-    if (avecNoms) {
+// A body being merged: its text, where each list's walk stands, and who
+// waits for the answer.
+struct GestionnaireSynchro::EnvoiEnCours {
+    EnvoiEnCours(RequeteSynchro r, Repondre rep)
+        : requete(std::move(r)),
+          repondre(std::move(rep)),
+          notes(requete.corps, requete.notes),
+          dossiers(requete.corps, requete.dossiers) {}
+    RequeteSynchro requete;  // owns the text the walks read
+    Repondre repondre;
+    LotsEnvoyes notes, dossiers;
+    bool notesFinies = false;
+};
+
+// Both are taken only once the request holds together: a refusal is still
+// answered by traiter().
+void GestionnaireSynchro::envoyer(RequeteSynchro& envoi, Repondre& repondre) {
+    const Json* noms = champ(envoi.requete, "nomsGroupes");
+    if (noms && !noms->is_null()) {
         const Json* hlc = champ(*noms, "hlc");
         if (!noms->is_object() || !hlc || !hlc->is_string()) {
             throw RequeteInvalide("nomsGroupes illisible");
         }
     }
-    depot_.recevoir(notes, dossiers);
-    if (avecNoms) depot_.recevoirNomsGroupes(*noms);
-    return kOk;
+    poursuivreEnvoi(std::make_shared<EnvoiEnCours>(std::move(envoi), std::move(repondre)));
+}
+
+void GestionnaireSynchro::poursuivreEnvoi(std::shared_ptr<EnvoiEnCours> envoi) {
+    for (;;) {
+        bool reste = false;
+        try {
+            reste = lotSuivant(*envoi);
+        } catch (...) {
+            // A store error part way: the batches merged so far stay, and the
+            // phone sends them all again at its next pass.
+            envoi->repondre(reponseErreur("inconnu"));
+            return;
+        }
+        if (!reste) {
+            envoi->repondre(kOk);
+            return;
+        }
+        if (reprendre_) {
+            reprendre_(
+                [this, envoi = std::move(envoi)]() mutable { poursuivreEnvoi(std::move(envoi)); });
+            return;
+        }
+    }
+}
+
+// One transaction per batch, as a restore does. False once the last batch
+// and the group names are merged.
+bool GestionnaireSynchro::lotSuivant(EnvoiEnCours& envoi) {
+    if (!envoi.notesFinies) {
+        if (auto lot = envoi.notes.suivant()) {
+            if (!lot->empty()) depot_.recevoir(*lot, Json());
+            return true;
+        }
+        envoi.notesFinies = true;
+    }
+    if (auto lot = envoi.dossiers.suivant()) {
+        if (!lot->empty()) depot_.recevoir(Json(), *lot);
+        return true;
+    }
+    const Json* noms = champ(envoi.requete.requete, "nomsGroupes");
+    if (noms && !noms->is_null()) depot_.recevoirNomsGroupes(*noms);
+    return false;
 }
 
 std::string GestionnaireSynchro::demander(const Json& requete) {

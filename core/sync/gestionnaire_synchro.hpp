@@ -9,15 +9,20 @@
 // body's top level in place and checks the pairing code and the version
 // before the body becomes a document (lireJsonExterne: nesting bounded, lone
 // surrogates replaced), and decodes and hashes a deposited file; traiter() on
-// the engine thread does what needs the store.
+// the engine thread does what needs the store. An "envoyer" body is checked
+// whole on the worker lane but never built whole: the engine reads and
+// merges its records by batches (lots_envoyes.hpp), one engine task each, and
+// answers after the last.
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <optional>
 
+#include "core/base/decoupage_json.hpp"
 #include "core/base/octets.hpp"
 #include "core/model/record.hpp"
 
@@ -39,6 +44,11 @@ struct RequeteSynchro {
     std::string type;
     Json requete;                       // without `donnees` for a deposit
     std::optional<ContenuHache> depot;  // a deposit's bytes, hash checked
+    // "envoyer": the body's text, checked whole, and its two lists, whose
+    // records the engine builds and merges by batches (`requete` holds the
+    // type and the group names only).
+    std::string corps;
+    Tranche notes, dossiers;
 };
 
 // Any thread: checks the code (`code`, empty = refuse all) and the version,
@@ -71,9 +81,19 @@ class GestionnaireSynchro {
         travailler_ = std::move(travailler);
     }
 
+    // Where the next batch of an "envoyer" body is merged: a later engine
+    // task, so that the window and the other phones are served between the
+    // batches of a large body. In the same task when none is given.
+    void entreLesLots(std::function<void(std::function<void()>)> reprendre) {
+        reprendre_ = std::move(reprendre);
+    }
+
   private:
     std::string resume();
-    std::string envoyer(const Json& requete);
+    struct EnvoiEnCours;
+    void envoyer(RequeteSynchro& requete, Repondre& repondre);
+    void poursuivreEnvoi(std::shared_ptr<EnvoiEnCours> envoi);
+    bool lotSuivant(EnvoiEnCours& envoi);
     std::string demander(const Json& requete);
     std::string deposer(const Json& requete, const ContenuHache& contenu);
     void fichier(const Json& requete, Repondre repondre);
@@ -83,6 +103,7 @@ class GestionnaireSynchro {
     std::string code_;
     std::chrono::milliseconds attenteMax_;
     std::function<void(std::function<void()>)> travailler_;
+    std::function<void(std::function<void()>)> reprendre_;
 };
 
 // {"erreur":code}

@@ -1,6 +1,7 @@
 #include "core/sync/survol_code.hpp"
 
 #include <cstddef>
+#include <utility>
 
 namespace fieldleaf {
 
@@ -14,31 +15,30 @@ class Survol {
   public:
     explicit Survol(std::string_view t) : t_(t) {}
 
-    CodeSurvole lire() {
-        CodeSurvole r;
+    // Whether the top level read simply; `membre` has seen each member.
+    bool lire(const MembreSurvole& membre) {
         sauterBlancs();
-        if (!prendre('{')) return r;
+        if (!prendre('{')) return false;
         sauterBlancs();
         if (!prendre('}')) {
             for (;;) {
                 sauterBlancs();
                 std::string_view cle;
-                if (!chaine(cle, false)) return r;
+                if (!chaine(cle, false)) return false;
                 sauterBlancs();
-                if (!prendre(':')) return r;
+                if (!prendre(':')) return false;
                 sauterBlancs();
                 const std::size_t debut = p_;
-                if (!valeur()) return r;
+                if (!valeur()) return false;
                 std::size_t fin = p_;
                 while (fin > debut && blanc(t_[fin - 1])) --fin;
-                if (cle == "code") r.brut = t_.substr(debut, fin - debut);
+                membre(cle, t_.substr(debut, fin - debut));
                 if (prendre('}')) break;
-                if (!prendre(',')) return r;
+                if (!prendre(',')) return false;
             }
         }
         sauterBlancs();
-        r.lu = p_ == t_.size();
-        return r;
+        return p_ == t_.size();
     }
 
   private:
@@ -101,8 +101,16 @@ class Survol {
 
 }  // namespace
 
+bool survolerMembres(std::string_view corps, const MembreSurvole& membre) {
+    return Survol(corps).lire(membre);
+}
+
 CodeSurvole survolerCode(std::string_view corps) {
-    return Survol(corps).lire();
+    CodeSurvole r;
+    r.lu = survolerMembres(corps, [&r](std::string_view cle, std::string_view brut) {
+        if (cle == "code") r.brut = brut;
+    });
+    return r;
 }
 
 }  // namespace fieldleaf

@@ -67,6 +67,16 @@ void HubLan::ecouter(const std::string& id) {
             gestionnaire_->surLaVoieDeTravail([this](std::function<void()> tache) {
                 boost::asio::post(travail_, std::move(tache));
             });
+            // Each batch of a large "envoyer" body is its own engine task, so
+            // the window's operations and the other phones run in between. A
+            // batch still queued when the hub stops finds no handler and is
+            // dropped.
+            gestionnaire_->entreLesLots(
+                [this, gestionnaire = std::weak_ptr(gestionnaire_)](std::function<void()> suite) {
+                    boost::asio::post(moteur_.contexte(), [gestionnaire, suite = std::move(suite)] {
+                        if (auto vivant = gestionnaire.lock()) suite();
+                    });
+                });
         })
         .get();
 
@@ -184,7 +194,9 @@ void HubLan::arreter() {
     serveur_.reset();
     if (gestionnaire_ || veille_) {
         // Bodies already handed to the engine run first (one queue, in order),
-        // then the handler goes; their answers find no listener.
+        // then the handler goes; their answers find no listener. The later
+        // batches of a large "envoyer" body queue behind and are dropped: the
+        // ones merged stay, and the phone sends the body again at its next pass.
         moteur_
             .executer([this](Depot&) {
                 gestionnaire_.reset();

@@ -48,6 +48,25 @@ TEST_F(HubTest, AMillionDeepRecordIsRefusedAndTheHubServesOn) {
     EXPECT_TRUE(surPc([](Depot& d) { return d.toutesNotes().empty(); }));
 }
 
+// A paired phone's body of several batches, each its own engine task through
+// the hub: answered once, after the last, with every record stored.
+TEST_F(HubTest, ALargeEnvoyerIsMergedBatchByBatchAndAnsweredOnce) {
+    lancer();
+    constexpr int kNotes = 25'000;
+    std::string corps = R"({"type":"envoyer","notes":[)";
+    for (int i = 0; i < kNotes; ++i) {
+        if (i) corps += ',';
+        corps += R"({"id":"n)" + std::to_string(i) +
+                 R"(","hlc":"001740816930123:00000:tel","titre":"t"})";
+    }
+    corps += R"(],"dossiers":[],"code":")" + code + R"(","version":2})";
+    const auto r = posterSynchro(port(), corps);
+    EXPECT_EQ(r.statut, 200u);
+    EXPECT_EQ(r.corps, R"({"ok":true})");
+    EXPECT_EQ(surPc([](Depot& d) { return d.toutesNotes().size(); }),
+              static_cast<std::size_t>(kNotes));
+}
+
 // With room for one large body: a second waits unread until the first is
 // answered, small requests pass meanwhile, and one that waits too long is
 // refused with the listener's error.

@@ -3,8 +3,9 @@
 // The parts of a JSON text found without building them: the members of its
 // top-level object as slices of the text, and the elements of a list walked
 // one at a time.
-// A backup's description keeps its notes as slices and reads them one at a
-// time, so its memory stays near the text instead of its tree (several
+// A backup's description and a phone's "envoyer" body keep their records as
+// slices and read them one at a time, so their memory stays near the text
+// instead of its tree (several
 // times the text, and dozens of times for empty lists). Only for text the
 // reader already accepted (estJsonExterneLisible): a slice of other text is
 // whatever the scan found. Any thread.
@@ -15,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace fieldleaf::echange {
+namespace fieldleaf {
 
 // A slice of a text of at most 4 GiB (the description's limit is 512 MiB).
 struct Tranche {
@@ -42,4 +43,4 @@ class ParcoursListe {
     std::size_t bout_;
 };
 
-}  // namespace fieldleaf::echange
+}  // namespace fieldleaf

@@ -1,11 +1,9 @@
-#include "core/exchange/decoupage_json.hpp"
+#include "core/base/decoupage_json.hpp"
 
 #include <gtest/gtest.h>
 
 namespace fieldleaf::test {
 namespace {
-
-using namespace echange;
 
 // The elements of a list as texts, walked one at a time.
 std::vector<std::string> elements(std::string_view texte) {

@@ -1,6 +1,6 @@
-#include "core/exchange/decoupage_json.hpp"
+#include "core/base/decoupage_json.hpp"
 
-namespace fieldleaf::echange {
+namespace fieldleaf {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::string_view ParcoursListe::suivant() {
     return texte_.substr(p, fin - p);
 }
 
-}  // namespace fieldleaf::echange
+}  // namespace fieldleaf
