@@ -37,7 +37,10 @@ void suivreRedirections(QNetworkReply* reponse, const QUrl& depart, QUrl& refuse
                              return;
                          }
                          refusee = cible;
-                         reponse->abort();
+                         // Not from inside the reply's own signal: queued, it
+                         // runs once the reply is back in its event loop.
+                         QMetaObject::invokeMethod(
+                             reponse, [reponse] { reponse->abort(); }, Qt::QueuedConnection);
                      });
 }
 

@@ -305,20 +305,23 @@ TEST(MajAdresses, HttpsSeulementEtHttpVersCetteMachine) {
 // A server of this machine that redirects: followed to this machine, never
 // to plain http elsewhere (nothing is asked of that host).
 TEST(MajAdresses, UneRedirectionNeMeneQuAUneAdresseSure) {
-    QTcpServer serveur;
-    ASSERT_TRUE(serveur.listen(QHostAddress::LocalHost, 0));
-    const QString ici = QStringLiteral("http://127.0.0.1:%1").arg(serveur.serverPort());
     struct Cas {
-        QString vers;  // the Location of the first answer
+        QString vers;  // the Location of the first answer ("" : this server's /ailleurs.json)
         std::string code;
     };
     const Cas cas[] = {
-        {ici + "/ailleurs.json", ""},
+        {"", ""},
         {"http://fieldleaf.invalid/latest.json", "reseau"},
         {"http://192.0.2.1/latest.json", "reseau"},
     };
     for (const Cas& c : cas) {
-        SCOPED_TRACE(c.vers.toStdString());
+        // A server of its own per case: no connection of an earlier case is
+        // answered in this one.
+        QTcpServer serveur;
+        ASSERT_TRUE(serveur.listen(QHostAddress::LocalHost, 0));
+        const QString ici = QStringLiteral("http://127.0.0.1:%1").arg(serveur.serverPort());
+        const QString vers = c.vers.isEmpty() ? ici + "/ailleurs.json" : c.vers;
+        SCOPED_TRACE(vers.toStdString());
         std::atomic<bool> fini{false};
         std::string code = "pas fini", corps;
         std::thread fil([&] {
@@ -336,14 +339,20 @@ TEST(MajAdresses, UneRedirectionNeMeneQuAUneAdresseSure) {
         while (!fini) {
             if (!serveur.waitForNewConnection(100)) continue;
             std::unique_ptr<QTcpSocket> client(serveur.nextPendingConnection());
-            client->waitForReadyRead(5000);
-            demandes.push_back(client->readAll());
-            client->write(demandes.size() == 1
-                              ? "HTTP/1.1 302 Found\r\nLocation: " + c.vers.toUtf8() +
+            QByteArray demande;
+            while (!demande.contains("\r\n\r\n") && client->waitForReadyRead(5000))
+                demande += client->readAll();
+            if (demande.isEmpty()) continue;  // a connection that asked nothing
+            demandes.push_back(demande);
+            // Answered by what is asked, not by the order connections come in.
+            client->write(demande.startsWith("GET /latest.json")
+                              ? "HTTP/1.1 302 Found\r\nLocation: " + vers.toUtf8() +
                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                               : QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
                                            "Connection: close\r\n\r\n{}"));
-            client->waitForBytesWritten(5000);
+            client->flush();
+            if (client->state() == QAbstractSocket::ConnectedState)
+                client->waitForBytesWritten(5000);
             client->disconnectFromHost();
             if (client->state() != QAbstractSocket::UnconnectedState)
                 client->waitForDisconnected(5000);
