@@ -51,8 +51,12 @@ TEST_F(HubTest, AMillionDeepRecordIsRefusedAndTheHubServesOn) {
 // A paired phone's body of several batches, each its own engine task through
 // the hub: answered once, after the last, with every record stored.
 TEST_F(HubTest, ALargeEnvoyerIsMergedBatchByBatchAndAnsweredOnce) {
-    lancer();
-    constexpr int kNotes = 25'000;
+    // Two batches (10,000 records each at most); the answer may take long
+    // under the sanitizers, which is not what this test is about.
+    OptionsHub o = optionsRapides();
+    o.attenteReponse = 120s;
+    lancer(o);
+    constexpr int kNotes = 12'000;
     std::string corps = R"({"type":"envoyer","notes":[)";
     for (int i = 0; i < kNotes; ++i) {
         if (i) corps += ',';
