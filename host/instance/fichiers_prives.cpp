@@ -46,6 +46,10 @@ void resserrerDossierDonnees(const std::filesystem::path& dossier) {
         throw std::runtime_error("le dossier de données " + dossier.string() +
                                  " appartient à un autre compte (uid " +
                                  std::to_string(etat.st_uid) + ") : Fieldleaf ne l'utilise pas");
+    // Already private: nobody else can reach what is inside, and the walk
+    // (the web engine's cache holds thousands of files) is not made at
+    // every start, only once after an earlier version left it open.
+    if ((etat.st_mode & kGroupeEtAutres) == 0) return;
     // The folder first (nftw walks down from it): once it is 0700 nobody
     // else can reach what is inside while the rest is changed.
     ::nftw(dossier.c_str(), resserrer, kDescripteursOuverts, FTW_PHYS);

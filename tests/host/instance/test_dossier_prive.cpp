@@ -17,6 +17,7 @@
 #include "core/model/identifiants.hpp"
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/instance.hpp"
+#include "tests/host/instance/options_essai.hpp"
 #include "tests/support/autre_compte.hpp"
 #include "tests/support/dossier_temporaire.hpp"
 
@@ -43,11 +44,7 @@ void ecrire(const fs::path& chemin, const std::string& texte, unsigned m) {
 }
 
 OptionsInstance options(const fs::path& donnees) {
-    OptionsInstance o;
-    o.donnees = donnees;
-    o.proprietaire = Proprietaire::relais;
-    o.filsTravail = 1;
-    return o;
+    return test::optionsEssai(donnees);
 }
 
 ReponseLigne commande(Instance& instance, CommandeLigne c, const fs::path& travail) {

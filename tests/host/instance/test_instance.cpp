@@ -19,6 +19,7 @@
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/dossier_sockets.hpp"
 #include "host/instance/instance.hpp"
+#include "tests/host/instance/options_essai.hpp"
 #include "tests/support/dossier_temporaire.hpp"
 
 namespace fieldleaf {
@@ -34,11 +35,7 @@ unsigned mode(const fs::path& chemin) {
 }
 
 OptionsInstance options(const fs::path& donnees, Proprietaire p = Proprietaire::relais) {
-    OptionsInstance o;
-    o.donnees = donnees;
-    o.proprietaire = p;
-    o.filsTravail = 2;
-    return o;
+    return test::optionsEssai(donnees, p, 2);
 }
 
 std::string messageDe(const std::function<void()>& f) {

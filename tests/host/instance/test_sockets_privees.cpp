@@ -23,6 +23,7 @@
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/dossier_sockets.hpp"
 #include "host/instance/instance.hpp"
+#include "tests/host/instance/options_essai.hpp"
 #include "tests/support/autre_compte.hpp"
 #include "tests/support/squatteur.hpp"
 #include "tests/support/terrain_sockets.hpp"
@@ -37,11 +38,7 @@ using test::Terrain;
 using Environnement = test::EnvironnementSockets;
 
 OptionsInstance options(const fs::path& donnees) {
-    OptionsInstance o;
-    o.donnees = donnees;
-    o.proprietaire = Proprietaire::relais;
-    o.filsTravail = 1;
-    return o;
+    return test::optionsEssai(donnees);
 }
 
 // $XDG_RUNTIME_DIR is taken only when it is an absolute path to a real
