@@ -185,19 +185,25 @@ TEST(CommandesLigne, UnEchecDitPourquoiEnUneLigneEtNeStockeRien) {
         EXPECT_TRUE(aide.sortie.contains(verbe)) << verbe;
 }
 
+// Starts the headless hub on folder `d`; answers what it printed once it
+// serves (its port, then the line about the pairing code).
+QByteArray demarrerRelais(QProcess& relais, const QString& d) {
+    relais.setProgram(FIELDLEAF_PROGRAMME);
+    relais.setArguments({"--headless", "--data", d, "--port", QString::number(portLibre())});
+    relais.start();
+    QByteArray annonce;
+    while (!annonce.contains("code") && relais.waitForReadyRead(kAttenteMs))
+        annonce += relais.readAllStandardOutput();
+    return annonce;
+}
+
 TEST(CommandesLigne, LeRelaisQuiTientLeDossierExecuteLaCommande) {
     QTemporaryDir donnees, travail;
     const QString d = donnees.path(), t = travail.path();
     ecrireNoteBrivane(t + "/visite.brivane", "Visite");
 
     QProcess relais;
-    relais.setProgram(FIELDLEAF_PROGRAMME);
-    relais.setArguments({"--headless", "--data", d, "--port", QString::number(portLibre())});
-    relais.start();
-    // It prints its port and pairing code once it serves.
-    QByteArray annonce;
-    while (!annonce.contains("code") && relais.waitForReadyRead(kAttenteMs))
-        annonce += relais.readAllStandardOutput();
+    const QByteArray annonce = demarrerRelais(relais, d);
     ASSERT_TRUE(annonce.contains("code")) << relais.readAllStandardError().toStdString();
     // Not on a terminal: the code is not printed, the command gives it.
     Sortie code = lancer({"--data", d, "code"});
@@ -323,12 +329,7 @@ TEST(CommandesLigne, UneSocketDUnAutreUtilisateurNeRecoitRienEtLaCommandeEchoue)
 
     // The hub holding the folder answers in the private folder.
     QProcess relais;
-    relais.setProgram(FIELDLEAF_PROGRAMME);
-    relais.setArguments({"--headless", "--data", d, "--port", QString::number(portLibre())});
-    relais.start();
-    QByteArray annonce;
-    while (!annonce.contains("code") && relais.waitForReadyRead(kAttenteMs))
-        annonce += relais.readAllStandardOutput();
+    const QByteArray annonce = demarrerRelais(relais, d);
     ASSERT_TRUE(annonce.contains("code")) << relais.readAllStandardError().toStdString();
     EXPECT_EQ(test::modeDe(socket) & 0777, 0600u);
     EXPECT_EQ(socket.parent_path(), execution);
