@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/statut_processus.hpp"
 #include "host/app/apercus_pdf.hpp"
 
 using namespace fieldleaf;
@@ -27,11 +28,7 @@ using namespace fieldleaf;
 namespace {
 
 long kio(const char* champ) {
-    std::ifstream f("/proc/self/status");
-    std::string ligne;
-    while (std::getline(f, ligne))
-        if (ligne.rfind(champ, 0) == 0) return std::atol(ligne.c_str() + std::string(champ).size());
-    return 0;
+    return bench::champStatutKio(champ);
 }
 
 std::string pdf(QSizeF points) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/statut_processus.hpp"
 #include "core/base/erreur.hpp"
 #include "core/base/json_externe.hpp"
 #include "core/exchange/fichier_note.hpp"
@@ -34,11 +35,7 @@ using namespace fieldleaf;
 namespace {
 
 long kio(const char* champ) {
-    std::ifstream f("/proc/self/status");
-    std::string ligne;
-    while (std::getline(f, ligne))
-        if (ligne.rfind(champ, 0) == 0) return std::atol(ligne.c_str() + std::string(champ).size());
-    return 0;
+    return bench::champStatutKio(champ);
 }
 
 // Runs `f` in a child and prints its peak above its start, its time and its outcome.
