@@ -92,4 +92,8 @@ bool definirFils(Json& note, const std::string& partId, const Json& fils);
 std::optional<std::string> definirRecap(Json& note, const std::string& partId,
                                         const std::string& texte);
 
+// Rewrites the summary card of a model part when it exists (never creates
+// one), so that it follows every change of the wires; whether it changed.
+bool majRecap(Json& note, const std::string& partId, const std::string& texte);
+
 }  // namespace fieldleaf::cartes

@@ -63,19 +63,43 @@ bool definirFils(Json& note, const std::string& partId, const Json& fils) {
     return true;
 }
 
+namespace {
+
+// The summary card the part's `recap` names, while it is still a top-level
+// text card of the note.
+Json* carteRecap(Json& note, const PartieTrouvee& trouvee) {
+    Json& blocs = *blocsDe(note);
+    const std::string recap = texteDe(*trouvee.partie, "recap");
+    if (recap.empty()) return nullptr;
+    auto index = indexCarte(blocs, recap);
+    if (!index || !texteEgal(blocs[*index], "type", "texte")) return nullptr;
+    return &blocs[*index];
+}
+
+bool ecrireRecap(Json& carte, const std::string& texte) {
+    if (texteDe(carte, "texte") == texte && !carte.contains("html")) return false;
+    carte["texte"] = texte;
+    carte.erase("html");
+    return true;
+}
+
+}  // namespace
+
+bool majRecap(Json& note, const std::string& partId, const std::string& texte) {
+    PartieTrouvee trouvee = trouverMaquette(note, partId);
+    if (!trouvee) return false;
+    Json* carte = carteRecap(note, trouvee);
+    return carte && ecrireRecap(*carte, texte);
+}
+
 std::optional<std::string> definirRecap(Json& note, const std::string& partId,
                                         const std::string& texte) {
     PartieTrouvee trouvee = trouverMaquette(note, partId);
     if (!trouvee) return std::nullopt;
     Json& blocs = *blocsDe(note);
-    const std::string recap = texteDe(*trouvee.partie, "recap");
-    if (!recap.empty()) {
-        if (auto index = indexCarte(blocs, recap);
-            index && texteEgal(blocs[*index], "type", "texte")) {
-            blocs[*index]["texte"] = texte;
-            blocs[*index].erase("html");
-            return recap;
-        }
+    if (Json* carte = carteRecap(note, trouvee)) {
+        ecrireRecap(*carte, texte);
+        return texteDe(*carte, "id");
     }
     Json carte = Json::object();
     carte["id"] = nouvelId();

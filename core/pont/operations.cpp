@@ -120,9 +120,13 @@ Json enregistrerFils(Session& s, Appel& c) {
     if (!fils.is_array()) a::refuser("fils", "liste");
     fils = normaliserFils(fils);
     const std::string partId = a::texte(args, "partId");
+    // The page's summary of this list: the summary card, once the user asked
+    // for one, is rewritten with the wires it sums up.
+    const std::optional<std::string> recap = a::texteOuNul(args, "recap");
     bool change = false;
     s.depot.modifier(a::texte(args, "noteId"), [&](Json& note) {
         change = cartes::definirFils(note, partId, fils);
+        if (recap && cartes::majRecap(note, partId, *recap)) change = true;
         return change;
     });
     return change;

@@ -226,7 +226,7 @@ test('closing the viewer 100 ms after moving a point stores the moved point', as
   assert.match(ligne, /〰️ 2 fils, 9,50 m/);
 });
 
-test('asking for the summary twice leaves one card, right after the model card', async () => {
+test('asking for the summary twice leaves one card, right after the model card; the card follows the wires', async () => {
   await ouvrirVisionneuse();
   await page.click('.maquette-bouton.maquette-fils');
   await page.waitForSelector('.maquette-fils-recap', ATTENTE);
@@ -235,15 +235,33 @@ test('asking for the summary twice leaves one card, right after the model card',
     await page.waitForFunction(() => [...document.querySelectorAll('.maquette-flash')].some((f) => f.textContent.includes('✓')), ATTENTE);
     await page.waitForFunction(() => !document.querySelector('.maquette-fils-recap').disabled, ATTENTE);
   }
+  const recap = (reserve) => [
+    '〰️ Longueurs de fils – maison.ifc',
+    `• Sans type : ${reserve} (1 fil)`,
+    `= Total : ${reserve} (2 fils)`,
+    'Détail :',
+    `– Fil 1 : 9,00 m + ${reserve === '9,50 m' ? '0,50 m' : '1,00 m'} de réserve`,
+  ].join('\n');
+  // Once the card exists, a change of the wires rewrites it without asking.
+  const changerReserve = async (valeur) => {
+    const champ = await page.$('.maquette-fil-reserve input');
+    await champ.click();
+    await champ.evaluate((e) => e.select());
+    await champ.type(valeur);
+    await page.keyboard.press('Tab');
+  };
+  await changerReserve('1');
+  await attendreQue(async () => (await app.appeler('lire', { id: noteId })).blocs[1]?.texte === recap('10,00 m'), {
+    delai: 10_000,
+    message: 'summary card rewritten after the reserve changed',
+  });
+  await changerReserve('0.5');
   await fermerVisionneuse();
   const note = await app.appeler('lire', { id: noteId });
   const types = note.blocs.map((b) => b.type);
   assert.deepEqual(types, ['maquette', 'texte']);
   assert.equal(note.blocs[0].recap, note.blocs[1].id);
-  assert.equal(
-    note.blocs[1].texte,
-    ['〰️ Longueurs de fils – maison.ifc', '• Sans type : 9,50 m (1 fil)', 'Détail :', '– Fil 1 : 9,00 m + 0,50 m de réserve'].join('\n'),
-  );
+  assert.equal(note.blocs[1].texte, recap('9,50 m'));
 });
 
 test('deleting every wire, once confirmed, removes them from the model and its tile', async () => {

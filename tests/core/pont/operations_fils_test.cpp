@@ -157,6 +157,45 @@ TEST_F(FilsTest, TheSummaryCardFollowsTheModelOnceAndIsUpdatedWhereItStands) {
     EXPECT_EQ(maquette()["recap"], nouveau);
 }
 
+TEST_F(FilsTest, ASavedListRewritesTheSummaryCardOnceThereIsOne) {
+    const Json un = Json::array({fil("a", "3G2,5", 0, {{0, 0, 0}, {4, 0, 0}})});
+    const auto enregistrer = [&](const Json& liste, const char* texte) {
+        return appel(
+            "enregistrerFils",
+            {{"noteId", noteId}, {"partId", maquetteId}, {"fils", liste}, {"recap", texte}});
+    };
+    const auto nombreCartes = [&] { return stockee(noteId)["blocs"].size(); };
+    const std::size_t avant = nombreCartes();
+    EXPECT_EQ(enregistrer(un, "1 fil"), true);
+    EXPECT_EQ(nombreCartes(), avant) << "no summary card is made unasked";
+    EXPECT_FALSE(maquette().contains("recap"));
+
+    const Json id = recap("1 fil");
+    const auto texteCarte = [&] {
+        const Json note = stockee(noteId);
+        for (const Json& c : note["blocs"])
+            if (c["id"] == id) return texteDe(c, "texte");
+        return std::string("(missing)");
+    };
+    const Json deux = Json::array({un[0], fil("b", "3G2,5", 0, {{0, 0, 0}, {0, 3, 0}})});
+    EXPECT_EQ(enregistrer(deux, "2 fils, 7 m"), true);
+    EXPECT_EQ(texteCarte(), "2 fils, 7 m");
+    const Json stampe = stockee(noteId)["hlc"];
+    EXPECT_EQ(enregistrer(deux, "2 fils, 7 m"), false) << "nothing new: nothing written";
+    EXPECT_EQ(stockee(noteId)["hlc"], stampe);
+    EXPECT_EQ(enregistrer(deux, "2 wires, 7 m"), true) << "the same wires, another text";
+    EXPECT_EQ(texteCarte(), "2 wires, 7 m");
+
+    // A card the user deleted is not brought back by a save.
+    appel("supprimerBloc", {{"noteId", noteId}, {"carteId", id}});
+    const std::size_t sans = nombreCartes();
+    EXPECT_EQ(enregistrer(un, "1 fil"), true);
+    EXPECT_EQ(nombreCartes(), sans);
+    EXPECT_THROW(appel("enregistrerFils",
+                       {{"noteId", noteId}, {"partId", maquetteId}, {"fils", un}, {"recap", 3}}),
+                 std::exception);
+}
+
 TEST_F(FilsTest, TheNoteViewCountsTheWiresOfEachModelWithSomeLength) {
     const auto vue = [&] { return appel("vueNote", {{"id", noteId}})["fils"]; };
     EXPECT_EQ(vue(), Json::object());

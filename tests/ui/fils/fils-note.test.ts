@@ -34,10 +34,10 @@ describe('wire hooks of the note screen', () => {
   test('saving and the summary call the repository on this note and part', async () => {
     const { hote, ctx } = contexte();
     const stockage = stockageFils(ctx, { id: 'm1', type: 'maquette' });
-    await stockage.enregistrer([fil as never]);
+    await stockage.enregistrer([fil as never], '〰️ Longueurs – 1');
     await stockage.recap('〰️ Longueurs');
     expect(hote.appels).toEqual([
-      { operation: 'enregistrerFils', args: { noteId: 'n1', partId: 'm1', fils: [fil] } },
+      { operation: 'enregistrerFils', args: { noteId: 'n1', partId: 'm1', fils: [fil], recap: '〰️ Longueurs – 1' } },
       { operation: 'recapFils', args: { noteId: 'n1', partId: 'm1', texte: '〰️ Longueurs' } },
     ]);
   });

@@ -102,11 +102,12 @@ describe('summary text', () => {
     fil({ nom: 'Cuisine', type: '3g2,5', points: [[0, 0, 0], [1, 0, 0]] }),
   ];
 
-  test('in French: title, totals by type, then each traced wire', () => {
+  test('in French: title, totals by type, the grand total over the model’s wires as its tile counts them, then each traced wire', () => {
     expect(texteRecap(fils, ' maison.ifc ', 'fr').split('\n')).toEqual([
       '〰️ Longueurs de fils – maison.ifc',
       '• 3G2,5 : 8,50 m (2 fils)',
       '• Sans type : 2,00 m (1 fil)',
+      '= Total : 10,50 m (4 fils)',
       'Détail :',
       '– Prises salon (3G2,5) : 7,00 m + 0,50 m de réserve',
       '– Fil sans nom : 2,00 m',
@@ -121,6 +122,7 @@ describe('summary text', () => {
       expect(texteRecap(fils.slice(1, 2), '', 'en').split('\n')).toEqual([
         `〰️ Wire lengths – ${en.note.maquette}`,
         '• No type : 2.00 m (1 wire)',
+        '= Total: 2.00 m (1 wire)',
         'Details:',
         '– Unnamed wire : 2.00 m',
       ]);

@@ -125,8 +125,8 @@ export class Depot {
     return this.a<Note>('enregistrerDessin', { noteId, partId, base64, traits });
   }
   /** Stores a model part's wires; answers whether something changed. */
-  enregistrerFils(noteId: string, partId: string, fils: unknown[]) {
-    return this.a<boolean>('enregistrerFils', { noteId, partId, fils });
+  enregistrerFils(noteId: string, partId: string, fils: unknown[], recap: string) {
+    return this.a<boolean>('enregistrerFils', { noteId, partId, fils, recap });
   }
   /** Writes the wire summary card of a model part; answers its id. */
   recapFils(noteId: string, partId: string, texte: string) {

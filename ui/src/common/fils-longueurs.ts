@@ -88,9 +88,15 @@ export function nouveauFil(fils: readonly Fil[], id: string): Fil {
 /** The summary card's text for the model named `nom`. */
 export function texteRecap(fils: readonly Fil[], nom: string, langue: string): string {
   const lignes = [`〰️ ${t('fils.recapTitre', { nom: nom.trim() || t('note.maquette') }).trim()}`];
-  for (const total of totauxParType(fils)) {
+  const totaux = totauxParType(fils);
+  for (const total of totaux) {
     const type = total.type || t('fils.sansType');
     lignes.push(`• ${type} : ${texteLongueur(total.metres, langue)} (${t('fils.nbFils', { count: total.nombre })})`);
+  }
+  // The grand total counts the model's wires as its tile does.
+  if (totaux.length) {
+    const metres = totaux.reduce((somme, total) => somme + total.metres, 0);
+    lignes.push(t('fils.recapTotal', { longueur: texteLongueur(metres, langue), fils: t('fils.nbFils', { count: fils.length }) }));
   }
   const traces = fils.filter((f) => longueurTracee(f.points) > 0);
   if (traces.length) {

@@ -40,7 +40,9 @@ export type { Fil };
 // Where the wire tool reads and stores a model part's wires (the note's side).
 export interface StockageFils {
   liste: Fil[];
-  enregistrer(liste: Fil[]): Promise<void>;
+  // `recap`: the summary of this list, written into the summary card when the
+  // user asked for one, so that the card follows every change.
+  enregistrer(liste: Fil[], recap: string): Promise<void>;
   recap(texte: string): Promise<void>;
 }
 

@@ -13,8 +13,8 @@ export function stockageFils(ctx: ContexteMedia, partie: Bloc): StockageFils {
     : [];
   return {
     liste,
-    enregistrer: async (fils) => {
-      await ctx.depot.enregistrerFils(ctx.noteId, partie.id, fils);
+    enregistrer: async (fils, recap) => {
+      await ctx.depot.enregistrerFils(ctx.noteId, partie.id, fils, recap);
     },
     recap: async (texte) => {
       await ctx.depot.recapFils(ctx.noteId, partie.id, texte);

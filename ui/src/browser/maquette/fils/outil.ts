@@ -44,7 +44,10 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
 
   const dessin = new DessinFils(moteur);
   const placement = new Placement(moteur);
-  const sauvegardes = new Sauvegardes(() => stockage.enregistrer(copier(fils)), DELAI_SAUVEGARDE);
+  const sauvegardes = new Sauvegardes(
+    () => stockage.enregistrer(copier(fils), texteRecap(fils, ctx.nom, langue())),
+    DELAI_SAUVEGARDE,
+  );
   const racine = h('div', { class: 'maquette-liste maquette-fils', hidden: true });
   ctx.panneau.append(racine);
   const bandeau = h('div', { class: 'maquette-fils-bandeau', hidden: true });
