@@ -13,11 +13,30 @@ namespace {
 constexpr UChar32 kSigmaFinal = 0x03C2;
 constexpr UChar32 kSigma = 0x03C3;
 
+// Letters written as two in other texts ("oeuvre", "Strasse"): a search for
+// either spelling finds both. Decomposition leaves them whole.
+const char* enDeuxLettres(UChar32 minuscule) {
+    switch (minuscule) {
+        case 0x0153:
+            return "oe";  // œ
+        case 0x00E6:
+            return "ae";  // æ
+        case 0x00DF:
+            return "ss";  // ß (and ẞ, whose lower case it is)
+        default:
+            return nullptr;
+    }
+}
+
 void ajouterMinuscule(UChar32 c, std::string& sortie) {
     if ((U_GET_GC_MASK(c) & U_GC_M_MASK) != 0) return;
     c = u_tolower(c);
     // The final form depends on where the letter stands; a search key must not.
     if (c == kSigmaFinal) c = kSigma;
+    if (const char* deux = enDeuxLettres(c)) {
+        sortie.append(deux);
+        return;
+    }
     char octets[U8_MAX_LENGTH];
     int32_t longueur = 0;
     U8_APPEND_UNSAFE(octets, longueur, c);

@@ -88,6 +88,11 @@ CREATE INDEX IF NOT EXISTS resumes_tampons ON resumes_notes (id, hlc);
 CREATE INDEX IF NOT EXISTS resumes_supprimees ON resumes_notes (id, hlc) WHERE supprime = 1;
 )sql";
 
+// The rule of `i18n::cleRecherche` the indexed words were made with: 2 folds
+// œ, æ and ß into two letters.
+constexpr int kVersionClesRecherche = 2;
+constexpr const char* kMetaClesRecherche = "version_cles_recherche";
+
 constexpr const char* kSupprimerDerive = R"sql(
 DROP TABLE IF EXISTS resumes_notes;
 DROP TABLE IF EXISTS mots_notes;
@@ -197,13 +202,18 @@ void Stockage::ouvrir(const Progres& progres) {
         connexion_ = std::move(connexion);
         const Json langueCles = lireMeta("langue_cles_titres", "fr");
         langueCles_ = langueCles.is_string() ? langueCles.get<std::string>() : "fr";
-        const bool horsPas = connexion_->entier("SELECT count(*) FROM notes") !=
-                             connexion_->entier("SELECT count(*) FROM resumes_notes");
+        // Words indexed under an earlier search-key rule (ligatures kept
+        // whole) would no longer match what a search asks for.
+        const bool clesAnciennes = lireMeta(kMetaClesRecherche, 1) != Json(kVersionClesRecherche);
+        const bool horsPas =
+            clesAnciennes || connexion_->entier("SELECT count(*) FROM notes") !=
+                                 connexion_->entier("SELECT count(*) FROM resumes_notes");
         if (horsPas && version == kVersionSchema) {
             connexion_->executer(kSupprimerDerive);
             connexion_->executer(kSchemaDerive);
         }
         if (version < kVersionSchema || horsPas) refaireResumes(progres);
+        if (clesAnciennes) ecrireMeta(kMetaClesRecherche, kVersionClesRecherche);
         ecrireMotsEnAttente();
         creerIndexDerives();
         connexion_->executer(("PRAGMA user_version=" + std::to_string(kVersionSchema)).c_str());

@@ -64,8 +64,10 @@ TEST(Collation, TriDUneListe) {
 TEST(CleRecherche, SansAccentsEtEnMinuscules) {
     const std::pair<std::string, std::string> cas[] = {
         {"Éléphant", "elephant"},
-        {"ÇA CRÈVE L'ŒIL", "ca creve l'œil"},
-        {"Straße", "straße"},
+        {"ÇA CRÈVE L'ŒIL", "ca creve l'oeil"},
+        {"Straße STRAẞE", "strasse strasse"},
+        {"œuvre Œuvre oeuvre", "oeuvre oeuvre oeuvre"},
+        {"Ægir æther", "aegir aether"},
         {"Ñandú", "nandu"},
         {"e\u0301cole", "ecole"},
         {"Ångström", "angstrom"},
@@ -91,7 +93,11 @@ std::string cleDeReference(const std::string& texte) {
         const UChar32 c = decompose.char32At(i);
         if ((U_GET_GC_MASK(c) & U_GC_M_MASK) == 0) sansMarques.append(c);
     }
-    sansMarques.toLower(icu::Locale::getRoot()).findAndReplace(u"\u03c2", u"\u03c3");
+    sansMarques.toLower(icu::Locale::getRoot())
+        .findAndReplace(u"\u03c2", u"\u03c3")
+        .findAndReplace(u"\u0153", u"oe")
+        .findAndReplace(u"\u00e6", u"ae")
+        .findAndReplace(u"\u00df", u"ss");
     std::string sortie;
     return sansMarques.toUTF8String(sortie);
 }
@@ -99,7 +105,7 @@ std::string cleDeReference(const std::string& texte) {
 TEST(CleRecherche, CommeLaDecompositionDuTexteEntier) {
     const std::string textes[] = {
         "Réunion de CHANTIER n°12 — Électricité, plomberie, menuiseries extérieures",
-        "Ça, c'est l'Œuvre d'Ångström à Zürich : ÑANDÚ, Straße, İstanbul",
+        "Ça, c'est l'Œuvre d'Ångström à Zürich : ÑANDÚ, Straße, İstanbul, ẞ, Æ, æ",
         "a\u0328\u0301 e\u0301\u0323 o\u0302\u0300 \u1e69 \u01d5",
         "ΆΈΉΊΌΎΏ ΣΊΣΥΦΟΣ \u0419\u0401\u0439 Ǆǅǆ ﬀ Ⅻ ｆｕｌｌ",
         "한국어 가나다 ᄀ\u1161",

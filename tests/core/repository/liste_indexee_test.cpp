@@ -31,6 +31,7 @@ const std::vector<std::string> kMots = {
     "Électricité", "electricite", "tableau", "Tableaux", "câble", "CABLE", "façade",
     "gaine,",      "prise.",      "étage 2", "Étage 10", "ß",     "ΣΟΦΟΣ", "σοφος",
     "x",           "a\u00a0b",    "l'eau",   "d’eau",    "n°3",   "é",     "ref-",
+    "Œuvre",       "oeuvre",      "Strasse", "Æ",
 };
 const std::vector<std::string> kStatuts = {"a_traiter", "traite", "a_traiter", "", "autre"};
 const std::vector<std::string> kDates = {"2025-03-01T08:00:00.000Z", "2025-03-02T08:00:00.000Z",

@@ -77,8 +77,9 @@ TEST(CleRecherche, SansAccentsNiCapitales) {
         const char* texte;
         const char* cle;
     } cas[] = {
-        {"Éléphant", "elephant"},     {"ÇA VA", "ca va"},       {"Straße", "straße"},
+        {"Éléphant", "elephant"},     {"ÇA VA", "ca va"},       {"Straße", "strasse"},
         {"déjà-vu 42", "deja-vu 42"}, {"ÅNGSTRÖM", "angstrom"}, {"", ""},
+        {"Œuvre", "oeuvre"},          {"Ærø", "aerø"},
     };
     for (const auto& c : cas) EXPECT_EQ(cleRecherche(c.texte), c.cle) << c.texte;
 }

@@ -318,6 +318,36 @@ TEST(StockageOuverture, AnOlderDatabaseGetsTheMissingCollectionsAndKeepsItsRecor
     EXPECT_EQ(stockage.listerResumes()[0].titre, "ancienne");
 }
 
+// Words indexed by a program whose search keys kept œ, æ and ß whole are made
+// again once, at the first open by this one; not at every open.
+TEST(StockageOuverture, DerivedDataOfAnEarlierSearchKeyRuleIsMadeAgainOnce) {
+    test::DossierTemporaire dossier;
+    auto fichier = dossier.chemin() / std::string(kFichierBase);
+    {
+        Stockage stockage(dossier.chemin());
+        stockage.ouvrir();
+        stockage.enregistrerNote(Json{{"id", "n"}, {"titre", "Œuvre"}});
+    }
+    const struct {
+        const char* sql;
+        const char* titre;
+    } cas[] = {
+        {"UPDATE resumes_notes SET titre = 'périmé';", "périmé"},
+        {"UPDATE resumes_notes SET titre = 'périmé';"
+         "DELETE FROM meta WHERE cle = 'version_cles_recherche';",
+         "Œuvre"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.sql);
+        sqlDirect(fichier, c.sql);
+        Stockage stockage(dossier.chemin());
+        stockage.ouvrir();
+        ASSERT_EQ(stockage.listerResumes().size(), 1u);
+        EXPECT_EQ(stockage.listerResumes()[0].titre, c.titre);
+        EXPECT_EQ(stockage.lireMeta("version_cles_recherche"), 2);
+    }
+}
+
 TEST(StockageOuverture, AFileThatIsNotADatabaseFailsWithSqlitesText) {
     test::DossierTemporaire dossier;
     {
