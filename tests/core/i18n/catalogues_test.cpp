@@ -398,8 +398,9 @@ TEST(Catalogues, LeFrancaisTientExactementLesClesDuProgramme) {
 }
 
 TEST(Catalogues, MemesClesEtMemesMarqueursPartout) {
-    const std::set<std::string> permis{"titre",   "nom",     "date",   "count",  "n",
-                                       "version", "dossier", "nombre", "taille", "touches"};
+    const std::set<std::string> permis{"titre",  "nom",     "date",    "count",
+                                       "n",      "version", "dossier", "nombre",
+                                       "taille", "touches", "longueur"};
     const Textes& francais = catalogue("fr");
     for (const auto& langue : languesDisponibles()) {
         const Textes& textes = catalogue(langue);

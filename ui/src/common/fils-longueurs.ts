@@ -96,7 +96,7 @@ export function texteRecap(fils: readonly Fil[], nom: string, langue: string): s
   // The grand total counts the model's wires as its tile does.
   if (totaux.length) {
     const metres = totaux.reduce((somme, total) => somme + total.metres, 0);
-    lignes.push(t('fils.recapTotal', { longueur: texteLongueur(metres, langue), fils: t('fils.nbFils', { count: fils.length }) }));
+    lignes.push(t('fils.recapTotal', { longueur: texteLongueur(metres, langue), nombre: t('fils.nbFils', { count: fils.length }) }));
   }
   const traces = fils.filter((f) => longueurTracee(f.points) > 0);
   if (traces.length) {
