@@ -153,6 +153,13 @@ test('a point clicked near the middle of a wall face diagonal stays where it was
   // The west wall's inner face, 3 m wide and 2.5 m high; its middle is on both diagonals.
   const [so, , , no] = piece;
   const milieu = [so[0], so[1] + 1.25, (so[2] + no[2]) / 2];
+  // A new wire ended before its first point is dropped, not kept at 0,00 m;
+  // its type field starts empty, the types in use offered.
+  await page.click('.maquette-fils-nouveau');
+  await page.waitForFunction(() => document.querySelectorAll('.maquette-fil').length === 2, ATTENTE);
+  assert.equal(await page.$eval('.maquette-fil.choisi .maquette-fil-type', (e) => e.value), '');
+  await page.click('.maquette-fils-terminer');
+  await page.waitForFunction(() => document.querySelectorAll('.maquette-fil').length === 1, ATTENTE);
   await page.click('.maquette-fils-nouveau');
   await page.waitForFunction(() => document.querySelectorAll('.maquette-fil').length === 2, ATTENTE);
   await app.attendreImmobile('.maquette-stage');

@@ -8,6 +8,7 @@ import {
   longueurTotale,
   longueurTracee,
   nouveauFil,
+  typesProposes,
   texteLongueur,
   texteRecap,
   totauxParType,
@@ -79,7 +80,7 @@ describe('lengths', () => {
 });
 
 describe('new wire', () => {
-  test('takes the next number, the last wire type and the next colour; the ninth reuses the first', () => {
+  test('takes the next number and the next colour, and no type; the ninth reuses the first colour', () => {
     const fils: Fil[] = [];
     for (let i = 0; i < 9; i++) {
       const f = nouveauFil(fils, `id${i}`);
@@ -89,8 +90,15 @@ describe('new wire', () => {
     expect(fils[0]).toEqual({ id: 'id0', nom: 'Fil 1', type: '', couleur: '#e53935', reserve: 0, points: [] });
     expect(fils.map((f) => f.couleur)).toEqual([...COULEURS_FILS, COULEURS_FILS[0]]);
     expect(fils[8].nom).toBe('Fil 9');
-    expect(fils[3].type).toBe('3G1,5');
-    expect(fils[8].type).toBe('3G1,5');
+    // Typing into a field filled for the user gave "3G2.53G1.5".
+    expect(fils[3].type).toBe('');
+  });
+
+  test.each([
+    ['no wire: the suggestions', [], ['3G1,5', '3G2,5']],
+    ['the last wire’s type first, each type once whatever its case or spaces', ['RJ45', ' 3g2,5 ', '', 'rj45'], ['rj45', '3g2,5', '3G1,5']],
+  ])('the types offered: %s', (_, types, attendu) => {
+    expect(typesProposes(types.map((type) => fil({ type })), ['3G1,5', '3G2,5'])).toEqual(attendu);
   });
 });
 

@@ -73,12 +73,16 @@ export function lireReserve(saisie: string): number {
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
 
-/** A wire appended to `fils`: the last wire's type and the next colour of the cycle. */
+/**
+ * A wire appended to `fils`: the next colour of the cycle and no type yet (a
+ * type filled in for the user was typed after, not over); the types already
+ * used are offered first (`typesProposes`).
+ */
 export function nouveauFil(fils: readonly Fil[], id: string): Fil {
   return {
     id,
     nom: t('fils.filN', { n: fils.length + 1 }),
-    type: fils.length ? fils[fils.length - 1].type : '',
+    type: '',
     couleur: COULEURS_FILS[fils.length % COULEURS_FILS.length],
     reserve: 0,
     points: [],
@@ -108,4 +112,18 @@ export function texteRecap(fils: readonly Fil[], nom: string, langue: string): s
     }
   }
   return lignes.join('\n');
+}
+
+/** The types offered in a wire's type field: those of the wires, the last first, then `suggestions`; each once, whatever its case. */
+export function typesProposes(fils: readonly Fil[], suggestions: readonly string[]): string[] {
+  const vus = new Set<string>();
+  const types: string[] = [];
+  for (const type of [...fils.map((f) => f.type).reverse(), ...suggestions]) {
+    const propre = type.trim();
+    const cle = propre.toLowerCase();
+    if (!propre || vus.has(cle)) continue;
+    vus.add(cle);
+    types.push(propre);
+  }
+  return types;
 }

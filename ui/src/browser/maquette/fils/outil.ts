@@ -95,10 +95,21 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
     sauvegardes.planifier();
   };
 
+  // A wire whose tracing ends without a point is nothing yet: dropped rather
+  // than kept as a 0,00 m wire.
+  const sansPoint = (id: string | null): boolean => {
+    const i = fils.findIndex((f) => f.id === id);
+    if (i < 0 || fils[i].points.length) return false;
+    fils.splice(i, 1);
+    return true;
+  };
+
   const arreterTrace = () => {
     if (trace === null) return;
+    const abandonne = sansPoint(trace);
     trace = null;
     survol = null;
+    if (abandonne) return changement();
     redessiner();
     reconstruire();
   };
@@ -263,11 +274,13 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
         }
       } else {
         ouvert = false;
+        const abandonne = sansPoint(trace);
         trace = null;
         survol = null;
         lacher();
         redessiner();
         reconstruire();
+        if (abandonne) sauvegardes.planifier();
       }
       ctx.surEtat(ouvert);
     },

@@ -3,7 +3,7 @@
 
 import { h, remplir } from '../../dom';
 import { langue, t } from '../../../common/i18n';
-import { lireReserve, longueurTotale, texteLongueur, totauxParType, type Fil } from '../../../common/fils-longueurs';
+import { lireReserve, longueurTotale, texteLongueur, totauxParType, typesProposes, type Fil } from '../../../common/fils-longueurs';
 
 export interface ActionsPanneau {
   fermer(): void;
@@ -130,9 +130,7 @@ export function construirePanneau(racine: HTMLElement, etat: EtatPanneau, a: Act
     h(
       'datalist',
       { id: LISTE_TYPES },
-      t('fils.suggestions')
-        .split('|')
-        .map((s) => h('option', { value: s })),
+      typesProposes(etat.fils, t('fils.suggestions').split('|')).map((s) => h('option', { value: s })),
     ),
   );
 }
