@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/exchange/fichier_note.hpp"
 #include "core/exchange/nom_partie.hpp"
 #include "core/markup/balisage.hpp"
 #include "core/model/parties.hpp"
@@ -96,6 +97,9 @@ MiseEnPage miseEnPageImpression(const Json& note, const FiltreCartes& filtre,
     const std::string titreNote = std::string(rogner(texteDe(note, "titre")));
     MiseEnPage page;
     page.titre = titreNote.empty() ? loc.traduire("menuNote.nomFichier") : titreNote;
+    page.nom = nomFichierNote(titreNote, loc.traduire("menuNote.nomFichier"));
+    constexpr std::string_view kExtensionNote = ".brivane";
+    page.nom.replace(page.nom.size() - kExtensionNote.size(), kExtensionNote.size(), ".pdf");
 
     std::string& html = page.html;
     html = "<div class=\"print-sheet\"><header class=\"pr-head\"><h1>";

@@ -1,7 +1,7 @@
 #pragma once
 
-// The print layout of a note: a `div.print-sheet` the page appends to its
-// body while the system print dialog is open. The stylesheet's print rules
+// The print layout of a note: a `div.print-sheet` the host prints to a PDF
+// (the note menu's "Export PDF", export-pdf). The stylesheet's print rules
 // key on the pr-* classes written here.
 
 #include <functional>
@@ -22,6 +22,7 @@ using UrlContenu = std::function<std::optional<std::string>(std::string_view has
 struct MiseEnPage {
     std::string titre;  // the page title while printing; a PDF printer's file name
     std::string html;   // the whole `div.print-sheet`
+    std::string nom;    // the PDF's file name: the note file's rule, with ".pdf"
 };
 
 // `fuseau`: the IANA zone of the date line, empty for the system's.

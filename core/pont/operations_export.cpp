@@ -127,7 +127,7 @@ Json miseEnPageImpression(Session& s, Appel& c) {
     const Json note = noteVivante(s.depot, c.arguments);
     const MiseEnPage page = echange::miseEnPageImpression(
         note, cartes, photos, [&](std::string_view hash) { return s.depot.urlFichier(hash); }, loc);
-    return Json{{"titre", page.titre}, {"html", page.html}};
+    return Json{{"titre", page.titre}, {"html", page.html}, {"nom", page.nom}};
 }
 
 }  // namespace fieldleaf::pont_export

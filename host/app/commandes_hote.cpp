@@ -37,6 +37,7 @@ constexpr CommandeHote kCommandes[] = {
     {"dialogue_fichiers", Voie::qt, &C::dialogueFichiers},
     {"ouvrir_url", Voie::qt, &C::ouvrirUrl},
     {"imprimer", Voie::qt, &C::imprimer},
+    {"imprimer_pdf", Voie::qt, &C::imprimerPdf},
     {"version", Voie::qt, &C::version},
     {"langues_systeme", Voie::qt, &C::languesSysteme},
     {"fermeture_prete", Voie::qt, &C::fermeturePrete},
@@ -270,6 +271,18 @@ void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
 
 void CommandesHote::imprimer(const Json&, Hote::Fin fin) {
     services_.imprimer([fin] { fin(true, nullptr); });
+}
+
+void CommandesHote::imprimerPdf(const Json& arguments, Hote::Fin fin) {
+    const auto cible = cheminUtf8(texte(arguments, "chemin"));
+    exigerEcriture(services_.accords.get(), cible);
+    const std::string html = texte(arguments, "html");
+    const std::string langue = arguments.value("langue", std::string("fr"));
+    if (!services_.imprimerPdf) throw ErreurCommande("fichier", "pas de moteur web pour imprimer");
+    services_.imprimerPdf(html, langue, cible, [fin](std::string erreur) {
+        if (erreur.empty()) return fin(true, nullptr);
+        fin(false, Json{{"code", "fichier"}, {"message", erreur}});
+    });
 }
 
 void CommandesHote::fermeturePrete(const Json&, Hote::Fin fin) {

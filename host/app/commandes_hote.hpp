@@ -11,10 +11,11 @@
 //
 // The page writes files only where the user pointed: the path a save dialog
 // answered, the files directly in a folder a folder dialog answered (the
-// grants, ServicesCommandes::accords); `ecrire_fichier` anywhere else fails
-// with "refuse" ("chemin non autorisé : <chemin>").
+// grants, ServicesCommandes::accords); `ecrire_fichier` and `imprimer_pdf`
+// anywhere else fail with "refuse" ("chemin non autorisé : <chemin>").
 
 #include <QObject>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,11 @@ struct ServicesCommandes {
     std::function<void(const std::string& id)> synchroEcouter;
     // Shows the print dialog and prints the page; calls `fini` when closed.
     std::function<void(std::function<void()> fini)> imprimer;
+    // Prints a print layout to a PDF file as export-pdf does (impression_pdf.hpp);
+    // `fin` gets an empty text, or the failure's. Qt thread.
+    std::function<void(const std::string& html, const std::string& langue,
+                       const std::filesystem::path& sortie, std::function<void(std::string)> fin)>
+        imprimerPdf;
     // The page stored what was typed after the "fermeture" event.
     std::function<void()> fermeturePrete;
     // Sends an event to the page; Qt thread only.
@@ -85,6 +91,7 @@ class CommandesHote : public QObject {
     void dialogueFichiers(const Json& arguments, Hote::Fin fin);
     void ouvrirUrl(const Json& arguments, Hote::Fin fin);
     void imprimer(const Json& arguments, Hote::Fin fin);
+    void imprimerPdf(const Json& arguments, Hote::Fin fin);
     void version(const Json& arguments, Hote::Fin fin);
     void languesSysteme(const Json& arguments, Hote::Fin fin);
     void fermeturePrete(const Json& arguments, Hote::Fin fin);

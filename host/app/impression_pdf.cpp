@@ -54,15 +54,18 @@ void imprimer(const std::shared_ptr<Travail>& t) {
 }
 
 // `complete` is true once a picture has loaded or failed: a broken one is not
-// waited for again.
-void attendreImages(const std::shared_ptr<Travail>& t) {
-    t->page->runJavaScript(QStringLiteral("Array.from(document.images).every((i) => i.complete)"),
+// waited for again. The marks' font too: its rules are for paper only, so the
+// screen's layout never asked for it, and a PDF printed before it arrives
+// draws its characters blank.
+void attendreImagesEtPolices(const std::shared_ptr<Travail>& t) {
+    t->page->runJavaScript(QStringLiteral("window.policesPretes === true && "
+                                          "Array.from(document.images).every((i) => i.complete)"),
                            [t](const QVariant& v) {
                                if (t->termine) return;
                                if (v.toBool() || t->attendu >= kAttenteImagesMs) return imprimer(t);
                                t->attendu += kPasAttenteMs;
                                QTimer::singleShot(kPasAttenteMs, t->page.get(),
-                                                  [t] { attendreImages(t); });
+                                                  [t] { attendreImagesEtPolices(t); });
                            });
 }
 
@@ -89,10 +92,13 @@ void imprimerEnPdf(QWebEngineProfile* profil, const std::string& html, const std
         // Inserted by script, not through setHtml: its data address is limited
         // to 2 MB, which a long note's layout may pass.
         const QString script =
-            QStringLiteral("document.body.insertAdjacentHTML('beforeend', %1); true")
+            QStringLiteral(
+                "document.body.insertAdjacentHTML('beforeend', %1);"
+                "document.fonts.load(\"11pt 'Fieldleaf Papier'\", document.body.textContent)"
+                ".catch(() => null).then(() => { window.policesPretes = true; }); true")
                 .arg(QString::fromStdString(Json(t->html).dump()));
         t->page->runJavaScript(script, [t](const QVariant&) {
-            if (!t->termine) attendreImages(t);
+            if (!t->termine) attendreImagesEtPolices(t);
         });
     });
     t->page->setHtml(QString::fromStdString(documentImpression(langue)),

@@ -16,9 +16,11 @@ namespace fieldleaf {
 std::string documentImpression(const std::string& langue);
 
 // Loads `html` (the core's layout, a div.print-sheet) in an off-screen page of
-// `profil`, waits until every picture has loaded or failed, prints A4 portrait
-// to `sortie` (written atomically) and calls `fin` on the Qt thread with an
-// empty text, or the reason of the failure. Runs on the Qt thread.
+// `profil`, waits until every picture has loaded or failed and the marks'
+// font has arrived, prints A4 portrait to `sortie` (written atomically) and
+// calls `fin` on the Qt thread with an empty text, or the reason of the
+// failure. Runs on the Qt thread. The note menu's "Export PDF" and export-pdf
+// both print through here.
 void imprimerEnPdf(QWebEngineProfile* profil, const std::string& html, const std::string& langue,
                    const std::filesystem::path& sortie,
                    std::function<void(std::string erreur)> fin);

@@ -161,6 +161,12 @@ void Programme::construire(const QString& donnees, const Options& options) {
     services.adressesLocales = [] { return fieldleaf::adressesLocales(); };
     services.synchroEcouter = [this](const std::string& id) { instance->hub().ecouter(id); };
     services.imprimer = [this](std::function<void()> fini) { fenetre->imprimer(std::move(fini)); };
+    // The note menu's PDF: the same off-screen printing as export-pdf.
+    services.imprimerPdf = [this](const std::string& html, const std::string& langue,
+                                  const std::filesystem::path& sortie,
+                                  std::function<void(std::string)> fin) {
+        imprimerEnPdf(profil.get(), html, langue, sortie, std::move(fin));
+    };
     services.fermeturePrete = [this] {
         if (fenetre) fenetre->pageSauvee();
     };

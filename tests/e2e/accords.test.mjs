@@ -24,6 +24,7 @@ let noteId;
 const ORIGINAL = 'alias ls="ls --color"\n';
 const base64 = (t) => Buffer.from(t).toString('base64');
 const ecrire = (chemin, contenu = 'echo pirate\n') => app.appeler('ecrire_fichier', { chemin, base64: base64(contenu) });
+const imprimerPdf = (chemin) => app.appeler('imprimer_pdf', { chemin, html: '<div class="print-sheet"><h1>pirate</h1></div>', langue: 'fr' });
 
 before(async () => {
   app = await demarrer();
@@ -58,6 +59,8 @@ const attaques = () => [
   { nom: 'ecrire_fichier one folder below the chosen one', attaque: () => ecrire(path.join(choisi, 'sous', 'x.txt')), intact: path.join(choisi, 'sous', 'x.txt'), permis: () => ecrire(path.join(choisi, 'c.txt')), ecrit: () => path.join(choisi, 'c.txt') },
   { nom: 'ecrire_fichier beside the chosen file', attaque: () => ecrire(path.join(dossier, 'export', 'autre.txt')), intact: path.join(dossier, 'export', 'autre.txt'), permis: () => ecrire(rapport, 'encore'), ecrit: () => rapport },
   { nom: 'ecrire_fichier on a relative path', attaque: () => ecrire('fieldleaf-e2e-relatif.txt'), intact: path.resolve('fieldleaf-e2e-relatif.txt'), permis: () => ecrire(rapport, 'encore'), ecrit: () => rapport },
+  { nom: 'imprimer_pdf over a file outside', attaque: () => imprimerPdf(bashrc), intact: bashrc, permis: () => imprimerPdf(path.join(choisi, 'p.pdf')), ecrit: () => path.join(choisi, 'p.pdf') },
+  { nom: 'imprimer_pdf through a link in the chosen folder', attaque: () => imprimerPdf(path.join(choisi, 'lien')), intact: bashrc, permis: () => imprimerPdf(path.join(choisi, 'q.pdf')), ecrit: () => path.join(choisi, 'q.pdf') },
   { nom: 'exporterNote over a file outside', attaque: () => app.appeler('exporterNote', { noteId, chemin: bashrc }), intact: bashrc, permis: () => app.appeler('exporterNote', { noteId, chemin: path.join(choisi, 'n.brivane') }), ecrit: () => path.join(choisi, 'n.brivane') },
   { nom: 'sauvegarder over a file outside', attaque: () => app.appeler('sauvegarder', { chemin: bashrc }), intact: bashrc, permis: () => app.appeler('sauvegarder', { chemin: path.join(choisi, 's.fieldleaf') }), ecrit: () => path.join(choisi, 's.fieldleaf') },
   {

@@ -1,20 +1,21 @@
-// The export menu and printing on the real program: the three actions in the
-// note menu and the list's export sheet, a Word document written where the
-// save dialog says, the print layout of the selected cards under their group
-// headings with the page put back exactly as it was, and export-pdf from the
-// command line handed over to the running window. The system's print and
-// save dialogs cannot be driven here: the page's calls to them are answered
-// through the real bridge, and what the page holds while the print dialog
-// would be open is recorded at that moment.
+// The export menu and PDFs on the real program: the three actions in the note
+// menu and the list's export sheet, a Word document and a PDF written where
+// the real save dialog says, the PDF of the selected cards under their group
+// headings with the screen untouched, pictures embedded as stored, checklist
+// marks and attachment icons drawn (rendered, not only read), and export-pdf
+// from the command line handed over to the running window giving the same PDF.
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { pdfSimple } from './documents.mjs';
 import { attendreFichier, demarrer, environnement, lancer } from './fieldleaf.mjs';
 import { image } from './images.mjs';
+import { encreDesMots, imagesPdf, policesPdf, textePdf } from './lecture-pdf.mjs';
 import { texte } from './textes.mjs';
 
 const ATTENTE = { timeout: 30_000 };
@@ -48,40 +49,6 @@ after(async () => {
   if (dossier) rmSync(dossier, { recursive: true, force: true });
 });
 
-/**
- * Answers the page's next calls of these host commands with the given values
- * through the real bridge, and records what the page asked and, for
- * `imprimer`, what the page held at that moment.
- */
-async function repondreAuxCommandes(reponses) {
-  await page.evaluate(async (reponses) => {
-    const hote = await window.hotePret;
-    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
-    window.__e2eReponses = reponses;
-    window.__e2eDemandes = [];
-    hote.appeler = (numero, operation, args) => {
-      const file = window.__e2eReponses[operation];
-      if (!file?.length) return hote.__appelerReel(numero, operation, args);
-      const demande = { operation, args: JSON.parse(args) };
-      if (operation === 'imprimer') {
-        const feuille = document.querySelector('body > .print-sheet');
-        demande.etat = {
-          titre: document.title,
-          printing: document.body.classList.contains('printing'),
-          enfants: Array.from(document.body.children, (e) => e.className),
-          titres: Array.from(feuille?.querySelectorAll('h1, h2') ?? [], (h) => `${h.tagName}:${h.textContent}`),
-          textes: Array.from(feuille?.querySelectorAll('.pr-full') ?? [], (e) => e.textContent),
-          sections: feuille?.querySelectorAll('section.pr-group').length ?? 0,
-          ecranImprime: getComputedStyle(document.getElementById('app')).display,
-        };
-      }
-      window.__e2eDemandes.push(demande);
-      return hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: file.shift() }));
-    };
-  }, reponses);
-}
-
-const demandes = () => page.evaluate(() => window.__e2eDemandes ?? []);
 const boutonsFeuille = () => page.$$eval('.sheet-backdrop button', (bs) => bs.map((b) => b.textContent));
 
 async function cliquer(texte) {
@@ -89,7 +56,20 @@ async function cliquer(texte) {
   await page.evaluate((texte) => Array.from(document.querySelectorAll('button')).find((b) => b.textContent === texte).click(), texte);
 }
 
-/** What must not change by printing: the page's elements and title. */
+/** Lines of a PDF's text, trimmed, without the empty ones. */
+const lignesPdf = (pdf) => textePdf(pdf).split('\n').map((l) => l.trim()).filter(Boolean);
+
+/** Exports the open note's PDF from its menu to `pdf` through the real save dialog; answers the dialogs asked. */
+async function exporterPdf(pdf) {
+  await app.suivreDialogues();
+  await page.click('.menu-note');
+  await cliquer(ACTIONS[0]);
+  await app.choisirDansDialogue(pdf);
+  await attendreFichier(pdf);
+  return app.dialoguesDemandes();
+}
+
+/** What must not change by exporting: the page's elements and title. */
 const etatPage = () => page.evaluate(() => ({ titre: document.title, body: document.body.className, app: document.getElementById('app').innerHTML, enfants: document.body.children.length }));
 
 test('the list\'s export sheet and the note menu offer the three actions in order', async () => {
@@ -135,7 +115,7 @@ test('Word: the save dialog proposes the note\'s file name and the document land
   assert.deepEqual(await app.toasts(), []);
 });
 
-test('printing two selected cards lays out only them under their group headings, then puts the page back', async () => {
+test('Export PDF of two selected cards: the dialog names the file, the PDF holds only them under their group headings, the screen is untouched', async () => {
   if (!(await page.$('.ecran-note'))) await app.ouvrirNote(noteId);
   await app.suivreToasts();
   await page.click(`[data-id="${cartes.enduit}"] .select-dot`);
@@ -143,41 +123,46 @@ test('printing two selected cards lays out only them under their group headings,
   await page.waitForSelector('.select-bar:not([hidden])', ATTENTE);
   const avant = await etatPage();
 
-  await repondreAuxCommandes({ imprimer: [null] });
+  const pdf = path.join(dossier, 'selection.pdf');
+  assert.deepEqual(await exporterPdf(pdf), [{ operation: 'dialogue_enregistrer', args: { nom: 'Visite _ lot 2.pdf' } }]);
+  const lignes = lignesPdf(pdf);
+  assert.equal(lignes[0], 'Visite : lot 2');
+  assert.deepEqual(lignes.slice(2), ['Façade', 'carte enduit', 'Toiture', 'carte tuiles']);
+  assert.match(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }), /Page size:\s+59[45]\.\d+ x 841\.\d+ pts \(A4\)/);
+
+  // Printed off-screen: same elements, title, no class left, no toast.
+  assert.deepEqual(await etatPage(), avant);
+  assert.deepEqual(await app.toasts(), []);
+
+  // Cancelled: nothing written, nothing said.
+  const annule = path.join(dossier, 'annule.pdf');
+  await app.suivreDialogues();
   await page.click('.menu-note');
   await cliquer(ACTIONS[0]);
-  await app.attendre(() => (window.__e2eDemandes ?? []).some((d) => d.operation === 'imprimer'));
-  await page.waitForFunction(() => !document.querySelector('.print-sheet'), ATTENTE);
-  const [impression] = (await demandes()).filter((d) => d.operation === 'imprimer');
-  assert.equal(impression.etat.titre, 'Visite : lot 2');
-  assert.equal(impression.etat.printing, true);
-  assert.deepEqual(impression.etat.titres, ['H1:Visite : lot 2', 'H2:Façade', 'H2:Toiture']);
-  assert.deepEqual(impression.etat.textes, ['carte enduit', 'carte tuiles']);
-  assert.equal(impression.etat.sections, 2);
-  assert.equal(impression.etat.enfants.at(-1), 'print-sheet');
-
-  // The screen is exactly as before: same elements, title, no class left, no toast.
-  assert.deepEqual(await etatPage(), avant);
+  await app.choisirDansDialogue(null);
+  await app.auRepos();
+  assert.equal(existsSync(annule), false);
   assert.deepEqual(await app.toasts(), []);
 });
 
-test('a print dialog that fails shows its toast and still puts the page back', async () => {
+test('a PDF that cannot be printed shows its toast and leaves the screen as it was', async () => {
   await app.suivreToasts();
   const avant = await etatPage();
   await page.evaluate(async () => {
     const hote = await window.hotePret;
     if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
     hote.appeler = (numero, operation, args) =>
-      hote.__appelerReel(numero, operation === 'imprimer' ? 'operation-inconnue-e2e' : operation, args);
+      hote.__appelerReel(numero, operation === 'imprimer_pdf' ? 'operation-inconnue-e2e' : operation, args);
   });
   await page.click('.menu-note');
   await cliquer(ACTIONS[0]);
-  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('menuNote.impressionImpossible'));
-  await page.waitForFunction(() => !document.querySelector('.print-sheet'), ATTENTE);
+  await app.choisirDansDialogue(path.join(dossier, 'echec.pdf'));
+  await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('menuNote.pdfImpossible'));
   const apres = await etatPage();
   assert.equal(apres.titre, avant.titre);
   assert.equal(apres.body, avant.body);
   assert.equal(apres.app, avant.app);
+  assert.equal(existsSync(path.join(dossier, 'echec.pdf')), false);
   await page.evaluate(async () => {
     const hote = await window.hotePret;
     hote.appeler = hote.__appelerReel;
@@ -187,29 +172,14 @@ test('a print dialog that fails shows its toast and still puts the page back', a
 /** A JPEG of one colour drawn in the page, as base64. */
 const jpeg = (fond) => image(page, { largeur: 400, hauteur: 300, fond });
 
-/** Prints from the note menu and answers what the print layout's pictures showed. */
-async function imprimerEtLireImages() {
-  await page.evaluate(async () => {
-    const hote = await window.hotePret;
-    if (!hote.__appelerReel) hote.__appelerReel = hote.appeler.bind(hote);
-    window.__e2eImages = null;
-    hote.appeler = (numero, operation, args) => {
-      if (operation !== 'imprimer') return hote.__appelerReel(numero, operation, args);
-      window.__e2eImages = Array.from(document.querySelectorAll('.print-sheet img'), (i) => ({
-        hash: i.src.split('/').pop(),
-        decodee: i.complete && i.naturalWidth > 0,
-      }));
-      return hote.__appelerReel(numero, 'lireMeta', JSON.stringify({ cle: 'e2e-inexistante', defaut: null }));
-    };
-  });
-  await page.click('.menu-note');
-  await cliquer(ACTIONS[0]);
-  await app.attendre(() => window.__e2eImages !== null);
-  await page.waitForFunction(() => !document.querySelector('.print-sheet'), ATTENTE);
-  return page.evaluate(() => window.__e2eImages);
+/** Exports the open note's PDF from its menu; answers the SHA-256 of each picture it embeds (a stored file's hash when embedded as stored). */
+async function exporterEtLireImages(nom) {
+  const pdf = path.join(dossier, nom);
+  await exporterPdf(pdf);
+  return imagesPdf(pdf);
 }
 
-test('a drawn photo prints as the note screen shows it: drawn, or as taken once the viewer shows the original', async () => {
+test('a drawn photo goes into the PDF as the note screen shows it, its stored bytes unchanged: drawn, or as taken once the viewer shows the original', async () => {
   const id = (await app.appeler('creer', { dossierId: null })).id;
   await app.appeler('titre', { noteId: id, texte: 'Fissure' });
   const p = await app.appeler('ajouterPhoto', { noteId: id, base64: await jpeg('#777777'), groupe: null });
@@ -219,7 +189,7 @@ test('a drawn photo prints as the note screen shows it: drawn, or as taken once 
   assert.notEqual(dessinee, prise);
   await app.ouvrirNote(id);
 
-  assert.deepEqual(await imprimerEtLireImages(), [{ hash: dessinee, decodee: true }]);
+  assert.deepEqual(await exporterEtLireImages('fissure-dessinee.pdf'), [dessinee]);
 
   await page.click(`[data-partie="${p}"] .vignette`);
   await page.waitForSelector('.lightbox-origine input', ATTENTE);
@@ -228,11 +198,7 @@ test('a drawn photo prints as the note screen shows it: drawn, or as taken once 
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.querySelector('.lightbox'), ATTENTE);
 
-  assert.deepEqual(await imprimerEtLireImages(), [{ hash: prise, decodee: true }]);
-  await page.evaluate(async () => {
-    const hote = await window.hotePret;
-    hote.appeler = hote.__appelerReel;
-  });
+  assert.deepEqual(await exporterEtLireImages('fissure-prise.pdf'), [prise]);
   await app.ouvrirNote(noteId);
 });
 
@@ -246,4 +212,39 @@ test('export-pdf from the command line is printed by the running window', async 
   const ordre = ['Façade', 'carte mur', 'carte enduit', 'Toiture', 'carte tuiles', 'carte fin'].map((l) => lignes.indexOf(l));
   assert.ok(ordre.every((i, k) => i > 1 && (k === 0 || i > ordre[k - 1])), lignes.join(' | '));
   assert.match(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }), /Pages:\s+1\n/);
+});
+
+test('checklist marks and attachment icons are drawn in the menu\'s PDF and in export-pdf\'s, ticked unlike unticked, the text kept', async () => {
+  const id = (await app.appeler('creer', { dossierId: null })).id;
+  await app.appeler('titre', { noteId: id, texte: 'Liste' });
+  const carte = await app.appeler('ajouterTexte', { noteId: id, groupe: null });
+  await app.appeler('texte', { noteId: id, carteId: carte, texte: '⬜ poser l\'enduit\n✅ commander les tuiles' });
+  const devis = path.join(dossier, 'devis.pdf');
+  writeFileSync(devis, pdfSimple());
+  await app.appeler('ajouterPdf', { noteId: id, chemin: devis, nom: 'devis.pdf', groupe: null });
+  const ifc = gzipSync(Buffer.from('ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n'));
+  await app.appeler('ajouterMaquette', { noteId: id, base64: ifc.toString('base64'), nom: 'maison.ifc', taille: ifc.length, groupe: null });
+  await app.ouvrirNote(id);
+
+  const menu = path.join(dossier, 'liste-menu.pdf');
+  await exporterPdf(menu);
+  const ligne = path.join(dossier, 'liste-ligne.pdf');
+  const { code, sortie } = await lancer(['--data', app.donnees, 'export-pdf', id, ligne], { env: environnement({ LANG: 'C' }) });
+  assert.equal(code, 0, sortie);
+
+  for (const pdf of [menu, ligne]) {
+    const lignes = lignesPdf(pdf);
+    for (const attendue of ['⬜ poser l\'enduit', '✅ commander les tuiles', '📄 Document joint : devis.pdf', '🏗 Maquette jointe : maison.ifc'])
+      assert.ok(lignes.includes(attendue), `${pdf}: ${lignes.join(' | ')}`);
+    const polices = policesPdf(pdf);
+    assert.ok(polices.length > 0 && polices.every((p) => p.integree), JSON.stringify(polices));
+    // A mark the fonts cannot draw leaves its box white; the ticked box is filled.
+    const encre = encreDesMots(pdf, ['⬜', '✅', '📄', '🏗']);
+    for (const [mot, sombres] of Object.entries(encre)) assert.ok(sombres > 20, `${pdf}: ${mot} drew ${sombres} dark pixels`);
+    assert.ok(encre['✅'] > 3 * encre['⬜'], `${pdf}: ${JSON.stringify(encre)}`);
+  }
+  // One way of printing: the same text, the same fonts.
+  assert.equal(textePdf(menu), textePdf(ligne));
+  assert.deepEqual(policesPdf(menu), policesPdf(ligne));
+  await app.ouvrirNote(noteId);
 });

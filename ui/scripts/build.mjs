@@ -32,10 +32,18 @@ const cataloguesManquants = {
 // one, cut to the pictographs the interface itself writes. Only these code
 // points reach the font (unicode-range), so it can sit first in any stack
 // without touching ordinary text.
+// Paper gets the same pictographs as outlines (Noto Emoji, monochrome): the
+// web engine's PDF drops every text of a page printed with the colour font,
+// and a system font may have none of them, so ticked and unticked checklist
+// lines would print alike.
 const FICHIER_EMOJIS = 'emojis-couleur.woff2';
+const FICHIER_MARQUES = 'marques-papier.woff2';
 const racine = join(ui, '..');
 // The checklist marks are typed into notes by the editor.
 const MARQUES = '⬜✅';
+// Their text forms (the Word export's) print too; ☐ has no emoji: ⬜'s outline.
+const MARQUES_TEXTE = '☐☑';
+const ALIAS_PAPIER = { ...ALIAS, 0x2610: 0x2b1c };
 
 async function fichiersSource(dossier) {
   const sortie = [];
@@ -47,20 +55,27 @@ async function fichiersSource(dossier) {
   return sortie;
 }
 
-async function policeEmojis() {
+async function pictogrammesInterface() {
   const catalogues = (await readdir(join(racine, 'i18n'))).filter((f) => f.endsWith('.json')).map((f) => join(racine, 'i18n', f));
   const textes = await Promise.all([...catalogues, ...(await fichiersSource(join(ui, 'src')))].map((f) => readFile(f, 'utf8')));
-  const voulus = [...pictogrammes(MARQUES + textes.join('\n'))].sort((a, b) => a - b);
+  return [...pictogrammes(MARQUES + textes.join('\n'))];
+}
 
-  const source = require.resolve('@fontsource/noto-color-emoji/files/noto-color-emoji-emoji-400-normal.woff2');
+/** Cuts `paquet`'s font to `voulus` (code points) and `alias`; the @font-face of `famille` and the file's bytes. */
+async function decouperPolice({ paquet, source, famille, fichier, voulus, alias }) {
+  const chemin = require.resolve(`${paquet}/files/${source}`);
   const script = join(ui, 'scripts/emojis.py');
-  const liste = voulus.filter((cp) => !(cp in ALIAS)).map((cp) => cp.toString(16)).join(',');
-  const alias = Object.entries(ALIAS).map(([de, vers]) => `${Number(de).toString(16)}=${vers.toString(16)}`);
-  // Cutting reads the whole 25 MB font: keep the result for the same inputs.
+  const liste = [...new Set(voulus)]
+    .filter((cp) => !(cp in alias))
+    .sort((a, b) => a - b)
+    .map((cp) => cp.toString(16))
+    .join(',');
+  const paires = Object.entries(alias).map(([de, vers]) => `${Number(de).toString(16)}=${vers.toString(16)}`);
+  // Cutting reads the whole font (25 MB for the colour one): keep the result for the same inputs.
   const cle = createHash('sha256')
-    .update(liste + alias.join())
+    .update(chemin + liste + paires.join())
     .update(await readFile(script))
-    .update(require('@fontsource/noto-color-emoji/package.json').version)
+    .update(require(`${paquet}/package.json`).version)
     .digest('hex')
     .slice(0, 16);
   const cache = join(ui, 'node_modules/.cache/fieldleaf-emojis');
@@ -70,14 +85,14 @@ async function policeEmojis() {
     await mkdir(cache, { recursive: true });
     // Debian's fonttools: the npm subsetters (harfbuzz wasm) drop the COLR table.
     const python = process.env.FIELDLEAF_PYTHON ?? '/usr/bin/python3';
-    const gardes = execFileSync(python, [script, source, sortie, liste, ...alias], { encoding: 'utf8' }).trim();
+    const gardes = execFileSync(python, [script, chemin, sortie, liste, ...paires], { encoding: 'utf8' }).trim();
     await writeFile(gardesFichier, gardes);
   }
   const gardes = (await readFile(gardesFichier, 'utf8')).split(/\s+/).filter(Boolean).map((x) => parseInt(x, 16));
-  const couverts = [...gardes, 0xfe0f, ...Object.keys(ALIAS).map(Number).filter((de) => gardes.includes(ALIAS[de]))].sort((a, b) => a - b);
+  const couverts = [...gardes, 0xfe0f, ...Object.keys(alias).map(Number).filter((de) => gardes.includes(alias[de]))].sort((a, b) => a - b);
   const plage = couverts.map((cp) => `U+${cp.toString(16).toUpperCase()}`).join(',');
-  const css = `\n@font-face{font-family:'Fieldleaf Emoji';font-style:normal;font-weight:100 900;font-display:block;src:url('./${FICHIER_EMOJIS}') format('woff2');unicode-range:${plage}}\n`;
-  return { css, octets: await readFile(sortie) };
+  const css = `\n@font-face{font-family:'${famille}';font-style:normal;font-weight:100 900;font-display:block;src:url('./${fichier}') format('woff2');unicode-range:${plage}}\n`;
+  return { css, octets: await readFile(sortie), fichier };
 }
 
 await rm(dist, { recursive: true, force: true });
@@ -104,16 +119,34 @@ await build({
 // The IFC reader's compiled module, found next to the viewer's chunk.
 await copyFile(require.resolve('web-ifc/web-ifc.wasm'), join(dist, 'assets/web-ifc.wasm'));
 
-const emojis = await policeEmojis();
+const voulus = await pictogrammesInterface();
+const polices = [
+  await decouperPolice({
+    paquet: '@fontsource/noto-color-emoji',
+    source: 'noto-color-emoji-emoji-400-normal.woff2',
+    famille: 'Fieldleaf Emoji',
+    fichier: FICHIER_EMOJIS,
+    voulus,
+    alias: ALIAS,
+  }),
+  await decouperPolice({
+    paquet: '@fontsource/noto-emoji',
+    source: 'noto-emoji-emoji-400-normal.woff2',
+    famille: 'Fieldleaf Papier',
+    fichier: FICHIER_MARQUES,
+    voulus: [...voulus, ...[...MARQUES_TEXTE].map((c) => c.codePointAt(0))],
+    alias: ALIAS_PAPIER,
+  }),
+];
 const feuilles = (await readdir(join(ui, 'src/styles'))).filter((f) => f.endsWith('.css')).sort();
-const css = (await Promise.all(feuilles.map((f) => readFile(join(ui, 'src/styles', f), 'utf8')))).join('\n') + emojis.css;
+const css = (await Promise.all(feuilles.map((f) => readFile(join(ui, 'src/styles', f), 'utf8')))).join('\n') + polices.map((p) => p.css).join('');
 const { code } = await transform(css, { loader: 'css', target: CIBLE, minify: true });
 await writeFile(join(dist, 'assets/index-CC-LEGUM.css'), code);
 
 const police = require.resolve('@fontsource/manrope/files/manrope-latin-700-normal.woff2');
 await copyFile(police, join(dist, 'assets/manrope-700-BZp_XxE4.woff2'));
 
-await writeFile(join(dist, `assets/${FICHIER_EMOJIS}`), emojis.octets);
+for (const p of polices) await writeFile(join(dist, `assets/${p.fichier}`), p.octets);
 
 await copyFile(join(ui, 'static/index.html'), join(dist, 'index.html'));
 await copyFile(join(ui, 'static/manifest.webmanifest'), join(dist, 'manifest.webmanifest'));

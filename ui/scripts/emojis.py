@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Cuts the colour emoji font down to the characters the page uses.
+"""Cuts an emoji font down to the characters the page uses.
 
 emojis.py SOURCE OUTPUT.woff2 HEX[,HEX...] [ALIAS=TARGET ...]
 
@@ -9,7 +9,8 @@ code point to TARGET's glyph for characters the font lacks.
 
 The font comes with COLR version 1 paints, which the web view's Chromium 102
 leaves blank; they are flattened to version 0 layers (one solid colour per
-outline, a gradient giving the mean of its stops), which it draws.
+outline, a gradient giving the mean of its stops), which it draws. An outline
+font (no COLR table: the one paper uses) is cut as it is.
 """
 import sys
 
@@ -71,6 +72,8 @@ def aplatir(paint, t, couches, colr, palette):
 
 
 def colr_v0(police) -> None:
+    if 'COLR' not in police:
+        return
     colr = police['COLR'].table
     if colr.Version == 0:
         return

@@ -121,6 +121,7 @@ TEST_F(ImpressionTest, NoteVideOuSansTexte) {
     Json vide = magasin.note(Json::array(), "  ");
     Json r = mise(vide);
     EXPECT_EQ(r["titre"], "Note");
+    EXPECT_EQ(r["nom"], "Note.pdf");
     dansLOrdre(r["html"], {"<div class=\"print-sheet\">", "<header class=\"pr-head\"><h1>",
                            "Note sans titre</h1><p>" + fr.dateLongue(texteDe(vide, "modifie_le")),
                            "</p></header><p>Cette note est vide.</p></div>"});
@@ -140,7 +141,8 @@ TEST_F(ImpressionTest, SectionsGroupesEtTexteEchappe) {
     Json note = magasin.note(blocs, "Titre & <fin>");
     Json r = mise(note);
     const std::string html = r["html"];
-    EXPECT_EQ(r["titre"], "Titre & <fin>");  // a page title, set as text
+    EXPECT_EQ(r["titre"], "Titre & <fin>");    // a page title, set as text
+    EXPECT_EQ(r["nom"], "Titre & _fin_.pdf");  // the note file's rule
     dansLOrdre(html,
                {"<h1>Titre &amp; &lt;fin&gt;</h1>", "<section class=\"pr-group\">",
                 "<div class=\"pr-full\"><div>a &lt;b&gt;&amp;", "</section>",

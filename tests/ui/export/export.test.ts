@@ -1,10 +1,9 @@
-// The export actions in the page: their order and labels, the Word export's
-// dialog and failures, and the print export putting the page back whatever
-// happens while printing.
+// The export actions in the page: their order and labels, the Word and PDF
+// exports' dialog and failures, the screen untouched by the PDF export.
 
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { actionsExport } from '../../../ui/src/browser/export/actions';
-import { imagesDecodees, imprimerNote, titreImpression } from '../../../ui/src/browser/export/impression';
+import { exporterPdfNote } from '../../../ui/src/browser/export/impression';
 import { exporterWordNote } from '../../../ui/src/browser/export/word';
 import { CATALOGUES } from '../../../ui/src/common/catalogues';
 import { Depot } from '../../../ui/src/common/depot';
@@ -16,6 +15,7 @@ import { francais, t, texteToast } from '../sauvegarde/aides';
 const MISE_EN_PAGE = {
   titre: 'Visite',
   html: '<div class="print-sheet"><header class="pr-head"><h1>Visite</h1><p>lundi</p></header><section class="pr-group"><div class="pr-full">un</div></section></div>',
+  nom: 'Visite _ lot 2.pdf',
 };
 
 let hote: FauxHote;
@@ -30,7 +30,7 @@ async function preparer(gestionnaires: Record<string, Gestionnaire>): Promise<vo
     nomFichierWord: () => ({ nom: 'Visite _ lot 2.docx' }),
     exporterWord: (a) => ({ chemin: a.chemin }),
     dialogue_enregistrer: () => '/tmp/visite.docx',
-    imprimer: () => null,
+    imprimer_pdf: () => null,
     ...gestionnaires,
   });
   depot = new Depot(hote.pont);
@@ -100,66 +100,35 @@ describe('Word export', () => {
   });
 });
 
-describe('print export', () => {
-  test.each([
-    ['printing', {}, null],
-    ['a failing print dialog', { imprimer: () => { throw erreurCodee('inconnu'); } }, 'menuNote.impressionImpossible'],
-    ['a failing layout', { miseEnPageImpression: () => { throw erreurCodee('introuvable'); } }, 'menuNote.impressionImpossible'],
-    ['a layout without its sheet', { miseEnPageImpression: () => ({ titre: '', html: '<p>x</p>' }) }, 'menuNote.impressionImpossible'],
-  ])('after %s the page is as before', async (_, pannes, toast) => {
-    await preparer(pannes as Record<string, Gestionnaire>);
+describe('PDF export', () => {
+  test('the dialog proposes the core\'s name and the host prints the layout to the chosen path, the screen untouched', async () => {
+    await preparer({ dialogue_enregistrer: () => '/tmp/visite.pdf' });
     const ecran = document.createElement('main');
     ecran.textContent = 'écran';
     document.body.append(ecran);
-    const pendant: Array<{ titre: string; printing: boolean; feuille: string | null }> = [];
-    hote.gerer('imprimer', () => {
-      pendant.push({ titre: document.title, printing: document.body.classList.contains('printing'), feuille: document.querySelector('body > .print-sheet h1')?.textContent ?? null });
-      if ('imprimer' in pannes) throw erreurCodee('inconnu');
-      return null;
-    });
-    await imprimerNote(depot, plateforme, 'n1', CHOIX);
+    await exporterPdfNote(depot, plateforme, 'n1', CHOIX);
+    expect(appel('miseEnPageImpression')?.args).toEqual({ noteId: 'n1', ...CHOIX, langue: 'fr' });
+    expect(appel('dialogue_enregistrer')?.args).toEqual({ nom: 'Visite _ lot 2.pdf' });
+    expect(appel('imprimer_pdf')?.args).toEqual({ chemin: '/tmp/visite.pdf', html: MISE_EN_PAGE.html, langue: 'fr' });
+    expect(appel('imprimer')).toBeUndefined();
+    // Printed off-screen: nothing added to the page, no class, same title.
     expect(document.title).toBe('Fieldleaf');
     expect(document.body.classList.contains('printing')).toBe(false);
     expect(document.querySelector('.print-sheet')).toBeNull();
     expect(document.body.querySelector('main')?.textContent).toBe('écran');
-    expect(texteToast()).toBe(toast ? t(toast) : null);
-    if (!('miseEnPageImpression' in pannes)) {
-      // While the dialog is open: the layout in the body, the class set, the note's title trimmed.
-      expect(pendant).toEqual([{ titre: 'Visite : lot 2', printing: true, feuille: 'Visite' }]);
-    }
-    const demande = appel('miseEnPageImpression')?.args;
-    expect(demande).toEqual({ noteId: 'n1', ...CHOIX, langue: 'fr' });
-  });
-
-  test('the wait for pictures ends when each has decoded or failed, and asks each once', async () => {
-    const racine = document.createElement('div');
-    const appels: string[] = [];
-    let finir: () => void = () => {};
-    for (const [nom, decode] of [
-      ['bonne', () => new Promise<void>((r) => (finir = r))],
-      ['cassee', () => Promise.reject(new Error('EncodingError'))],
-    ] as const) {
-      const img = document.createElement('img');
-      img.decode = () => {
-        appels.push(nom);
-        return decode();
-      };
-      racine.append(img);
-    }
-    let fini = false;
-    const attente = imagesDecodees(racine).then(() => (fini = true));
-    await new Promise((r) => setTimeout(r, 20));
-    expect(fini).toBe(false);
-    finir();
-    await attente;
-    expect(appels).toEqual(['bonne', 'cassee']);
+    expect(texteToast()).toBeNull();
   });
 
   test.each([
-    ['  Chantier  ', 'Chantier'],
-    ['   ', 'Note'],
-    [undefined, 'Note'],
-  ])('the page title for the title %j is %j', (titre, attendu) => {
-    expect(titreImpression(titre)).toBe(attendu);
+    ['a cancelled dialog writes and shows nothing', { dialogue_enregistrer: () => null }, null, false],
+    ['a failing print shows its toast', { imprimer_pdf: () => { throw erreurCodee('fichier'); } }, 'menuNote.pdfImpossible', true],
+    ['a failing layout shows its toast', { miseEnPageImpression: () => { throw erreurCodee('introuvable'); } }, 'menuNote.pdfImpossible', false],
+    ['a path no dialog granted says so', { imprimer_pdf: () => { throw erreurCodee('refuse'); } }, 'erreurs.refuse', true],
+  ])('%s', async (_, pannes, toast, imprime) => {
+    await preparer(pannes as Record<string, Gestionnaire>);
+    await exporterPdfNote(depot, plateforme, 'n1', CHOIX);
+    expect(texteToast()).toBe(toast ? t(toast) : null);
+    expect(appel('imprimer_pdf') !== undefined).toBe(imprime);
+    expect(document.querySelector('.print-sheet')).toBeNull();
   });
 });

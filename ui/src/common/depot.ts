@@ -159,7 +159,7 @@ export class Depot {
     return this.a<{ chemin: string }>('exporterWord', { noteId, chemin, ...choix, langue });
   }
   miseEnPageImpression(noteId: string, choix: ChoixExport, langue: string) {
-    return this.a<{ titre: string; html: string }>('miseEnPageImpression', { noteId, ...choix, langue });
+    return this.a<{ titre: string; html: string; nom: string }>('miseEnPageImpression', { noteId, ...choix, langue });
   }
   examinerFichier(chemin: string) { return this.a<FichierExamine>('examinerFichier', { chemin }); }
   /** `titre` is the new note's display title in `langue`. */

@@ -38,6 +38,8 @@ export interface Plateforme {
   /** The path chosen in the save dialog proposing `nom`, or null when cancelled; the core writes the file. */
   cheminEnregistrement(nom: string): Promise<string | null>;
   imprimer(titre?: string): Promise<void>;
+  /** Prints a print layout (the core's html) to a PDF at `chemin`, a path a save dialog granted. */
+  imprimerPdf(chemin: string, html: string, langue: string): Promise<void>;
   partager(fichier: FichierAPartager): Promise<void>;
   ouvrirPdf(adresse: string, nom?: string): Promise<void>;
   ouvrirUrl(url: string): Promise<void>;
@@ -92,6 +94,9 @@ export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
     },
     async imprimer() {
       await pont.appeler('imprimer');
+    },
+    async imprimerPdf(chemin, html, langue) {
+      await pont.appeler('imprimer_pdf', { chemin, html, langue });
     },
     async partager(fichier) {
       const chemin = await pont.appeler<string | null>('dialogue_enregistrer', { nom: fichier.nom });

@@ -6,7 +6,7 @@ import type { ChoixExport, Depot } from '../../common/depot';
 import type { Plateforme } from '../../common/plateforme';
 import type { ActionFeuille } from '../feuilles';
 import { actionsExport } from './actions';
-import { imprimerNote } from './impression';
+import { exporterPdfNote } from './impression';
 import { exporterWordNote } from './word';
 
 /** A note to export: the chosen cards (null: every card) and the photo parts to print undrawn (null: every picture as drawn). */
@@ -22,7 +22,7 @@ export function creerExportsNote(depot: Depot, plateforme: Plateforme, envoyer: 
     const choix = { cartes, photos };
     const erreur = (e: unknown) => console.error('export:', e);
     return actionsExport({
-      imprimer: () => void imprimerNote(depot, plateforme, noteId, choix).catch(erreur),
+      imprimer: () => void exporterPdfNote(depot, plateforme, noteId, choix).catch(erreur),
       word: () => void exporterWordNote(depot, plateforme, noteId, choix).catch(erreur),
       envoyer: () => void envoyer(noteId).catch(erreur),
     });

@@ -1,44 +1,23 @@
-// Print export: the core lays the note out for paper; the page shows only
-// that layout while the system print dialog is open, then puts everything
-// back as it was.
+// PDF export: the core lays the note out for paper, the user names the file
+// in the save dialog, and the host prints that layout to it off-screen, as
+// export-pdf does (text kept, pictures embedded as stored). The screen is not
+// touched; paper goes through the system print dialog (`imprimer`).
 
 import type { ChoixExport, Depot } from '../../common/depot';
+import { messageEcriture } from '../../common/erreurs';
 import { langue, t } from '../../common/i18n';
 import type { Plateforme } from '../../common/plateforme';
 import { toast } from '../toast';
 
-/** Resolves once every picture of `racine` is decoded or has failed; a failure is not retried. */
-export function imagesDecodees(racine: ParentNode): Promise<void> {
-  const images = Array.from(racine.querySelectorAll('img'));
-  return Promise.all(images.map((img) => img.decode().catch(() => undefined))).then(() => undefined);
-}
-
-/** The title a PDF printer proposes as the file name. */
-export function titreImpression(titre: unknown): string {
-  const propre = typeof titre === 'string' ? titre.trim() : '';
-  return propre || t('menuNote.nomFichier');
-}
-
-export async function imprimerNote(depot: Depot, plateforme: Plateforme, noteId: string, choix: ChoixExport): Promise<void> {
-  let feuille: HTMLElement | null = null;
-  const titreAvant = document.title;
+/** Writes the note's print layout as a PDF where the user chooses; a cancelled dialog writes and shows nothing. */
+export async function exporterPdfNote(depot: Depot, plateforme: Plateforme, noteId: string, choix: ChoixExport): Promise<void> {
   try {
-    const [note, mise] = await Promise.all([depot.lire(noteId), depot.miseEnPageImpression(noteId, choix, langue())]);
-    const modele = document.createElement('template');
-    modele.innerHTML = mise.html;
-    feuille = modele.content.querySelector<HTMLElement>('.print-sheet');
-    if (!feuille) throw new Error('print layout without .print-sheet');
-    document.body.append(feuille);
-    document.body.classList.add('printing');
-    await imagesDecodees(feuille);
-    document.title = titreImpression(note?.titre);
-    await plateforme.imprimer(document.title);
+    const mise = await depot.miseEnPageImpression(noteId, choix, langue());
+    const chemin = await plateforme.cheminEnregistrement(mise.nom);
+    if (!chemin) return;
+    await plateforme.imprimerPdf(chemin, mise.html, langue());
   } catch (e) {
-    console.error('print:', e);
-    toast(t('menuNote.impressionImpossible'));
-  } finally {
-    document.title = titreAvant;
-    feuille?.remove();
-    document.body.classList.remove('printing');
+    console.error('PDF export:', e);
+    toast(messageEcriture(e, t('menuNote.pdfImpossible')));
   }
 }
