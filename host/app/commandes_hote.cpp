@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <utility>
 
 #include "core/base/fichiers.hpp"
@@ -146,16 +147,19 @@ void CommandesHote::ouvrirPdf(const Json& arguments, Hote::Fin fin) {
         // when it ended, or once it ran a few seconds (the viewer is up).
         QMetaObject::invokeMethod(
             this,
-            [fichier, fin] {
+            [this, fichier, fin] {
                 const QString chemin = QString::fromStdString(fichier.string());
-                ouvreurDeLEnvironnement().ouvrir(chemin, [fichier, fin](bool ouvert) {
-                    if (ouvert)
-                        fin(true, nullptr);
-                    else
-                        fin(false, Json{{"code", "application"},
-                                        {"message", "aucune application ne peut ouvrir " +
-                                                        fichier.filename().string()}});
-                });
+                // The outcome may come seconds later: not after the window went.
+                ouvreurDeLEnvironnement().ouvrir(
+                    chemin, [garde = QPointer(this), fichier, fin](bool ouvert) {
+                        if (!garde) return;
+                        if (ouvert)
+                            fin(true, nullptr);
+                        else
+                            fin(false, Json{{"code", "application"},
+                                            {"message", "aucune application ne peut ouvrir " +
+                                                            fichier.filename().string()}});
+                    });
             },
             Qt::QueuedConnection);
     });
@@ -265,7 +269,8 @@ void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
     const std::string adresse = texte(arguments, "url");
     const std::optional<QString> cible = adresseAOuvrir(adresse);
     if (!cible) throw ErreurCommande("adresse", "adresse refusée : " + adresse);
-    ouvreurDeLEnvironnement().ouvrir(*cible, [adresse, fin](bool ouvert) {
+    ouvreurDeLEnvironnement().ouvrir(*cible, [garde = QPointer(this), adresse, fin](bool ouvert) {
+        if (!garde) return;
         if (ouvert)
             fin(true, nullptr);
         else
