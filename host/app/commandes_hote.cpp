@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <utility>
 
 #include "core/base/fichiers.hpp"
@@ -143,18 +144,23 @@ void CommandesHote::ouvrirPdf(const Json& arguments, Hote::Fin fin) {
     std::string nom = arguments.value("nom", "");
     avecOctets(arguments, fin, [this, nom, fin](Octets octets) {
         const auto fichier = ecrirePdf(nom, octets);
-        // Back to the Qt thread, where the opener may use Qt's services. The
-        // viewer runs on its own; the opener only says whether it started.
+        // Back to the Qt thread, which watches the opener: the answer comes
+        // when it ended, or once it ran a few seconds (the viewer is up).
         QMetaObject::invokeMethod(
             this,
-            [fichier, fin] {
+            [this, fichier, fin] {
                 const QString chemin = QString::fromStdString(fichier.string());
-                if (ouvreurDeLEnvironnement().ouvrir(chemin))
-                    fin(true, nullptr);
-                else
-                    fin(false, Json{{"code", "application"},
-                                    {"message", "aucune application ne peut ouvrir " +
-                                                    fichier.filename().string()}});
+                // The outcome may come seconds later: not after the window went.
+                ouvreurDeLEnvironnement().ouvrir(
+                    chemin, [garde = QPointer(this), fichier, fin](bool ouvert) {
+                        if (!garde) return;
+                        if (ouvert)
+                            fin(true, nullptr);
+                        else
+                            fin(false, Json{{"code", "application"},
+                                            {"message", "aucune application ne peut ouvrir " +
+                                                            fichier.filename().string()}});
+                    });
             },
             Qt::QueuedConnection);
     });
@@ -264,9 +270,14 @@ void CommandesHote::ouvrirUrl(const Json& arguments, Hote::Fin fin) {
     const std::string adresse = texte(arguments, "url");
     const std::optional<QString> cible = adresseAOuvrir(adresse);
     if (!cible) throw ErreurCommande("adresse", "adresse refusée : " + adresse);
-    if (!ouvreurDeLEnvironnement().ouvrir(*cible))
-        throw ErreurCommande("application", "aucune application ne peut ouvrir " + adresse);
-    fin(true, nullptr);
+    ouvreurDeLEnvironnement().ouvrir(*cible, [garde = QPointer(this), adresse, fin](bool ouvert) {
+        if (!garde) return;
+        if (ouvert)
+            fin(true, nullptr);
+        else
+            fin(false, Json{{"code", "application"},
+                            {"message", "aucune application ne peut ouvrir " + adresse}});
+    });
 }
 
 void CommandesHote::imprimer(const Json&, Hote::Fin fin) {

@@ -75,7 +75,7 @@ bool PageApp::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMa
     // A data: or blob: document in the main frame would get the bridge.
     if (schema == "data" || schema == "blob") return !isMainFrame;
     if (isMainFrame && estAdresseExterne(url))
-        ouvreurDeLEnvironnement().ouvrir(url.toString(QUrl::FullyEncoded));
+        ouvreurDeLEnvironnement().ouvrir(url.toString(QUrl::FullyEncoded), {});
     return false;
 }
 

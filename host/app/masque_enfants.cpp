@@ -1,6 +1,7 @@
 #include "host/app/masque_enfants.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -8,9 +9,12 @@
 
 namespace fieldleaf {
 
-void donnerMasqueUtilisateur(QProcess& processus) {
+void donnerMasqueUtilisateur(QProcess& processus, bool sessionPropre) {
     const mode_t masque = masqueUtilisateur();
-    processus.setChildProcessModifier([masque] { ::umask(masque); });
+    processus.setChildProcessModifier([masque, sessionPropre] {
+        ::umask(masque);
+        if (sessionPropre) ::setsid();
+    });
 }
 
 bool demarrerDetacheAvecMasqueUtilisateur(QProcess& processus) {

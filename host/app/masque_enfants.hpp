@@ -11,8 +11,10 @@
 
 namespace fieldleaf {
 
-// For start(): the child sets the user's umask before exec.
-void donnerMasqueUtilisateur(QProcess& processus);
+// For start(): the child sets the user's umask before exec; with
+// `sessionPropre`, it also leaves the host's session (setsid), so that a
+// signal to the host's terminal does not reach it.
+void donnerMasqueUtilisateur(QProcess& processus, bool sessionPropre = false);
 
 // startDetached() with the user's umask. Qt 6.4 runs no child modifier for a
 // detached start, so the process's own is the user's for the moment of the

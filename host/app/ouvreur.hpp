@@ -9,36 +9,50 @@
 // (OuvreurProgramme): the program named by the environment variable
 // FIELDLEAF_OUVREUR, run with the target as its single argument, so that the
 // end-to-end tests never start a desktop application. Both start the program
-// detached, standard input, output and error on the null device: a viewer
-// started by the host never holds the host's output (a pipe its caller reads
-// to the end), and the host never waits for it.
+// in a session of its own, standard input, output and error on the null
+// device: a viewer started by the host never holds the host's output (a pipe
+// its caller reads to the end), a signal to the host's terminal does not
+// reach it, and it outlives the host.
 //
-// Called from any thread. Failure: `ouvrir` answers false when the program
-// could not be started (not installed, not executable); what the program
-// does afterwards is its own.
+// The program is watched from the Qt thread, never waited for: xdg-open
+// finds no viewer within a second and says so only by its exit status (3),
+// while with some desktops it stays as long as the viewer it runs. So the
+// outcome is known when the program ends, or `kDelaiOuvreur` after its start
+// if it still runs (then it is left alone: the file is being shown).
+//
+// Qt thread (an event loop is needed for the outcome). Failure: the outcome
+// is false when the program could not be started (not installed, not
+// executable), crashed, or ended with a status other than 0.
 
 #include <QString>
-#include <QStringList>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace fieldleaf {
+
+inline constexpr std::chrono::milliseconds kDelaiOuvreur{3000};
+
+// Called once, on the Qt thread: whether the target is being opened.
+using IssueOuverture = std::function<void(bool ouvert)>;
 
 class Ouvreur {
   public:
     virtual ~Ouvreur() = default;
     // `cible` is an absolute local path or an http, https or mailto address.
-    virtual bool ouvrir(const QString& cible) const = 0;
+    // `issue` may be empty when nobody waits for the outcome.
+    virtual void ouvrir(const QString& cible, IssueOuverture issue) const = 0;
 };
 
 class OuvreurSysteme : public Ouvreur {
   public:
-    bool ouvrir(const QString& cible) const override;
+    void ouvrir(const QString& cible, IssueOuverture issue) const override;
 };
 
 class OuvreurProgramme : public Ouvreur {
   public:
     explicit OuvreurProgramme(QString programme) : programme_(std::move(programme)) {}
-    bool ouvrir(const QString& cible) const override;
+    void ouvrir(const QString& cible, IssueOuverture issue) const override;
 
   private:
     QString programme_;
@@ -47,9 +61,5 @@ class OuvreurProgramme : public Ouvreur {
 // FIELDLEAF_OUVREUR's program when the variable is set and not empty, else
 // the system's opener; read once per process.
 const Ouvreur& ouvreurDeLEnvironnement();
-
-// Starts the program detached, with its standard streams on the null device;
-// whether it started.
-bool demarrerDetache(const QString& programme, const QStringList& arguments);
 
 }  // namespace fieldleaf

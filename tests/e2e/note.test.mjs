@@ -6,11 +6,12 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { attendreQue, demarrer } from './fieldleaf.mjs';
+import { attendreQue, demarrer, lancer } from './fieldleaf.mjs';
 import { image } from './images.mjs';
 import { texte } from './textes.mjs';
 
@@ -367,6 +368,38 @@ describe('rich text', () => {
     await attendreTexte(id, carte, '⬜ pain\n⬜ lait\n');
     await page.keyboard.type('fin');
     await attendreTexte(id, carte, '⬜ pain\n⬜ lait\nfin');
+    await app.retourListe();
+  });
+
+  test('a list typed in the editor, with a bold word, goes to Word one paragraph per item', async () => {
+    const id = await nouvelleNote('Courses');
+    const carte = await carteTexte(id, '⬜ pain');
+    await app.ouvrirNote(id);
+    await curseur(carte, 0, -1);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('lait');
+    await attendreTexte(id, carte, '⬜ pain\n⬜ lait');
+    // Bold on "pain", so that the card keeps the editor's markup.
+    await page.evaluate((carte) => {
+      const t = document.createTreeWalker(document.querySelector(`.rich[data-t="${carte}"]`), NodeFilter.SHOW_TEXT).nextNode();
+      const r = document.createRange();
+      r.setStart(t, 2);
+      r.setEnd(t, 6);
+      getSelection().removeAllRanges();
+      getSelection().addRange(r);
+    }, carte);
+    await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
+    await page.click('.format-bar [data-f="bold"]');
+    await attendreQue(async () => (await carteDe(id, carte)).html, { delai: 10_000, message: 'bold stored' });
+
+    const docx = path.join(dossierTemp, 'courses.docx');
+    const r = await lancer(['--data', app.donnees, 'export-word', id, docx]);
+    assert.equal(r.code, 0, r.sortie);
+    const xml = execFileSync('unzip', ['-p', docx, 'word/document.xml'], { encoding: 'utf8' });
+    const lignes = [...xml.matchAll(/<w:p>(.*?)<\/w:p>/g)]
+      .map((p) => [...p[1].matchAll(/<w:t[^>]*>([^<]*)<\/w:t>|<w:br\/>/g)].map((t) => t[1] ?? '⏎').join(''))
+      .filter((t) => t.includes('pain') || t.includes('lait'));
+    assert.deepEqual(lignes, ['☐ pain', '☐ lait'], (await carteDe(id, carte)).html);
     await app.retourListe();
   });
 

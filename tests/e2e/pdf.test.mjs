@@ -4,13 +4,14 @@
 // folder (here a runtime folder the test makes, as systemd would) and hands
 // it to the opener: here a stand-in (FIELDLEAF_OUVREUR) that keeps a copy, so
 // that no desktop viewer is started. Stored bytes that are not a PDF are not
-// handed to it. The system's file dialog cannot be driven
+// handed to it; a stand-in that ends with xdg-open's "no program" status, or
+// that cannot be started, makes the page say no application can open it. The system's file dialog cannot be driven
 // here, so the page's call to it is answered with chosen paths through the
 // real bridge; everything after it is the program's own.
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { attendreFichier, demarrer } from './fieldleaf.mjs';
@@ -29,9 +30,14 @@ let execution;
 
 before(async () => {
   dossier = mkdtempSync(path.join(tmpdir(), 'fieldleaf-pdf-'));
-  // The opener's stand-in: the path it was given, and the bytes there then.
+  // The opener's stand-in: the path it was given, and the bytes there then;
+  // it ends with the status written in "$0.statut" (0 when there is none).
   ouvreur = path.join(dossier, 'ouvreur.sh');
-  writeFileSync(ouvreur, '#!/bin/sh\nprintf \'%s\' "$1" > "$0.chemin.tmp" && cp "$1" "$0.octets" && mv "$0.chemin.tmp" "$0.chemin"\n');
+  writeFileSync(
+    ouvreur,
+    '#!/bin/sh\nprintf \'%s\' "$1" > "$0.chemin.tmp" && cp "$1" "$0.octets" && mv "$0.chemin.tmp" "$0.chemin"\n' +
+      'exit "$(cat "$0.statut" 2>/dev/null || echo 0)"\n',
+  );
   chmodSync(ouvreur, 0o700);
   execution = path.join(dossier, 'execution');
   mkdirSync(execution, { mode: 0o700 });
@@ -137,4 +143,41 @@ test('a PDF card whose stored bytes are not a PDF is not opened, and the page sa
   assert.deepEqual(await app.toasts(), [texte('erreurs.pasUnPdf')]);
   assert.equal(existsSync(`${ouvreur}.chemin`), false, 'the opener was not started');
   assert.equal(existsSync(path.join(execution, 'fieldleaf', 'plan.pdf')), false);
+});
+
+test('with no program to show the PDF, the page says no application can open it', async () => {
+  await app.retourListe();
+  const noteId = await app.ouvrirNouvelleNote('Sans visionneuse');
+  await page.evaluate(() => {
+    window.__toasts = [];
+  });
+  const plan = path.join(dossier, 'plan.pdf');
+  writeFileSync(plan, pdfSimple());
+  await app.appeler('ajouterPdf', { noteId, chemin: plan, nom: 'plan.pdf' });
+  const bouton = '.pdf-block button.pdf-file';
+  await page.waitForSelector(bouton, ATTENTE);
+
+  // As xdg-open ends when it finds nothing to show a PDF with; then a
+  // program that is not there at all.
+  writeFileSync(`${ouvreur}.statut`, '3');
+  const cache = `${ouvreur}.cache`;
+  const cas = [
+    ['ends with status 3', () => {}],
+    ['cannot start', () => renameSync(ouvreur, cache)],
+  ];
+  try {
+    for (const [nom, preparer] of cas) {
+      preparer();
+      rmSync(`${ouvreur}.chemin`, { force: true });
+      await page.evaluate(() => {
+        window.__toasts = [];
+      });
+      await page.click(bouton);
+      await app.attendre(() => (window.__toasts ?? []).length > 0);
+      assert.deepEqual(await app.toasts(), [texte('erreurs.application')], nom);
+    }
+  } finally {
+    if (existsSync(cache)) renameSync(cache, ouvreur);
+    rmSync(`${ouvreur}.statut`, { force: true });
+  }
 });

@@ -115,20 +115,22 @@ class Redacteur {
     }
 
   private:
+    // An attachment's line is its text alone: no font that Word and LibreOffice
+    // both find carries 📄 or 🏗 (on Linux LibreOffice is sure of DejaVu and
+    // OpenSymbol only, and neither has them), so the icon would be a box, and
+    // "Document joint : plan.pdf" already says what the line is.
     std::string cellulePartie(const Json& partie) {
         MiseEnForme italique;
         italique.italique = true;
         switch (genrePartie(partie)) {
             case GenrePartie::Pdf:
-                return paragraphe(
-                    run("📄 " + loc_.traduire("menuNote.documentJoint",
-                                             {{"nom", nomOu(partie, "document.pdf")}}),
-                        italique));
+                return paragraphe(run(loc_.traduire("menuNote.documentJoint",
+                                                    {{"nom", nomOu(partie, "document.pdf")}}),
+                                      italique));
             case GenrePartie::Maquette:
-                return paragraphe(
-                    run("🏗 " + loc_.traduire("menuNote.maquetteJointe",
-                                                {{"nom", nomOu(partie, "maquette.ifc")}}),
-                        italique));
+                return paragraphe(run(loc_.traduire("menuNote.maquetteJointe",
+                                                    {{"nom", nomOu(partie, "maquette.ifc")}}),
+                                      italique));
             case GenrePartie::Photo:
                 break;
         }

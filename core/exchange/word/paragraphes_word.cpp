@@ -54,7 +54,8 @@ void appliquerClasses(std::string_view classes, MiseEnForme& forme) {
     }
 }
 
-void parcourir(const GumboNode& parent, MiseEnForme forme, std::string& runs) {
+// `ligne`: `parent` is the line element itself, not a formatting element in it.
+void parcourir(const GumboNode& parent, MiseEnForme forme, std::string& runs, bool ligne) {
     const auto fils = enfants(parent);
     for (std::size_t i = 0; i < fils.size(); ++i) {
         const GumboNode& noeud = *fils[i];
@@ -66,8 +67,12 @@ void parcourir(const GumboNode& parent, MiseEnForme forme, std::string& runs) {
         if (!estElement(noeud)) continue;
         const GumboTag balise = baliseHtml(noeud);
         if (balise == GUMBO_TAG_BR) {
-            // The lone br of an empty line keeps the line open; it is no break.
-            if (fils.size() > 1) runs += kRetourLigne;
+            // As the text reading counts lines: the lone br of an empty line
+            // keeps the line open, and the br that ends a line (the editor
+            // leaves one after a checklist mark) is no break either.
+            const bool seul = fils.size() == 1;
+            const bool finitLaLigne = ligne && i + 1 == fils.size();
+            if (!seul && !finitLaLigne) runs += kRetourLigne;
             continue;
         }
         MiseEnForme interieure = forme;
@@ -88,7 +93,7 @@ void parcourir(const GumboNode& parent, MiseEnForme forme, std::string& runs) {
                 break;
         }
         if (auto classes = attribut(noeud, "class")) appliquerClasses(*classes, interieure);
-        parcourir(noeud, interieure, runs);
+        parcourir(noeud, interieure, runs, false);
     }
 }
 
@@ -111,9 +116,20 @@ std::string run(std::string_view texte, const MiseEnForme& forme) {
         proprietes += "<w:sz w:val=\"" + t + "\"/><w:szCs w:val=\"" + t + "\"/>";
     }
     if (forme.souligne) proprietes += "<w:u w:val=\"single\"/>";
-    std::string r = "<w:r>";
-    if (!proprietes.empty()) r += "<w:rPr>" + proprietes + "</w:rPr>";
-    r += "<w:t xml:space=\"preserve\">" + texteRun(texte) + "</w:t></w:r>";
+    const std::string police(kPoliceMarques);
+    // rFonts comes first among the run properties.
+    const std::string proprietesMarque = "<w:rFonts w:ascii=\"" + police + "\" w:hAnsi=\"" +
+                                         police + "\" w:eastAsia=\"" + police + "\" w:cs=\"" +
+                                         police + "\"/>" + proprietes;
+    std::vector<MorceauRun> morceaux = morceauxRun(texte);
+    if (morceaux.empty()) morceaux.push_back({});
+    std::string r;
+    for (const MorceauRun& m : morceaux) {
+        const std::string& p = m.marque ? proprietesMarque : proprietes;
+        r += "<w:r>";
+        if (!p.empty()) r += "<w:rPr>" + p + "</w:rPr>";
+        r += "<w:t xml:space=\"preserve\">" + m.texte + "</w:t></w:r>";
+    }
     return r;
 }
 
@@ -145,7 +161,7 @@ std::string paragraphesCarte(const Json* carte) {
         std::string runs;
         MiseEnForme forme;
         if (auto classes = attribut(*noeud, "class")) appliquerClasses(*classes, forme);
-        parcourir(*noeud, forme, runs);
+        parcourir(*noeud, forme, runs, true);
         sortie += paragraphe(runs);
     }
     // Markup with no line at all still gives the cell its paragraph.

@@ -18,7 +18,8 @@ struct MiseEnForme {
     std::string couleur;  // six hex digits without "#"; empty for the default
 };
 
-// A `w:r` holding `texte` (checklist marks replaced, escaped).
+// The `w:r`s holding `texte` (escaped): one for the text between checklist
+// marks, one for each mark, in its text form and with the marks' font.
 std::string run(std::string_view texte, const MiseEnForme& forme = {});
 // A `w:p` with an optional style holding already written runs.
 std::string paragraphe(std::string_view runs, std::string_view style = "");

@@ -46,9 +46,13 @@ std::string echapperXml(std::string_view texte) {
     return sortie;
 }
 
-std::string texteRun(std::string_view texte) {
-    std::string marque;
-    marque.reserve(texte.size());
+std::vector<MorceauRun> morceauxRun(std::string_view texte) {
+    std::vector<MorceauRun> morceaux;
+    std::size_t debutTexte = 0;
+    const auto finirTexte = [&](std::size_t fin) {
+        if (fin > debutTexte)
+            morceaux.push_back({echapperXml(texte.substr(debutTexte, fin - debutTexte)), false});
+    };
     for (std::size_t i = 0; i < texte.size();) {
         std::string_view remplacement;
         std::size_t longueur = 0;
@@ -60,14 +64,25 @@ std::string texteRun(std::string_view texte) {
             longueur = kCaseCochee.size();
         }
         if (longueur == 0) {
-            marque.push_back(texte[i++]);
+            ++i;
             continue;
         }
-        marque += remplacement;
+        finirTexte(i);
+        morceaux.push_back({std::string(remplacement), true});
         i += longueur;
         if (commencePar(texte, i, kSelecteurEmoji)) i += kSelecteurEmoji.size();
+        debutTexte = i;
     }
-    return echapperXml(marque);
+    finirTexte(texte.size());
+    // Text that escaping emptied (control characters only) is no piece.
+    std::erase_if(morceaux, [](const MorceauRun& m) { return m.texte.empty(); });
+    return morceaux;
+}
+
+std::string texteRun(std::string_view texte) {
+    std::string sortie;
+    for (const MorceauRun& m : morceauxRun(texte)) sortie += m.texte;
+    return sortie;
 }
 
 std::string langueDocument(std::string_view langue) {

@@ -15,6 +15,7 @@
 #include "core/exchange/word/texte_word.hpp"
 #include "core/exchange/zip.hpp"
 #include "core/i18n/localisation.hpp"
+#include "core/markup/balisage.hpp"
 #include "core/media/vips.hpp"
 #include "core/pont/aiguilleur.hpp"
 #include "core/pont/operations.hpp"
@@ -310,11 +311,52 @@ TEST_F(WordTest, TexteDesCartes) {
 }
 
 TEST_F(WordTest, LignesBr) {
-    // A br between texts breaks the line; the lone br of an empty line does not.
-    Json c = texte("a", "un\ndeux\n\ntrois");
-    c["html"] = "<div>un<br>deux</div><div><br></div><div>trois<br></div>";
-    Json note = magasin.note(Json::array({c}));
-    EXPECT_EQ(paragraphesCorps(lire(note))[2], "9638:un⏎deux//trois⏎");
+    // A br between texts breaks the line; the lone br of an empty line and the
+    // br that ends a line (the editor leaves one after the mark it puts on an
+    // empty line) do not, as the text reading counts lines.
+    struct Cas {
+        const char* nom;
+        std::string texte;
+        std::string html;
+        std::string attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"sauts", "un\ndeux\n\ntrois", "<div>un<br>deux</div><div><br></div><div>trois<br></div>",
+         "9638:un⏎deux//trois"},
+        {"liste de l'éditeur", "Courses\n\u2B1C pain\n\u2705 lait",
+         "<div><b>Courses</b></div><div>\u2B1C pain<br></div><div>\u2705 lait<br></div>",
+         "9638:Courses/\u2610 pain/\u2611\uFE0E lait"},
+        {"deux sauts en fin de ligne", "a\n\nb", "<div><i>a</i><br><br></div><div>b</div>",
+         "9638:a⏎/b"},
+        {"saut dans la mise en forme", "a\nb\nc", "<div><b>a<br>b</b><br><i>c</i></div>",
+         "9638:a⏎b⏎c"},
+    };
+    for (const Cas& c : cas) {
+        Json carte = texte("a", c.texte);
+        carte["html"] = c.html;
+        ASSERT_EQ(balisage::lectureTexte(c.html), c.texte) << c.nom;
+        const auto corps = paragraphesCorps(lire(magasin.note(Json::array({carte}))));
+        EXPECT_EQ(corps.at(2), c.attendu) << c.nom;
+    }
+}
+
+TEST_F(WordTest, MarquesDansLeurPolice) {
+    // Each mark is a run of its own in the marks' font, the text around it in
+    // runs with the line's formatting only.
+    Json carte = texte("a", "\u2B1C pain \u2705\uFE0F fait");
+    carte["html"] = "<div><b>\u2B1C pain \u2705\uFE0F fait</b></div>";
+    const Docx docx = lire(magasin.note(Json::array({carte})));
+    std::vector<std::string> runs;
+    for (auto x : docx.xml("word/document.xml").select_nodes("//w:tbl//w:r")) {
+        auto r = x.node();
+        const std::string police = r.child("w:rPr").child("w:rFonts").attribute("w:ascii").value();
+        EXPECT_EQ(police, r.child("w:rPr").child("w:rFonts").attribute("w:cs").value());
+        EXPECT_TRUE(r.child("w:rPr").child("w:b")) << r.child("w:t").text().get();
+        EXPECT_STREQ(r.child("w:rPr").first_child().name(), police.empty() ? "w:b" : "w:rFonts");
+        runs.push_back((police.empty() ? "" : "[" + police + "]") + r.child("w:t").text().get());
+    }
+    EXPECT_EQ(runs, (std::vector<std::string>{"[Segoe UI Symbol]\u2610", " pain ",
+                                              "[Segoe UI Symbol]\u2611\uFE0E", " fait"}));
 }
 
 TEST_F(WordTest, GroupesFiltres) {
@@ -371,8 +413,8 @@ TEST_F(WordTest, PhotosEtPartiesJointes) {
     EXPECT_EQ(std::vector<std::string>(corps.begin() + 2, corps.end()),
               (std::vector<std::string>{"3300:<img 1>|6338:Com1/Com2", "~",
                                         "3300:<img 2>|6338:", "~", "3300:<img 3>|6338:", "~",
-                                        "3300:📄 Document joint : document.pdf|6338:", "~",
-                                        "3300:🏗 Maquette jointe : Bât.ifc|6338:", "~",
+                                        "3300:Document joint : document.pdf|6338:", "~",
+                                        "3300:Maquette jointe : Bât.ifc|6338:", "~",
                                         "3300:Photo non disponible sur cet appareil|6338:", "~",
                                         "3300:<img 4>|6338:", "~", "3300:<img 5>|6338:", "~", ""}));
 

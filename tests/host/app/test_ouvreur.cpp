@@ -1,8 +1,9 @@
 // The opener: the target reaches the program FIELDLEAF_OUVREUR names as its
 // single argument, and that program never holds the output of the process
-// that started it. The witness (temoin_ouvreur.cpp) plays the host, its
-// standard output a pipe this test reads to the end while the stand-in still
-// sleeps.
+// that started it, runs in a session of its own and outlives it. The outcome
+// is the program's exit status, or "opened" once it ran kDelaiOuvreur. The
+// witness (temoin_ouvreur.cpp) plays the host, its standard output a pipe this
+// test reads to the end while the stand-in still sleeps.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -151,28 +152,56 @@ TEST(Ouvreur, LaCibleArriveAuRemplacantQuiNeGardePasLaSortieDeLHote) {
     EXPECT_EQ(lire(script.string() + ".recu"), cible + "|");
     EXPECT_FALSE(fs::exists(script.string() + ".fin")) << "the stand-in ended before the check";
     ASSERT_TRUE(attendreFichier(fs::path(script.string() + ".pid"), 5s));
-    ::kill(static_cast<pid_t>(std::stol(lire(script.string() + ".pid"))), SIGTERM);
+    const auto pid = static_cast<pid_t>(std::stol(lire(script.string() + ".pid")));
+    // The witness has ended; the viewer it started goes on, in its own session.
+    EXPECT_EQ(::kill(pid, 0), 0) << "the stand-in ended with the witness";
+    EXPECT_EQ(::getsid(pid), pid);
+    ::kill(pid, SIGTERM);
 }
 
-TEST(Ouvreur, UnProgrammeQuiNeDemarrePasRendFaux) {
+TEST(Ouvreur, LIssueEstLeStatutDuProgramme) {
     DossierPrive dossier;
     const fs::path nonExecutable = dossier.chemin() / "simple-texte";
     std::ofstream(nonExecutable) << "#!/bin/sh\n";
     fs::permissions(nonExecutable, fs::perms::owner_read | fs::perms::owner_write);
-    for (const fs::path& programme : {dossier.chemin() / "absent", nonExecutable}) {
-        const Temoin temoin = lancerTemoin(programme.string(), "/tmp/x.pdf", 10s);
-        EXPECT_EQ(attendreFin(temoin.pid), 3) << programme;
-        EXPECT_EQ(temoin.sortie, "non ouvert\n") << programme;
+    const auto script = [&](const char* nom, const char* corps) {
+        const fs::path chemin = dossier.chemin() / nom;
+        std::ofstream(chemin) << "#!/bin/sh\n" << corps << "\n";
+        fs::permissions(chemin, fs::perms::owner_all);
+        return chemin;
+    };
+    struct Cas {
+        fs::path programme;
+        int code;
+        const char* sortie;
+    };
+    const std::vector<Cas> cas = {
+        {dossier.chemin() / "absent", 3, "non ouvert\n"},
+        {nonExecutable, 3, "non ouvert\n"},
+        // xdg-open's answer when no program opens the file.
+        {script("sans-visionneuse", "exit 3"), 3, "non ouvert\n"},
+        {script("interrompu", "kill -KILL $$"), 3, "non ouvert\n"},
+        // A viewer that hands the file on and ends: known at once.
+        {script("visionneuse", "exit 0"), 0, "ouvert\n"},
+    };
+    for (const Cas& c : cas) {
+        const auto debut = std::chrono::steady_clock::now();
+        const Temoin temoin = lancerTemoin(c.programme.string(), "/tmp/x.pdf", 10s);
+        EXPECT_EQ(attendreFin(temoin.pid), c.code) << c.programme;
+        EXPECT_EQ(temoin.sortie, c.sortie) << c.programme;
+        EXPECT_LT(std::chrono::steady_clock::now() - debut, fieldleaf::kDelaiOuvreur)
+            << c.programme << ": the outcome waited for the bound";
     }
 }
 
-TEST(Ouvreur, DemarrerDetacheNeFaitPasAttendre) {
+TEST(Ouvreur, UnProgrammeQuiDureNeFaitPasAttendre) {
     DossierPrive dossier;
     const fs::path script = ecrireRemplacant(dossier.chemin());
     const auto debut = std::chrono::steady_clock::now();
-    ASSERT_TRUE(fieldleaf::OuvreurProgramme(QString::fromStdString(script.string()))
-                    .ouvrir(QStringLiteral("https://fieldleaf.app/")));
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s);
+    const Temoin temoin = lancerTemoin(script.string(), "https://fieldleaf.app/", 10s);
+    EXPECT_EQ(attendreFin(temoin.pid), 0);
+    EXPECT_EQ(temoin.sortie, "ouvert\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, fieldleaf::kDelaiOuvreur + 3s);
     ASSERT_TRUE(attendreFichier(fs::path(script.string() + ".recu"), 5s));
     EXPECT_EQ(lire(script.string() + ".recu"), "https://fieldleaf.app/|");
     ASSERT_TRUE(attendreFichier(fs::path(script.string() + ".pid"), 5s));

@@ -20,6 +20,9 @@ import { ajouterMaquettes } from './maquettes';
 
 export const idCss = (id: string): string => CSS.escape(id);
 
+/** Failures of opening a PDF that are shown as their own text. */
+const ERREURS_DITES = new Set(['pasUnPdf', 'application']);
+
 /** Runs a user action; a failure is logged and shown, never thrown into an event handler. */
 export function tache(f: () => Promise<unknown>): void {
   f().catch((e) => {
@@ -93,11 +96,14 @@ export class ActionsNote {
       ouvrirPhoto: (partId) => n.visionneuse.ouvrir(partId),
       ouvrirPdf: (partie, adresse) => {
         const nom = typeof partie.nom === 'string' ? partie.nom : '';
-        // Bytes that are not a PDF are said so (they were stored, so "not
-        // found" would mislead); any other failure is the usual "not found".
+        // Bytes that are not a PDF, and a PC with no program to show one,
+        // are said so (the file was there, so "not found" would mislead); any
+        // other failure is the usual "not found".
         n.plateforme
           .ouvrirPdf(adresse, nom)
-          .catch((e) => toast(codeErreur(e) === 'pasUnPdf' ? messageErreur(e) : t('menuNote.pdfIntrouvable')));
+          .catch((e) =>
+            toast(ERREURS_DITES.has(codeErreur(e)) ? messageErreur(e) : t('menuNote.pdfIntrouvable')),
+          );
       },
       ouvrirMaquette: (partId) => tache(() => this.ouvrirMaquette(partId)),
     };
