@@ -1,6 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installerHistoriques, pointA, positionDans, sensDeTouche } from '../../../ui/src/browser/clavier/historique-champs';
-import { retirerToast, toast } from '../../../ui/src/browser/toast';
+import { annulerParToast, retirerToast, toast } from '../../../ui/src/browser/toast';
 import { initialiser } from '../../../ui/src/common/i18n';
 import { attendre } from '../aides/faux-hote';
 
@@ -23,7 +23,7 @@ beforeEach(() => {
   // What the page would save: every input event, ours included.
   titre.addEventListener('input', () => saisies.push(titre.value));
   carte.addEventListener('input', () => saisies.push(carte.innerHTML));
-  retirer = installerHistoriques(document);
+  retirer = installerHistoriques(document, () => void annulerParToast());
 });
 
 afterEach(() => {
@@ -128,14 +128,15 @@ describe('undo stays in the focused field', () => {
 });
 
 describe('Ctrl+Z outside a field', () => {
-  test.each<[string, boolean, boolean, number]>([
-    ['runs the toast’s Undo', true, false, 1],
-    ['not another action (Retry)', false, false, 0],
-    ['not under a sheet', true, true, 0],
-  ])('%s', (_nom, annule, feuille, fois) => {
+  test.each<[string, boolean, string, number]>([
+    ['runs the toast’s Undo', true, '', 1],
+    ['not another action (Retry)', false, '', 0],
+    ['not under a sheet', true, '<div class="sheet-backdrop"></div>', 0],
+    ['not over a dialog with an undo of its own (drawing, wire tracing)', true, '<div role="dialog" aria-modal="true"></div>', 0],
+  ])('%s', (_nom, annule, dessus, fois) => {
     const faire = vi.fn();
     toast('message', annule ? { texte: 'Annuler', annule, faire } : { texte: 'Réessayer', faire });
-    if (feuille) document.body.appendChild(Object.assign(document.createElement('div'), { className: 'sheet-backdrop' }));
+    if (dessus) document.body.insertAdjacentHTML('beforeend', dessus);
     bouton.focus();
     expect(touche('z')).toBe(false);
     expect(faire).toHaveBeenCalledTimes(fois);

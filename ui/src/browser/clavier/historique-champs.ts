@@ -6,12 +6,11 @@
 // field gets a history of its own (common/historique.ts) when it takes the
 // focus, dropped when it loses it. An undone state is announced with an
 // `input` event, so the field saves it exactly as typed text. Outside any
-// field, Ctrl+Z runs the Undo of the toast shown, when it offers one.
+// field, Ctrl+Z runs what the page gives (the Undo of the toast shown).
 // Runs on the page's thread; nothing here fails (a caret that cannot be put
 // back is left where the content put it).
 
 import { Historique, type GenreModif } from '../../common/historique';
-import { annulerParToast } from '../toast';
 
 interface Curseur {
   debut: number;
@@ -233,15 +232,19 @@ export function sensDeTouche(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey
   return null;
 }
 
-/** Where Ctrl+Z outside a field belongs to the screen shown (a sheet, the drawing tool's own undo). */
+/**
+ * Where Ctrl+Z outside a field belongs to what is over the screen: a sheet, or
+ * a dialog with an undo of its own (the drawing's last stroke, the wire's last point).
+ */
 function autreEcranAuDessus(doc: Document): boolean {
-  return !!doc.querySelector('.sheet-backdrop, .draw');
+  return !!doc.querySelector('.sheet-backdrop, [aria-modal="true"]');
 }
 
 /**
- * Installs the fields' histories on `doc` (once a page); returns what removes them.
+ * Installs the fields' histories on `doc` (once a page); `horsChamp` is what
+ * Ctrl+Z does outside any field (the toast's Undo). Returns what removes them.
  */
-export function installerHistoriques(doc: Document = document): () => void {
+export function installerHistoriques(doc: Document, horsChamp: () => void): () => void {
   const ouverts = new Map<Champ, ChampOuvert>();
   const arrets: Array<() => void> = [];
   const ecoute = <K extends keyof DocumentEventMap>(type: K, f: (e: DocumentEventMap[K]) => void): void => {
@@ -284,7 +287,7 @@ export function installerHistoriques(doc: Document = document): () => void {
       return;
     }
     if (champTexte(doc.activeElement)) return;
-    if (sens === 'annuler' && !autreEcranAuDessus(doc)) annulerParToast();
+    if (sens === 'annuler' && !autreEcranAuDessus(doc)) horsChamp();
   });
 
   ecoute('beforeinput', (e) => {
