@@ -32,9 +32,9 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-/** Types `texte` at the end of the focused field, one input event a letter, each in its own turn. */
-async function taper(champ: HTMLInputElement | HTMLElement, texte: string): Promise<void> {
-  for (const c of texte) {
+/** Types `texte` at the end of the focused field, one input event a letter (or one for all), each in its own turn. */
+async function taper(champ: HTMLInputElement | HTMLElement, texte: string, parLettre = true): Promise<void> {
+  for (const c of parLettre ? texte : [texte]) {
     champ.dispatchEvent(new InputEvent('beforeinput', { bubbles: true, cancelable: true, inputType: 'insertText', data: c }));
     if (champ instanceof HTMLInputElement) {
       champ.value += c;
@@ -115,11 +115,20 @@ describe('undo stays in the focused field', () => {
     }
   });
 
-  test('a change the editor makes without typing (a tick, a command) is a step of its own', async () => {
+  test.each<[string, () => Promise<void>, string]>([
+    ['a tick the editor makes without typing', async () => {
+      carte.firstElementChild!.textContent = '☐ lait';
+    }, '☐ lait'],
+    ['a paste, though the editor inserts it as typed text', async () => {
+      carte.dispatchEvent(new Event('paste', { bubbles: true }));
+      await taper(carte, 'frais', false);
+    }, 'laitfrais'],
+  ])('%s is a step of its own', async (_nom, changer, apres) => {
     carte.focus();
     await taper(carte, 'lait');
-    carte.firstElementChild!.textContent = '☐ lait';
+    await changer();
     await attendre(1);
+    expect(carte.textContent).toBe(apres);
     touche('z');
     expect(carte.textContent).toBe('lait');
     touche('z');

@@ -157,6 +157,12 @@ class ChampOuvert {
     if (k.debut !== a.debut || k.fin !== a.fin) this.contigu = false;
   }
 
+  /** What comes next is a change of its own (a paste inserts its text as if typed). */
+  coupure(): void {
+    this.avantSaisie();
+    this.saisies.push({ type: 'coupure', texte: null });
+  }
+
   saisie(ev: Event): void {
     // A plain `input` event (text handed over by the page itself) is a change of its own.
     const ie = ev instanceof InputEvent ? ev : null;
@@ -185,10 +191,12 @@ class ChampOuvert {
     this.observateur?.takeRecords();
     if (!this.champ.isConnected) return;
     const { genre, texte } = this.genre();
-    this.historique.noter(
+    const change = this.historique.noter(
       { contenu: lireContenu(this.champ), curseur: lireCurseur(this.champ) },
       { genre, texte, instant: performance.now(), contigu: this.contigu },
     );
+    // What changed nothing yet (a paste about to come) still counts for the next change.
+    if (!change) return;
     this.saisies = [];
     this.contigu = true;
   }
@@ -278,9 +286,10 @@ export function installerHistoriques(doc: Document, horsChamp: () => void): () =
 
   ecoute('keydown', (e) => {
     const sens = sensDeTouche(e);
-    if (!sens || e.isComposing) return;
+    if (!sens) return;
     // Never the web view's history, wherever the focus is.
     e.preventDefault();
+    if (e.isComposing) return;
     const o = actif();
     if (o) {
       o.aller(sens === 'annuler' ? -1 : 1);
@@ -300,6 +309,9 @@ export function installerHistoriques(doc: Document, horsChamp: () => void): () =
     const o = ouvertDe(e.target);
     if (o) o.avantSaisie();
   });
+
+  // A paste, a cut or a drop is a step of its own, even when it arrives as typed text.
+  for (const type of ['paste', 'cut', 'drop'] as const) ecoute(type, (e) => ouvertDe(e.target)?.coupure());
 
   // Bubbling, but on the document: the field's own handlers have run before.
   const surSaisie = (e: Event): void => {
