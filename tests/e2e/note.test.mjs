@@ -498,12 +498,14 @@ describe('undo stays in its field', () => {
       await auBout('.page-title');
       await page.keyboard.type(' lundi matin');
       await annuler();
-      assert.equal(await titreAffiche(), 'Réunion lundi ');
+      assert.equal(await titreAffiche(), 'Réunion lundi');
       await annuler(5);
       assert.equal(await titreAffiche(), 'Réunion', 'never before the text the title was opened with');
       await ctrl('y');
       await ctrl('z', true);
-      return { id, titre: 'Réunion lundi ' };
+      assert.equal(await titreAffiche(), 'Réunion lundi matin');
+      await annuler();
+      return { id, titre: 'Réunion lundi' };
     }],
     ['text card: Ctrl+Z after a click outside changes nothing', async () => {
       const id = await nouvelleNote('Carte dehors');

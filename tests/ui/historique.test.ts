@@ -29,7 +29,8 @@ const lettres = (depart: string, mot: string, t0: number): Pas[] =>
 describe('grouping changes into steps', () => {
   test.each<[string, string, Pas[], string[]]>([
     ['one word typed is one step', '', lettres('', 'Une', 0), ['']],
-    ['each word is a step, the space going with the word before', '', lettres('', 'Une ligne de', 0), ['Une ligne ', 'Une ', '']],
+    ['each word is a step, with the space before it', '', lettres('', 'Une ligne de', 0), ['Une ligne', 'Une', '']],
+    ['spaces typed in a row stay with the word after them', 'a', lettres('a', '  b c', 0), ['a  b', 'a']],
     ['a pause ends a burst', '', [...lettres('', 'ab', 0), ['abc', 'frappe', 5000]], ['ab', '']],
     ['deleting after typing is a step of its own', '', [...lettres('', 'abc', 0), ['ab', 'effacement', 400], ['a', 'effacement', 500]], ['abc', '']],
     ['a formatting command or a tick never joins', 'x', [['<b>x</b>', 'autre', 0], ['<b>x</b>y', 'frappe', 50], ['<i>…</i>', 'autre', 60], ['<i>…</i>!', 'autre', 70]], ['<i>…</i>', '<b>x</b>y', '<b>x</b>', 'x']],
@@ -49,11 +50,11 @@ describe('grouping changes into steps', () => {
 
 describe('undo and redo', () => {
   test('go back to the opening text and forward again, with the caret of each state', () => {
-    const h = historique('T', [['T1 ', 'frappe', 0], ['T1 deux', 'frappe', 100]]);
-    expect(h.annuler()).toEqual({ contenu: 'T1 ', curseur: 3 });
+    const h = historique('T', [['T1', 'frappe', 0], ['T1 deux', 'frappe', 100]]);
+    expect(h.annuler()).toEqual({ contenu: 'T1', curseur: 2 });
     expect(h.annuler()).toEqual({ contenu: 'T', curseur: 1 });
     expect(h.annuler()).toBeNull();
-    expect(h.retablir()?.contenu).toBe('T1 ');
+    expect(h.retablir()?.contenu).toBe('T1');
     expect(h.retablir()?.contenu).toBe('T1 deux');
     expect(h.retablir()).toBeNull();
   });
@@ -68,10 +69,10 @@ describe('undo and redo', () => {
   });
 
   test('typing right after an undo starts a new step', () => {
-    const h = historique('', [['a ', 'frappe', 0], ['a b', 'frappe', 100]]);
-    expect(h.annuler()?.contenu).toBe('a ');
-    h.noter({ contenu: 'a c', curseur: 3 }, { genre: 'frappe', texte: 'c', instant: 150 });
-    expect(toutAnnuler(h)).toEqual(['a ', '']);
+    const h = historique('', [['a', 'frappe', 0], ['a b', 'frappe', 100]]);
+    expect(h.annuler()?.contenu).toBe('a');
+    h.noter({ contenu: 'ac', curseur: 2 }, { genre: 'frappe', texte: 'c', instant: 150 });
+    expect(toutAnnuler(h)).toEqual(['a', '']);
   });
 
   test('what the field tidied after an undo replaces the step without adding one', () => {

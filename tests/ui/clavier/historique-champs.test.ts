@@ -76,9 +76,7 @@ describe('undo stays in the focused field', () => {
     c.focus();
     await taper(c, ' de texte');
     expect(touche('z')).toBe(false);
-    expect(valeur(c)).toBe('Une ligne de ');
-    touche('z');
-    expect(valeur(c)).toBe('Une ligne ');
+    expect(valeur(c)).toBe('Une ligne de');
     touche('z');
     expect(valeur(c)).toBe('Une ligne');
     touche('z');
@@ -86,9 +84,9 @@ describe('undo stays in the focused field', () => {
     // Each undo was announced, so the page saved what is shown.
     expect(saisies.at(-1)).toContain('Une ligne');
     touche('y');
-    expect(valeur(c)).toBe('Une ligne ');
+    expect(valeur(c)).toBe('Une ligne de');
     touche('z', { shiftKey: true });
-    expect(valeur(c)).toBe('Une ligne de ');
+    expect(valeur(c)).toBe('Une ligne de texte');
     touche('y');
     expect(valeur(c)).toBe('Une ligne de texte');
   });

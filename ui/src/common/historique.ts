@@ -35,9 +35,10 @@ export const CARACTERES_MAX = 4_000_000;
 const ESPACE = /\s/u;
 
 function finDeMot(avant: string | undefined, apres: string | undefined): boolean {
-  // A word ends when a letter follows a space: "Une ligne" is two steps.
+  // A word starts at the space before it: "Une ligne" is "Une" then " ligne",
+  // so an undo never leaves a dangling space.
   if (!avant || !apres) return false;
-  return ESPACE.test(avant[avant.length - 1]!) && !ESPACE.test(apres[0]!);
+  return !ESPACE.test(avant[avant.length - 1]!) && ESPACE.test(apres[0]!);
 }
 
 export class Historique<C> {
