@@ -489,8 +489,8 @@ describe('undo stays in its field', () => {
   };
 
   // Each row builds its note, acts on the real page and answers what the
-  // screen must show: { titre } and/or { carte: [id, text] }; the same must be
-  // stored, which is read again after a restart of the program.
+  // screen must show: { titre }, { carte: [id, text] }, { groupe: [id, title] };
+  // the same must be stored, which is read again after a restart of the program.
   const lignes = [
     ['title: Ctrl+Z goes back one word, Ctrl+Y and Ctrl+Shift+Z forward', async () => {
       const id = await nouvelleNote('Réunion');
@@ -557,6 +557,19 @@ describe('undo stays in its field', () => {
       assert.equal((await lire(id)).blocs.length, 1);
       return { id, titre: 'Chantier nord', carte: [garder, 'garder'] };
     }],
+    ['group title: one word back inside, nothing after a click outside', async () => {
+      const id = await nouvelleNote('Pièces');
+      const groupe = await app.appeler('grouper', { noteId: id, ids: [await carteTexte(id, 'prise')], options: { titre: 'Salon' } });
+      await app.ouvrirNote(id);
+      const champ = `[data-group="${groupe}"] .group-title`;
+      await auBout(champ);
+      await page.keyboard.type(' du bas');
+      await annuler();
+      await cliquerDehors();
+      await annuler(2);
+      assert.equal(await page.$eval(champ, (t) => t.value), 'Salon du');
+      return { id, groupe: [groupe, 'Salon du'] };
+    }],
     ['after reopening the note, undo stops at the text the card had then', async () => {
       const id = await nouvelleNote('Rouverte');
       const carte = await carteTexte(id, '');
@@ -591,7 +604,7 @@ describe('undo stays in its field', () => {
       const note = await lire(a.id);
       assert.ok(note && !note.supprime, `${nom}: note kept`);
       if (a.titre !== undefined) assert.equal(note.titre, a.titre, nom);
-      if (a.carte) assert.equal(note.blocs.find((b) => b.id === a.carte[0])?.texte, a.carte[1], nom);
+      for (const [bloc, attendu] of [a.carte, a.groupe].filter(Boolean)) assert.equal(note.blocs.find((b) => b.id === bloc)?.texte, attendu, nom);
     }
   });
 });
