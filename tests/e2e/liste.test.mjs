@@ -127,6 +127,24 @@ describe('note list', () => {
     await page.click('.toast button.link');
     await page.waitForSelector(`.swipe[data-id="${id}"]`, ATTENTE);
     assert.equal((await app.appeler('lire', { id })).statut, 'a_traiter');
+
+    // Ctrl+Z runs the same Undo from anywhere but a field: in the search field it stays in the field.
+    const ctrlZ = async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('z');
+      await page.keyboard.up('Control');
+    };
+    await actionSurvol('Visite chantier', 0);
+    await page.waitForSelector('.toast', ATTENTE);
+    await page.focus('.recherche');
+    await ctrlZ();
+    await app.auRepos();
+    assert.equal((await app.appeler('lire', { id })).statut, 'traite');
+    await page.evaluate(() => document.activeElement?.blur());
+    await ctrlZ();
+    await page.waitForSelector(`.swipe[data-id="${id}"]`, ATTENTE);
+    assert.equal((await app.appeler('lire', { id })).statut, 'a_traiter');
+    assert.equal(await page.$('.toast'), null);
   });
 });
 

@@ -493,3 +493,151 @@ describe('note actions', () => {
     await app.retourListe();
   });
 });
+
+describe('undo stays in its field', () => {
+  const ctrl = async (touche, shift = false) => {
+    await page.keyboard.down('Control');
+    if (shift) await page.keyboard.down('Shift');
+    await page.keyboard.press(touche);
+    if (shift) await page.keyboard.up('Shift');
+    await page.keyboard.up('Control');
+  };
+  const annuler = async (fois = 1) => {
+    for (let i = 0; i < fois; i++) await ctrl('z');
+  };
+  /** A click on an empty part of the page: the date line, which nothing edits. */
+  const cliquerDehors = async () => {
+    await page.click('.date-ligne');
+    await page.waitForFunction(() => document.activeElement === document.body, ATTENTE);
+  };
+  const titreAffiche = () => page.$eval('.page-title', (t) => t.value);
+  const carteAffichee = (carte) =>
+    page.$eval(`.rich[data-t="${carte}"]`, (ed) => Array.from(ed.children, (l) => l.textContent.replace(/\u00a0/g, ' ')).join('\n'));
+  const auBout = async (selecteur) => {
+    await page.click(selecteur);
+    await page.keyboard.press('End');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('End');
+    await page.keyboard.up('Control');
+  };
+
+  // Each row builds its note, acts on the real page and answers what the
+  // screen must show: { titre }, { carte: [id, text] }, { groupe: [id, title] };
+  // the same must be stored, which is read again after a restart of the program.
+  const lignes = [
+    ['title: Ctrl+Z goes back one word, Ctrl+Y and Ctrl+Shift+Z forward', async () => {
+      const id = await nouvelleNote('Réunion');
+      await app.ouvrirNote(id);
+      await auBout('.page-title');
+      await page.keyboard.type(' lundi matin');
+      await annuler();
+      assert.equal(await titreAffiche(), 'Réunion lundi');
+      await annuler(5);
+      assert.equal(await titreAffiche(), 'Réunion', 'never before the text the title was opened with');
+      await ctrl('y');
+      await ctrl('z', true);
+      assert.equal(await titreAffiche(), 'Réunion lundi matin');
+      await annuler();
+      return { id, titre: 'Réunion lundi' };
+    }],
+    ['text card: Ctrl+Z after a click outside changes nothing', async () => {
+      const id = await nouvelleNote('Carte dehors');
+      const carte = await carteTexte(id, '');
+      await app.ouvrirNote(id);
+      await page.click(`.rich[data-t="${carte}"]`);
+      await page.keyboard.type('Une ligne de texte');
+      await cliquerDehors();
+      await annuler(3);
+      return { id, titre: 'Carte dehors', carte: [carte, 'Une ligne de texte'] };
+    }],
+    ['title: Ctrl+Z after a click outside changes nothing', async () => {
+      const id = await nouvelleNote('Titre');
+      await app.ouvrirNote(id);
+      await auBout('.page-title');
+      await page.keyboard.type(' dehors');
+      await cliquerDehors();
+      await annuler(2);
+      return { id, titre: 'Titre dehors' };
+    }],
+    ['checklist line: a new item and a tick are steps; undo unticks, then the item goes back empty', async () => {
+      const id = await nouvelleNote('Courses');
+      const carte = await carteTexte(id, '⬜ pain');
+      await app.ouvrirNote(id);
+      await curseur(carte, 0, -1);
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('lait');
+      await cliquerMarque(carte, 1);
+      await page.waitForFunction((c) => document.querySelector(`.rich[data-t="${c}"]`).textContent.includes('✅'), ATTENTE, carte);
+      await annuler();
+      assert.equal(await carteAffichee(carte), '⬜ pain\n⬜ lait');
+      await annuler();
+      assert.equal(await carteAffichee(carte), '⬜ pain\n⬜ ');
+      await ctrl('y');
+      return { id, carte: [carte, '⬜ pain\n⬜ lait'] };
+    }],
+    ['after a card deletion, Ctrl+Z touches neither the title typed before nor the other card', async () => {
+      const id = await nouvelleNote('Chantier');
+      const garder = await carteTexte(id, 'garder');
+      const jeter = await carteTexte(id, 'jeter');
+      await app.ouvrirNote(id);
+      await auBout('.page-title');
+      await page.keyboard.type(' nord');
+      await page.click(`[data-id="${jeter}"] .trash`);
+      await page.waitForSelector('.sheet .btn.danger', ATTENTE);
+      await page.click('.sheet .btn.danger');
+      await page.waitForFunction((c) => !document.querySelector(`[data-id="${c}"]`), ATTENTE, jeter);
+      await annuler(2);
+      assert.equal((await lire(id)).blocs.length, 1);
+      return { id, titre: 'Chantier nord', carte: [garder, 'garder'] };
+    }],
+    ['group title: one word back inside, nothing after a click outside', async () => {
+      const id = await nouvelleNote('Pièces');
+      const groupe = await app.appeler('grouper', { noteId: id, ids: [await carteTexte(id, 'prise')], options: { titre: 'Salon' } });
+      await app.ouvrirNote(id);
+      const champ = `[data-group="${groupe}"] .group-title`;
+      await auBout(champ);
+      await page.keyboard.type(' du bas');
+      await annuler();
+      await cliquerDehors();
+      await annuler(2);
+      assert.equal(await page.$eval(champ, (t) => t.value), 'Salon du');
+      return { id, groupe: [groupe, 'Salon du'] };
+    }],
+    ['after reopening the note, undo stops at the text the card had then', async () => {
+      const id = await nouvelleNote('Rouverte');
+      const carte = await carteTexte(id, '');
+      await app.ouvrirNote(id);
+      await page.click(`.rich[data-t="${carte}"]`);
+      await page.keyboard.type('premier');
+      await app.retourListe();
+      await app.ouvrirNote(id);
+      await auBout(`.rich[data-t="${carte}"]`);
+      await page.keyboard.type(' second');
+      await annuler(4);
+      return { id, carte: [carte, 'premier'] };
+    }],
+  ];
+
+  const attendus = [];
+  for (const [nom, agir] of lignes) {
+    test(nom, async () => {
+      const a = await agir();
+      if (a.titre !== undefined) assert.equal(await titreAffiche(), a.titre);
+      if (a.carte) assert.equal(await carteAffichee(a.carte[0]), a.carte[1]);
+      await app.retourListe();
+      attendus.push([nom, a]);
+    });
+  }
+
+  test('after a restart, the store holds what each row showed', async () => {
+    assert.equal(attendus.length, lignes.length);
+    await app.redemarrer();
+    page = app.page;
+    for (const [nom, a] of attendus) {
+      const note = await lire(a.id);
+      assert.ok(note && !note.supprime, `${nom}: note kept`);
+      if (a.titre !== undefined) assert.equal(note.titre, a.titre, nom);
+      for (const [bloc, attendu] of [a.carte, a.groupe].filter(Boolean)) assert.equal(note.blocs.find((b) => b.id === bloc)?.texte, attendu, nom);
+    }
+  });
+});

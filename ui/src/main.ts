@@ -2,6 +2,8 @@
 // the features, start the shell with them.
 
 import { ouvrirCanal } from './browser/canal';
+import { installerHistoriques } from './browser/clavier/historique-champs';
+import { annulerParToast } from './browser/toast';
 import { demarrer } from './browser/shell/shell';
 import { CATALOGUES } from './common/catalogues';
 import { Depot } from './common/depot';
@@ -11,6 +13,9 @@ import { creerServices } from './services';
 
 // The system's colours at once, the stored choice as soon as the host answers.
 appliquerTheme('auto');
+// Undo and redo stay in the focused field, from the first key; elsewhere
+// Ctrl+Z is the Undo of the toast shown.
+installerHistoriques(document, () => void annulerParToast());
 
 async function principal(): Promise<void> {
   const racine = document.getElementById('app');

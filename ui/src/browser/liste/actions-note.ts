@@ -13,7 +13,7 @@ export async function changerStatut(r: Rendu, ligne: LigneListe): Promise<void> 
   const apres = avant === 'traite' ? 'a_traiter' : 'traite';
   await r.depot.statut(ligne.id, apres);
   const texte = apres === 'traite' ? '✓ ' + t('liste.passeeTraite', { titre: ligne.titre }) : '↩️ ' + t('liste.passeeATraiter', { titre: ligne.titre });
-  toast(texte, { texte: t('liste.annuler'), faire: () => void r.depot.statut(ligne.id, avant).catch((e) => console.error(e)) }, DUREE_ANNULER);
+  toast(texte, { texte: t('liste.annuler'), annule: true, faire: () => void r.depot.statut(ligne.id, avant).catch((e) => console.error(e)) }, DUREE_ANNULER);
 }
 
 /** Moves the note to `cible` (a folder id, or null for none); the current folder does nothing. */
@@ -22,7 +22,7 @@ export async function deplacer(r: Rendu, ligne: LigneListe, cible: string | null
   if (cible === avant) return;
   await r.depot.ranger(ligne.id, cible);
   const texte = cible ? '📁 ' + t('dossiers.rangee', { nom: nomCible }) : '📄 ' + t('dossiers.sortie');
-  toast(texte, { texte: t('liste.annuler'), faire: () => void r.depot.ranger(ligne.id, avant).catch((e) => console.error(e)) }, DUREE_ANNULER);
+  toast(texte, { texte: t('liste.annuler'), annule: true, faire: () => void r.depot.ranger(ligne.id, avant).catch((e) => console.error(e)) }, DUREE_ANNULER);
 }
 
 export function feuilleRanger(r: Rendu, ligne: LigneListe): void {
