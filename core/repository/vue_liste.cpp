@@ -163,6 +163,8 @@ Json calculer(Stockage& stockage, const std::vector<Json>& dossiers, const Json&
         {"dossiers", std::move(listes)},
         {"nbToutes", toutes},
         {"nbSans", sans},
+        // The trash's line under the folders.
+        {"nbCorbeille", stockage.compterCorbeille()},
     };
 }
 
