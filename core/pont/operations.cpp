@@ -234,8 +234,7 @@ constexpr Operation kOperations[] = {
            [](Session& s, Appel& c) -> Json {
                return s.depot.supprimerDefinitivement(a::texte(c.arguments, "id"));
            }),
-    moteur("viderCorbeille",
-           [](Session& s, Appel&) -> Json { return s.depot.viderCorbeille(); }),
+    moteur("viderCorbeille", [](Session& s, Appel&) -> Json { return s.depot.viderCorbeille(); }),
     moteur("jeterSiVide",
            [](Session& s, Appel& c) -> Json {
                return s.depot.jeterSiVide(a::texte(c.arguments, "id"));

@@ -75,7 +75,8 @@ bool Depot::restaurerNote(std::string_view id) {
 void Depot::viderSansPrevenir(const Json& note) {
     // Only what a tombstone needs to be merged and purged: its id, a stamp and
     // the deletion mark. Every other field, a phone's own included, goes.
-    Json tombe = nouvelleNote(texteDe(note, "id"), appareil_, "", texteDe(note, "cree_le"), nullptr);
+    Json tombe =
+        nouvelleNote(texteDe(note, "id"), appareil_, "", texteDe(note, "cree_le"), nullptr);
     tombe["modifie_le"] = instantIso(mur_.maintenantMs());
     tombe["supprime"] = true;
     enregistrerStampee(tombe);

@@ -38,8 +38,8 @@ TEST_F(CorbeilleTest, ListsDeletedNotesNewestDeletionFirstWithInstantTitleAndPic
     horloge.avancerDe(1000);
     const std::string avecPhoto = texteDe(depot.creer(), "id");
     depot.modifier(avecPhoto, [&](Json& note) {
-        note["blocs"] = Json::array(
-            {{{"id", "p"}, {"type", "photo"}, {"texte", ""}, {"cle", photo}}});
+        note["blocs"] =
+            Json::array({{{"id", "p"}, {"type", "photo"}, {"texte", ""}, {"cle", photo}}});
         return true;
     });
     horloge.avancerDe(1000);
@@ -67,11 +67,8 @@ TEST_F(CorbeilleTest, SearchFollowsTheListsRule) {
         std::vector<std::string> attendus;
     };
     const std::vector<Cas> cas = {
-        {"", {une, deux}},
-        {"   ", {une, deux}},
-        {"ELECTRI  gara", {deux}},
-        {"tricite", {une, deux}},
-        {"cuisine", {}},
+        {"", {une, deux}},        {"   ", {une, deux}}, {"ELECTRI  gara", {deux}},
+        {"tricite", {une, deux}}, {"cuisine", {}},
     };
     for (const Cas& c : cas) {
         EXPECT_THAT(idsCorbeille(c.recherche), ElementsAreArray(c.attendus)) << c.recherche;
