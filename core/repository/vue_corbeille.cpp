@@ -11,7 +11,7 @@
 namespace fieldleaf {
 namespace {
 
-std::string argumentTexte(const Json& arguments, const char* nom, const char* defaut) {
+std::string argumentCorbeille(const Json& arguments, const char* nom, const char* defaut) {
     const Json* valeur = champ(arguments, nom);
     if (valeur == nullptr || valeur->is_null()) return defaut;
     if (!valeur->is_string()) {
@@ -26,8 +26,8 @@ Json vueCorbeille(Depot& depot, const Json& arguments) {
     if (!arguments.is_object() && !arguments.is_null()) {
         throw std::invalid_argument("corbeille : les arguments doivent être un objet");
     }
-    const std::string recherche = argumentTexte(arguments, "recherche", "");
-    const std::string langue = argumentTexte(arguments, "langue", "fr");
+    const std::string recherche = argumentCorbeille(arguments, "recherche", "");
+    const std::string langue = argumentCorbeille(arguments, "langue", "fr");
     const auto& langues = i18n::languesDisponibles();
     if (std::find(langues.begin(), langues.end(), langue) == langues.end()) {
         throw std::invalid_argument("corbeille : langue inconnue « " + langue + " »");
