@@ -213,12 +213,14 @@ describe('trash', () => {
       titre,
       classe,
     );
+  /** Clicks near a button's left edge: an undo toast may still cover the middle of the bottom ones. */
+  const presser = async (selecteur) => (await page.waitForSelector(selecteur, ATTENTE)).click({ offset: { x: 12, y: 12 } });
   /** Presses the dangerous button of the confirmation on top of the trash. */
   async function confirmerDessus(message) {
     await page.waitForFunction(() => document.querySelectorAll('.sheet-backdrop').length === 2, ATTENTE);
     const dessus = (await page.$$('.sheet-backdrop')).at(-1);
     assert.equal(await dessus.$eval('.hint', (e) => e.textContent), message);
-    await (await dessus.$('.btn.danger')).click();
+    await (await dessus.$('.btn.danger')).click({ offset: { x: 12, y: 12 } });
     await page.waitForFunction(() => document.querySelectorAll('.sheet-backdrop').length === 1, ATTENTE);
   }
 
@@ -226,8 +228,7 @@ describe('trash', () => {
     const id = await idDe('Note 10');
     await page.focus(`.swipe[data-id="${id}"] .card`);
     await page.keyboard.press('Delete');
-    await page.waitForSelector('.sheet .btn.danger', ATTENTE);
-    await page.click('.sheet .btn.danger');
+    await presser('.sheet .btn.danger');
     await page.waitForFunction((id) => !document.querySelector(`.swipe[data-id="${id}"]`), ATTENTE, id);
     assert.equal(await page.$eval('.toast span', (s) => s.textContent), '🗑 ' + texte('corbeille.noteSupprimee', { titre: 'Note 10' }));
     const supprimee = await app.appeler('lire', { id });
@@ -242,7 +243,7 @@ describe('trash', () => {
 
   test('the trash lists deletions newest first, searches, restores and deletes for good', async () => {
     await actionSurvol('Note 10', 3);
-    await page.click('.sheet .btn.danger');
+    await presser('.sheet .btn.danger');
     await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
     await app.appeler('supprimer', { id: await idDe('note 2') });
     await page.waitForFunction(() => document.querySelector('.dossiers-cote .corbeille .nb')?.textContent === '2', ATTENTE);
@@ -277,13 +278,13 @@ describe('trash', () => {
     for (const titre of ['Note 1', 'Visite chantier']) await app.appeler('supprimer', { id: await idDe(titre) });
     await attendreCorbeille(['Visite chantier', 'Note 1']);
     const question = texte('corbeille.viderQuestion_other', { count: 2 });
-    await page.click('.corbeille-sheet .vider-corbeille');
+    await presser('.corbeille-sheet .vider-corbeille');
     await page.waitForFunction(() => document.querySelectorAll('.sheet-backdrop').length === 2, ATTENTE);
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.querySelectorAll('.sheet-backdrop').length === 1, ATTENTE);
     assert.equal((await app.appeler('corbeille', {})).nombre, 2);
 
-    await page.click('.corbeille-sheet .vider-corbeille');
+    await presser('.corbeille-sheet .vider-corbeille');
     await confirmerDessus(question);
     await attendreCorbeille([]);
     assert.equal((await app.appeler('corbeille', {})).nombre, 0);
