@@ -287,6 +287,7 @@ describe('trash', () => {
     await presser('.corbeille-sheet .vider-corbeille');
     await confirmerDessus(question);
     await attendreCorbeille([]);
+    assert.equal(await page.$('.corbeille-sheet .vider-corbeille'), null, 'nothing left to empty');
     assert.equal((await app.appeler('corbeille', {})).nombre, 0);
     const restes = (await app.appeler('notes')).map((n) => n.titre).sort();
     assert.deepEqual(restes, ['Note 10', 'Réunion électricité']);

@@ -28,7 +28,9 @@ export function ouvrirCorbeille(depot: Depot): void {
     autocomplete: 'off',
   }) as HTMLInputElement;
   const lignes = h('div', { class: 'corbeille-lignes', role: 'list', 'aria-label': t('corbeille.titre') });
-  const vider = h('button', { class: 'btn wide danger vider-corbeille', type: 'button', disabled: true, onclick: () => void viderTout().catch(erreur) }, t('corbeille.vider'));
+  // Holds "Vider la corbeille" only while there is something to empty.
+  const pied = h('div', { class: 'corbeille-pied' });
+  const vider = h('button', { class: 'btn wide danger vider-corbeille', type: 'button', onclick: () => void viderTout().catch(erreur) }, t('corbeille.vider'));
   let dernier: ResultatCorbeille = { notes: [], nombre: 0 };
   let demande = 0;
 
@@ -64,7 +66,8 @@ export function ouvrirCorbeille(depot: Depot): void {
         ? res.notes.map(ligne)
         : [h('p', { class: 'empty-list' }, t(res.nombre > 0 && champ.value.trim() ? 'corbeille.videRecherche' : 'corbeille.vide'))]),
     );
-    (vider as HTMLButtonElement).disabled = res.nombre === 0;
+    // Nothing to empty: the button is not offered.
+    pied.replaceChildren(...(res.nombre > 0 ? [vider] : []));
     if (avant >= 0) {
       const boutons = Array.from(lignes.querySelectorAll<HTMLButtonElement>('button'));
       (boutons[Math.min(avant, boutons.length - 1)] ?? champ).focus({ preventScroll: true });
@@ -109,7 +112,7 @@ export function ouvrirCorbeille(depot: Depot): void {
     h('p', { class: 'hint' }, t('corbeille.aide')),
     champ,
     lignes,
-    vider,
+    pied,
     h('button', { class: 'btn wide ghost', type: 'button', onclick: fermer }, t('corbeille.fermer')),
   );
   void remplir().catch(erreur);
