@@ -163,8 +163,6 @@ Json calculer(Stockage& stockage, const std::vector<Json>& dossiers, const Json&
         {"dossiers", std::move(listes)},
         {"nbToutes", toutes},
         {"nbSans", sans},
-        // The trash's line under the folders.
-        {"nbCorbeille", stockage.compterCorbeille()},
     };
 }
 
@@ -193,7 +191,16 @@ void VueListe::preparer() {
 
 Json VueListe::operator()(const Json& arguments) {
     rafraichir();
-    return calculer(depot_.stockage_, dossiers_, arguments);
+    Stockage& stockage = depot_.stockage_;
+    Json vue = calculer(stockage, dossiers_, arguments);
+    // The trash's line under the folders. Counting walks every deletion
+    // (milliseconds for thousands): once per change, not per page scrolled.
+    if (versionCorbeille_ != stockage.versionNotes()) {
+        nbCorbeille_ = stockage.compterCorbeille();
+        versionCorbeille_ = stockage.versionNotes();
+    }
+    vue["nbCorbeille"] = nbCorbeille_;
+    return vue;
 }
 
 }  // namespace fieldleaf

@@ -51,6 +51,8 @@ class VueListe {
     Depot& depot_;
     std::optional<std::uint64_t> versionDossiers_;
     std::vector<Json> dossiers_;
+    std::optional<std::uint64_t> versionCorbeille_;
+    int nbCorbeille_ = 0;
 };
 
 }  // namespace fieldleaf
