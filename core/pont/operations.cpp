@@ -19,6 +19,7 @@
 #include "core/pont/operations_export.hpp"
 #include "core/pont/operations_maquette.hpp"
 #include "core/repository/depot.hpp"
+#include "core/repository/vue_corbeille.hpp"
 #include "core/repository/vue_liste.hpp"
 #include "core/repository/vue_note.hpp"
 #include "core/sync/code_synchro.hpp"
@@ -227,6 +228,17 @@ constexpr Operation kOperations[] = {
                s.depot.supprimer(a::texte(c.arguments, "id"));
                return nullptr;
            }),
+    // The trash: its view, and the way back or out of it.
+    moteur("corbeille", [](Session& s, Appel& c) { return vueCorbeille(s.depot, c.arguments); }),
+    moteur("restaurerNote",
+           [](Session& s, Appel& c) -> Json {
+               return s.depot.restaurerNote(a::texte(c.arguments, "id"));
+           }),
+    moteur("supprimerDefinitivement",
+           [](Session& s, Appel& c) -> Json {
+               return s.depot.supprimerDefinitivement(a::texte(c.arguments, "id"));
+           }),
+    moteur("viderCorbeille", [](Session& s, Appel&) -> Json { return s.depot.viderCorbeille(); }),
     moteur("jeterSiVide",
            [](Session& s, Appel& c) -> Json {
                return s.depot.jeterSiVide(a::texte(c.arguments, "id"));

@@ -28,6 +28,7 @@
 #include "core/base/octets.hpp"
 #include "core/model/horloge.hpp"
 #include "core/model/record.hpp"
+#include "core/model/resume_note.hpp"
 #include "core/store/stockage.hpp"
 
 namespace fieldleaf {
@@ -152,6 +153,30 @@ class Depot {
     // stamp is out of shape or more than a day ahead (GardeTampons), are
     // skipped and do not move the clock. Returns how many records were stored.
     int recevoir(const Json& notes, const Json& dossiers);
+
+    // Trash (depot_corbeille.cpp) ---------------------------------------------------
+
+    // A deleted note that still holds something, with the instant (ms) of the
+    // stamp its deletion took.
+    struct NoteCorbeille {
+        ResumeNote resume;
+        std::int64_t supprimeeMs = 0;
+    };
+    // The deleted notes still stored and not emptied for good, newest
+    // deletion first, those whose `contenu` holds every word of `recherche`
+    // (the list's search rule).
+    std::vector<NoteCorbeille> corbeille(std::string_view recherche = {});
+    int nombreCorbeille();
+    // Undeletes a note of the trash with a fresh stamp and this device, so
+    // phones get it back; its folder is kept while that folder lives. False
+    // when the note is not in the trash.
+    bool restaurerNote(std::string_view id);
+    // Replaces a note of the trash by a stamped tombstone (no cards, no
+    // title), so no older copy of another device brings it back, then its
+    // files go. False when the note is not in the trash.
+    bool supprimerDefinitivement(std::string_view id);
+    // The same for every note of the trash, in one transaction; returns how many.
+    int viderCorbeille();
 
     // Notes made elsewhere, with their files ------------------------------------------
 
@@ -285,6 +310,8 @@ class Depot {
     // only the bad ones are read and written (depot_reparation.cpp).
     void reparerTampons();
     std::string stockerFichier(const ContenuHache& contenu, std::string_view type, const Json& nom);
+    // The tombstone of a deleted note, stored without telling anyone.
+    void viderSansPrevenir(const Json& note);
 
     Stockage& stockage_;
     const HorlogeMurale& mur_;

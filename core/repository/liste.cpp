@@ -217,6 +217,15 @@ std::string cleRecherche(std::string_view texte) {
     return i18n::cleRecherche(texte);
 }
 
+std::vector<std::string> motsRecherche(std::string_view recherche) {
+    return i18n::motsRecherche(cleRecherche(recherche));
+}
+
+bool trouveMots(std::string_view cleTexte, const std::vector<std::string>& mots) {
+    return std::all_of(mots.begin(), mots.end(),
+                       [&](const auto& m) { return cleTexte.find(m) != std::string_view::npos; });
+}
+
 namespace {
 
 const std::string& cleContenu(NoteListee& note) {
@@ -229,7 +238,7 @@ const std::string& cleContenu(NoteListee& note) {
 ResultatListees lister(std::vector<NoteListee>& notes, const EtatListe& etat,
                        const IndexDossiers& vivants, const TitreListee& titre,
                        std::string_view langue) {
-    const std::vector<std::string> recherche = i18n::motsRecherche(cleRecherche(etat.recherche));
+    const std::vector<std::string> recherche = motsRecherche(etat.recherche);
     const Cle cle = cleDeTri(etat.tri);
 
     ResultatListees resultat;
@@ -238,13 +247,7 @@ ResultatListees lister(std::vector<NoteListee>& notes, const EtatListe& etat,
         const ResumeNote& note = listee.resume;
         if (note.supprime) continue;
         if (!vivants.passeDossier(note.dossier ? &*note.dossier : nullptr, etat.dossier)) continue;
-        if (!recherche.empty()) {
-            const std::string& cleTexte = cleContenu(listee);
-            const bool trouve = std::all_of(recherche.begin(), recherche.end(), [&](const auto& m) {
-                return cleTexte.find(m) != std::string::npos;
-            });
-            if (!trouve) continue;
-        }
+        if (!recherche.empty() && !trouveMots(cleContenu(listee), recherche)) continue;
 
         const bool traitee = note.statut == kOngletTraite;
         ++(traitee ? resultat.nbTraitees : resultat.nbATraiter);

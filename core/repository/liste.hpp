@@ -121,6 +121,11 @@ ComptesDossiers compterDossiers(const std::vector<NoteListee>& notes, const Inde
 
 // Canonical decomposition, combining marks removed, lower case.
 std::string cleRecherche(std::string_view texte);
+// The words of a search: its key split at white space, empty pieces dropped.
+std::vector<std::string> motsRecherche(std::string_view recherche);
+// Whether a search key of `contenu` holds every word, in any order, also
+// inside longer words; true with no words.
+bool trouveMots(std::string_view cleTexte, const std::vector<std::string>& mots);
 
 // Values derived from a note for the list, worked out the first time they are
 // needed and kept with it until the note changes.

@@ -191,7 +191,16 @@ void VueListe::preparer() {
 
 Json VueListe::operator()(const Json& arguments) {
     rafraichir();
-    return calculer(depot_.stockage_, dossiers_, arguments);
+    Stockage& stockage = depot_.stockage_;
+    Json vue = calculer(stockage, dossiers_, arguments);
+    // The trash's line under the folders. Counting walks every deletion
+    // (milliseconds for thousands): once per change, not per page scrolled.
+    if (versionCorbeille_ != stockage.versionNotes()) {
+        nbCorbeille_ = stockage.compterCorbeille();
+        versionCorbeille_ = stockage.versionNotes();
+    }
+    vue["nbCorbeille"] = nbCorbeille_;
+    return vue;
 }
 
 }  // namespace fieldleaf

@@ -21,7 +21,8 @@ class Depot;
 // {debut, nombre}, whole numbers that pick a window of the rows (all rows by
 // default). Returns {notes: [{id, titre, statut, dossier, cree_le,
 // modifie_le, vignette, photo}], nbLignes (rows of the tab in all), nbATraiter,
-// nbTraitees, nbTous, filtre, dossiers: [{id, nom, nombre}], nbToutes, nbSans}. `vignette` is the
+// nbTraitees, nbTous, filtre, dossiers: [{id, nom, nombre}], nbToutes, nbSans,
+// nbCorbeille (notes in the trash)}. `vignette` is the
 // address of the first picture when its content is on this device; `photo` says whether the note
 // has a picture at all (an absent content shows as an empty square). A filter naming a folder that
 // no longer exists lists as "all". Throws std::invalid_argument on arguments of the wrong kind or
@@ -50,6 +51,8 @@ class VueListe {
     Depot& depot_;
     std::optional<std::uint64_t> versionDossiers_;
     std::vector<Json> dossiers_;
+    std::optional<std::uint64_t> versionCorbeille_;
+    int nbCorbeille_ = 0;
 };
 
 }  // namespace fieldleaf

@@ -240,6 +240,24 @@ std::optional<ResumeNote> Stockage::lireResume(std::string_view id) {
     return lireResumeDeLigne(r, 0);
 }
 
+// A deleted note with neither title nor card holds nothing to bring back.
+constexpr const char* kDansCorbeille =
+    " FROM resumes_notes WHERE supprime = 1 AND (titre IS NOT NULL OR a_des_cartes = 1)";
+
+std::vector<ResumeNote> Stockage::listerResumesCorbeille() {
+    static const std::string sql = std::string("SELECT ") + kColonnes + kDansCorbeille;
+    auto r = connexion().requete(sql.c_str());
+    std::vector<ResumeNote> resumes;
+    while (r.pas()) resumes.push_back(lireResumeDeLigne(r, 0));
+    return resumes;
+}
+
+int Stockage::compterCorbeille() {
+    static const std::string sql = std::string("SELECT count(*)") + kDansCorbeille;
+    auto r = connexion().requete(sql.c_str());
+    return r.pas() ? static_cast<int>(r.entier(0)) : 0;
+}
+
 std::set<std::string> Stockage::fichiersReferences() {
     auto r = connexion().requete("SELECT DISTINCT hash FROM fichiers_notes");
     std::set<std::string> hashes;

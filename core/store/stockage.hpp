@@ -90,6 +90,11 @@ class Stockage {
     // search text is not kept (`contenu` reads ""): the word index holds it.
     std::vector<ResumeNote> listerResumes();
     std::optional<ResumeNote> lireResume(std::string_view id);
+    // Summaries of the deleted notes that still hold a title or a card (the
+    // trash: tombstones emptied for good are left out), in no set order.
+    std::vector<ResumeNote> listerResumesCorbeille();
+    // How many those are, counted in the store.
+    int compterCorbeille();
 
     // The note list's windows, counts and search, answered from the indexes
     // (see requete_liste.hpp).

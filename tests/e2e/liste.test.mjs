@@ -214,6 +214,107 @@ describe('folders', () => {
   });
 });
 
+describe('trash', () => {
+  const lignesCorbeille = () => page.$$eval('.corbeille-sheet .corbeille-ligne .card-text', (els) => els.map((e) => e.textContent));
+  async function attendreCorbeille(attendu) {
+    await page
+      .waitForFunction(
+        (attendu) => JSON.stringify(Array.from(document.querySelectorAll('.corbeille-sheet .corbeille-ligne .card-text'), (e) => e.textContent)) === attendu,
+        ATTENTE,
+        JSON.stringify(attendu),
+      )
+      .catch(async () => assert.deepEqual(await lignesCorbeille(), attendu));
+  }
+  const boutonLigne = (titre, classe) =>
+    page.evaluateHandle(
+      (titre, classe) => [...document.querySelectorAll('.corbeille-ligne')].find((l) => l.querySelector('.card-text').textContent === titre)?.querySelector(classe),
+      titre,
+      classe,
+    );
+  /** Clicks near a button's left edge: an undo toast may still cover the middle of the bottom ones. */
+  const presser = async (selecteur) => (await page.waitForSelector(selecteur, ATTENTE)).click({ offset: { x: 12, y: 12 } });
+  /** Presses the dangerous button of the confirmation on top of the trash. */
+  async function confirmerDessus(message) {
+    await page.waitForFunction(() => document.querySelectorAll('.sheet-backdrop').length === 2, ATTENTE);
+    const dessus = (await page.$$('.sheet-backdrop')).at(-1);
+    assert.equal(await dessus.$eval('.hint', (e) => e.textContent), message);
+    await (await dessus.$('.btn.danger')).click({ offset: { x: 12, y: 12 } });
+    await page.waitForFunction(() => document.querySelectorAll('.sheet-backdrop').length === 1, ATTENTE);
+  }
+
+  test('deleting with the Delete key shows an Undo toast; Undo brings the note back with a fresh stamp', async () => {
+    const id = await idDe('Note 10');
+    await page.focus(`.swipe[data-id="${id}"] .card`);
+    await page.keyboard.press('Delete');
+    await presser('.sheet .btn.danger');
+    await page.waitForFunction((id) => !document.querySelector(`.swipe[data-id="${id}"]`), ATTENTE, id);
+    assert.equal(await page.$eval('.toast span', (s) => s.textContent), '🗑 ' + texte('corbeille.noteSupprimee', { titre: 'Note 10' }));
+    const supprimee = await app.appeler('lire', { id });
+    assert.equal(supprimee.supprime, true);
+    await page.waitForFunction(() => document.querySelector('.dossiers-cote .corbeille .nb')?.textContent === '1', ATTENTE);
+    await page.click('.toast button.link');
+    await page.waitForSelector(`.swipe[data-id="${id}"]`, ATTENTE);
+    const revenue = await app.appeler('lire', { id });
+    assert.equal(revenue.supprime, false);
+    assert.ok(revenue.hlc > supprimee.hlc, 'a fresh stamp, so phones get it back');
+  });
+
+  test('the trash lists deletions newest first, searches, restores and deletes for good', async () => {
+    await actionSurvol('Note 10', 3);
+    await presser('.sheet .btn.danger');
+    await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
+    await app.appeler('supprimer', { id: await idDe('note 2') });
+    await page.waitForFunction(() => document.querySelector('.dossiers-cote .corbeille .nb')?.textContent === '2', ATTENTE);
+    await page.click('.dossiers-cote .corbeille .filtre');
+    await attendreCorbeille(['note 2', 'Note 10']);
+    const meta = await page.$eval('.corbeille-ligne .meta', (e) => e.textContent);
+    assert.ok(meta.startsWith(texte('corbeille.supprimeeLe', { date: '' })), meta);
+    assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('recherche-corbeille')), true);
+
+    await page.keyboard.type('NOTE 1');
+    await attendreCorbeille(['Note 10']);
+    await page.$eval('.recherche-corbeille', (c) => c.select());
+    await page.keyboard.press('Backspace');
+    await attendreCorbeille(['note 2', 'Note 10']);
+
+    await (await boutonLigne('Note 10', '.restaurer')).click();
+    await attendreCorbeille(['note 2']);
+    const restauree = (await app.appeler('notes')).find((n) => n.titre === 'Note 10');
+    assert.ok(restauree && !restauree.supprime, 'back among the notes');
+
+    const id2 = (await app.appeler('corbeille', { langue: 'fr' })).notes[0].id;
+    await (await boutonLigne('note 2', '.supprimer-definitivement')).click();
+    await confirmerDessus(texte('corbeille.supprimerQuestion', { titre: 'note 2' }));
+    await attendreCorbeille([]);
+    assert.equal(await page.$eval('.corbeille-sheet .empty-list', (e) => e.textContent), texte('corbeille.vide'));
+    const tombe = await app.appeler('lire', { id: id2 });
+    assert.deepEqual([tombe.supprime, tombe.titre, tombe.blocs], [true, '', []]);
+  });
+
+  test('emptying the trash asks first; closing the question keeps everything', async () => {
+    // Deleted elsewhere while the trash is open: the rows follow.
+    for (const titre of ['Note 1', 'Visite chantier']) await app.appeler('supprimer', { id: await idDe(titre) });
+    await attendreCorbeille(['Visite chantier', 'Note 1']);
+    const question = texte('corbeille.viderQuestion_other', { count: 2 });
+    await presser('.corbeille-sheet .vider-corbeille');
+    await page.waitForFunction(() => document.querySelectorAll('.sheet-backdrop').length === 2, ATTENTE);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.querySelectorAll('.sheet-backdrop').length === 1, ATTENTE);
+    assert.equal((await app.appeler('corbeille', {})).nombre, 2);
+
+    await presser('.corbeille-sheet .vider-corbeille');
+    await confirmerDessus(question);
+    await attendreCorbeille([]);
+    assert.equal(await page.$('.corbeille-sheet .vider-corbeille'), null, 'nothing left to empty');
+    assert.equal((await app.appeler('corbeille', {})).nombre, 0);
+    const restes = (await app.appeler('notes')).map((n) => n.titre).sort();
+    assert.deepEqual(restes, ['Note 10', 'Réunion électricité']);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
+    await page.waitForFunction(() => document.querySelector('.dossiers-cote .corbeille .nb')?.textContent === '0', ATTENTE);
+  });
+});
+
 describe('settings and back', () => {
   test('back closes an open sheet first and leaves the screen as it was', async () => {
     await page.click('.menu-btn');

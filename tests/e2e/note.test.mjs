@@ -460,7 +460,7 @@ describe('rich text', () => {
 });
 
 describe('note actions', () => {
-  test('the status pill flips at once and is stored; deleting the note goes back to the list', async () => {
+  test('the status pill flips at once and is stored; deleting the note goes back to the list, and its toast\'s Undo brings it back', async () => {
     const id = await nouvelleNote('Statut');
     await app.ouvrirNote(id);
     await page.click('.pill');
@@ -472,7 +472,12 @@ describe('note actions', () => {
     assert.equal(await page.$eval('.sheet .hint', (h) => h.textContent), texte('note.supprimerNote'));
     await page.click('.sheet .btn.danger');
     await page.waitForSelector('.ecran.liste', ATTENTE);
-    assert.equal((await lire(id)).supprime, true);
+    const supprimee = await lire(id);
+    assert.equal(supprimee.supprime, true);
+    await page.waitForFunction((t) => document.querySelector('.toast span')?.textContent === t, ATTENTE, '🗑 ' + texte('corbeille.noteSupprimee', { titre: 'Statut' }));
+    await page.click('.toast button.link');
+    await attendreQue(async () => (await lire(id)).supprime === false, { delai: 5000 });
+    assert.ok((await lire(id)).hlc > supprimee.hlc, 'a fresh stamp, so phones get it back');
   });
 
   test('"Tout refermer" and "Tout ouvrir" fold and unfold every group', async () => {

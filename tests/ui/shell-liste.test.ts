@@ -187,7 +187,7 @@ describe('list', () => {
     clic(racine.querySelector('.filtre-btn'));
     await calme();
     const lignesFiltre = document.querySelectorAll('.dossiers-sheet .dossier-ligne .filtre');
-    expect(Array.from(lignesFiltre, (b) => b.textContent)).toEqual(['✓ 🗂️ dossiers.toutes1', '📄 dossiers.sans0', '📁 Chantier1']);
+    expect(Array.from(lignesFiltre, (b) => b.textContent)).toEqual(['✓ 🗂️ dossiers.toutes1', '📄 dossiers.sans0', '📁 Chantier1', '🗑 corbeille.titre0']);
     clic(lignesFiltre[2]);
     await calme();
     expect(shell.etat).toMatchObject({ dossier: 'd1', onglet: 'tous' });

@@ -52,6 +52,10 @@ TEST_F(AppelsTest, EveryBridgeOperationIsKnown) {
                                                      "ranger",
                                                      "supprimer",
                                                      "jeterSiVide",
+                                                     "corbeille",
+                                                     "restaurerNote",
+                                                     "supprimerDefinitivement",
+                                                     "viderCorbeille",
                                                      "titre",
                                                      "texte",
                                                      "texteEditeur",
@@ -152,6 +156,10 @@ TEST_F(AppelsTest, BadCallsAreRefusedWithTheirReasonAndChangeNothing) {
         {"ecrireMeta", {{"cle", "horloge"}, {"valeur", "x"}}, "réservé", "reserve"},
         {"ecrireMeta", {{"cle", "code_synchro"}, {"valeur", "AAAAAA"}}, "réservé", "reserve"},
         {"vueNote", {{"id", id}, {"langue", "xx"}}, "xx"},
+        {"corbeille", {{"recherche", 3}}, "« recherche »"},
+        {"corbeille", {{"langue", "xx"}}, "xx"},
+        {"restaurerNote", Json::object(), "« id »"},
+        {"supprimerDefinitivement", {{"id", 1}}, "« id »"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(std::string(c.operation) + " " + c.args.dump());
@@ -202,6 +210,44 @@ TEST_F(AppelsTest, ANoteIsEditedAndViewedThroughTheBridge) {
     EXPECT_EQ(appel("supprimer", {{"id", id}}), nullptr);
     EXPECT_EQ(appel("notes"), Json::array());
     EXPECT_EQ(depot.toutesNotes().size(), 1u) << "deleted softly";
+}
+
+// The trash's rows as the page shows them, and the way back and out.
+TEST_F(AppelsTest, TheTrashIsViewedRestoredAndEmptiedThroughTheBridge) {
+    const std::string photo = fichier("photo", "jpeg");
+    const std::string avecPhoto = texteDe(appel("creer"), "id");
+    depot.modifier(avecPhoto, [&](Json& note) {
+        note["blocs"] =
+            Json::array({{{"id", "p"}, {"type", "photo"}, {"texte", ""}, {"cle", photo}}});
+        return true;
+    });
+    const std::string titree = texteDe(appel("creer"), "id");
+    appel("titre", {{"noteId", titree}, {"texte", "Relevé"}});
+    appel("supprimer", {{"id", avecPhoto}});
+    horloge.avancerDe(1000);
+    appel("supprimer", {{"id", titree}});
+
+    const Json vue = appel("corbeille", {{"langue", "en"}});
+    EXPECT_EQ(vue["nombre"], 2);
+    ASSERT_EQ(vue["notes"].size(), 2u);
+    EXPECT_EQ(vue["notes"][0], (Json{{"id", titree},
+                                     {"titre", "Relevé"},
+                                     {"supprimee_le", "2025-03-01T08:15:31.123Z"},
+                                     {"vignette", nullptr},
+                                     {"photo", false}}));
+    EXPECT_EQ(vue["notes"][1]["titre"], "Photos") << "the display title in the language asked";
+    EXPECT_EQ(vue["notes"][1]["vignette"], adresseFichier(photo));
+    EXPECT_EQ(appel("liste")["nbCorbeille"], 2);
+    const Json trouvee = appel("corbeille", {{"recherche", "RELEVE"}});
+    EXPECT_EQ(trouvee["notes"].size(), 1u);
+    EXPECT_EQ(trouvee["nombre"], 2) << "the count ignores the search";
+
+    EXPECT_EQ(appel("restaurerNote", {{"id", titree}}), true);
+    EXPECT_EQ(appel("restaurerNote", {{"id", titree}}), false);
+    EXPECT_EQ(appel("supprimerDefinitivement", {{"id", titree}}), false) << "not in the trash";
+    EXPECT_EQ(appel("viderCorbeille"), 1);
+    EXPECT_EQ(appel("corbeille")["nombre"], 0);
+    EXPECT_EQ(appel("liste")["nbCorbeille"], 0);
 }
 
 TEST_F(AppelsTest, FilesArriveByPathOrBase64) {

@@ -541,6 +541,12 @@ TEST_F(VueListe, VueEnCacheSuitChaqueChangement) {
     EXPECT_EQ(memeVue(), (Ids{b, a}));
     depot_.supprimer(b);
     EXPECT_EQ(memeVue(), Ids{a});
+    // The trash's count follows deletions and their way back.
+    EXPECT_EQ(enCache(tous)["nbCorbeille"], 1);
+    depot_.restaurerNote(b);
+    EXPECT_EQ(enCache(tous)["nbCorbeille"], 0);
+    depot_.supprimer(b);
+    EXPECT_EQ(memeVue(), Ids{a});
 
     // The search key follows the text: the old word no longer finds the note.
     const Json nord = {{"onglet", "tous"}, {"recherche", "nord"}};

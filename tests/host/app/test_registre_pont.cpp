@@ -154,6 +154,7 @@ TEST(RegistrePont, EveryEntryIsFollowedToTheKeysItReads) {
         {"texteEditeur", {"noteId", "carteId", "balisage"}},
         {"ajouterPhoto", {"noteId", "chemin", "base64", "groupe"}},
         {"liste", {"onglet", "recherche", "dossier", "tri", "langue", "debut", "nombre"}},
+        {"corbeille", {"recherche", "langue"}},
         {"exporterWord", {"noteId", "chemin", "cartes", "photos", "langue", "maintenant"}},
         {"tenterSauvegardeAuto", {"force", "maintenant"}},
         {"ajouterExemple", {"langue"}},

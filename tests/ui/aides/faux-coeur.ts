@@ -53,6 +53,7 @@ export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' |
       dossiers: vivants().map((d) => ({ id: d.id, nom: d.nom, nombre: notes.filter((n) => !n.supprime && effectif(n) === d.id).length })),
       nbToutes: notes.filter((n) => !n.supprime).length,
       nbSans: notes.filter((n) => !n.supprime && effectif(n) === null).length,
+      nbCorbeille: notes.filter((n) => n.supprime && n.titre).length,
     };
   };
 
@@ -89,6 +90,13 @@ export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' |
     supprimer: ({ id }) => {
       notes.find((x) => x.id === id)!.supprime = true;
       change();
+    },
+    restaurerNote: ({ id }) => {
+      const n = notes.find((x) => x.id === id);
+      if (!n?.supprime) return false;
+      n.supprime = false;
+      change();
+      return true;
     },
     creerDossier: ({ nom }) => {
       const id = `d${++suite}`;

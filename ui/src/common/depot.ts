@@ -2,7 +2,7 @@
 // and its views, one bridge call each. The core stamps, stores and notifies.
 
 import type { Pont } from './pont';
-import type { DemandeListe, Note, ResultatListe, Statut, VueNote } from './types';
+import type { DemandeListe, Note, ResultatCorbeille, ResultatListe, Statut, VueNote } from './types';
 
 export interface OptionsGrouper {
   groupe?: string;
@@ -78,6 +78,14 @@ export class Depot {
   ranger(noteId: string, dossierId: string | null) { return this.a<null>('ranger', { noteId, dossierId }); }
   supprimer(id: string) { return this.a<null>('supprimer', { id }); }
   jeterSiVide(id: string) { return this.a<boolean>('jeterSiVide', { id }); }
+  // The trash
+  corbeille(recherche: string, langue: string) { return this.a<ResultatCorbeille>('corbeille', { recherche, langue }); }
+  /** Undeletes a note of the trash (fresh stamp); answers whether it came back. */
+  restaurerNote(id: string) { return this.a<boolean>('restaurerNote', { id }); }
+  /** Leaves a stamped tombstone of a note of the trash; answers whether it was there. */
+  supprimerDefinitivement(id: string) { return this.a<boolean>('supprimerDefinitivement', { id }); }
+  /** Answers how many notes left the trash for good. */
+  viderCorbeille() { return this.a<number>('viderCorbeille'); }
   creerDossier(nom: string) { return this.a<string>('creerDossier', { nom }); }
   renommerDossier(id: string, nom: string) { return this.a<null>('renommerDossier', { id, nom }); }
   supprimerDossier(id: string) { return this.a<null>('supprimerDossier', { id }); }

@@ -75,6 +75,24 @@ export interface ResultatListe {
   dossiers: DossierListe[];
   nbToutes: number;
   nbSans: number;
+  /** Notes in the trash. */
+  nbCorbeille: number;
+}
+
+/** A row of the trash: a deleted note still stored. */
+export interface LigneCorbeille {
+  id: string;
+  titre: string;
+  /** ISO instant of the deletion. */
+  supprimee_le: string;
+  vignette: string | null;
+  photo: boolean;
+}
+
+export interface ResultatCorbeille {
+  notes: LigneCorbeille[];
+  /** Notes in the trash, whatever the search. */
+  nombre: number;
 }
 
 export interface DemandeListe {

@@ -361,6 +361,7 @@ std::map<std::string, LecturesEntree> lecturesDesTables(const fs::path& racine) 
         for (const auto& e : fs::directory_iterator(dossier))
             if (e.path().extension() == ".cpp") ajouter(e.path());
     ajouter(racine / "core/repository/vue_liste.cpp");
+    ajouter(racine / "core/repository/vue_corbeille.cpp");
 
     Lecteur lecteur(fichiers);
     std::map<std::string, LecturesEntree> lectures;

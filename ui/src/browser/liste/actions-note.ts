@@ -7,6 +7,7 @@ import type { LigneListe } from '../../common/types';
 import { confirmer, feuilleActions, feuilleLibre, questionTexte } from '../feuilles';
 import { DUREE_ANNULER, toast } from '../toast';
 import type { Rendu } from './contexte';
+import { supprimerAvecAnnuler } from '../corbeille/suppression';
 
 export async function changerStatut(r: Rendu, ligne: LigneListe): Promise<void> {
   const avant = ligne.statut;
@@ -65,7 +66,7 @@ export function exporter(r: Rendu, ligne: LigneListe): void {
 
 export async function supprimerNote(r: Rendu, ligne: LigneListe): Promise<void> {
   if (await confirmer(t('liste.supprimerNote', { titre: ligne.titre }), t('liste.supprimer'))) {
-    await r.depot.supprimer(ligne.id);
+    await supprimerAvecAnnuler(r.depot, ligne.id, ligne.titre);
   }
 }
 

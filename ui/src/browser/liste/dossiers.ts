@@ -7,6 +7,7 @@ import type { DossierListe, ResultatListe } from '../../common/types';
 import { confirmer, feuilleLibre, questionTexte } from '../feuilles';
 import { demande, type Rendu } from './contexte';
 import { deplacer } from './actions-note';
+import { ouvrirCorbeille } from '../corbeille/feuille-corbeille';
 
 const erreur = (e: unknown) => console.error(e);
 
@@ -53,6 +54,15 @@ function choixFiltre(texte: string, nombre: number, on: boolean, faire: () => vo
   );
 }
 
+/** The trash's line under the folders, with its count; it opens the trash, it is no filter. */
+function ligneCorbeille(nombre: number, ouvrir: () => void): HTMLElement {
+  return h(
+    'div',
+    { class: 'dossier-ligne corbeille', 'data-dossier': 'corbeille' },
+    h('button', { class: 'filtre', type: 'button', 'aria-haspopup': 'dialog', onclick: ouvrir }, h('span', { class: 'nom' }, '🗑 ' + t('corbeille.titre')), h('span', { class: 'nb' }, String(nombre))),
+  );
+}
+
 /** The filter sheet; it reads the folders and counts afresh each time it opens. */
 export async function ouvrirFeuilleFiltre(r: Rendu): Promise<void> {
   // Only the folders and counts are needed, not the rows.
@@ -81,6 +91,7 @@ export async function ouvrirFeuilleFiltre(r: Rendu): Promise<void> {
     ligne('🗂️ ' + t('dossiers.toutes'), res.nbToutes, 'all'),
     ligne('📄 ' + t('dossiers.sans'), res.nbSans, 'none'),
     ...res.dossiers.map((d) => ligne('📁 ' + d.nom, d.nombre, d.id, d)),
+    ligneCorbeille(res.nbCorbeille, () => (fermer(), ouvrirCorbeille(r.depot))),
     h('button', { class: 'btn wide', type: 'button', onclick: () => (fermer(), void nouveau(r).catch(erreur)) }, '＋ ' + t('dossiers.nouveau')),
     h('p', { class: 'hint' }, t('dossiers.aide')),
     h('button', { class: 'btn wide ghost', type: 'button', onclick: fermer }, t('dossiers.fermer')),
@@ -130,6 +141,7 @@ export function barreDossiers(r: Rendu): HTMLElement {
     ligne('🗂️ ' + t('dossiers.toutes'), res.nbToutes, 'all'),
     ligne('📄 ' + t('dossiers.sans'), res.nbSans, 'none'),
     res.dossiers.map((d) => ligne('📁 ' + d.nom, d.nombre, d.id, d)),
+    ligneCorbeille(res.nbCorbeille, () => ouvrirCorbeille(r.depot)),
     h('button', { class: 'btn wide ghost nouveau-dossier', type: 'button', onclick: () => void nouveau(r).catch(erreur) }, '＋ ' + t('dossiers.nouveau')),
     h('p', { class: 'hint' }, t('dossiers.aidePc')),
   );

@@ -124,7 +124,7 @@ export async function construireListe(ctx: ContexteListe): Promise<Ecran & AvecT
   // Counts, folders and the filter's name follow every answer; they are
   // rebuilt only when they changed, not for each page that comes while scrolling.
   const signatureOnglets = () => ONGLETS.map((o) => o.nombre(resultat)).join(' ');
-  const signatureDossiers = () => JSON.stringify([resultat.filtre, resultat.nbToutes, resultat.nbSans, resultat.dossiers]);
+  const signatureDossiers = () => JSON.stringify([resultat.filtre, resultat.nbToutes, resultat.nbSans, resultat.nbCorbeille, resultat.dossiers]);
   let ongletsMontres = signatureOnglets();
   let dossiersMontres = signatureDossiers();
   const actualiser = () => {

@@ -4,12 +4,13 @@
 // screen re-reads the note; a failure is logged and shown as a toast.
 
 import { codeErreur, messageErreur } from '../../common/erreurs';
-import { t } from '../../common/i18n';
+import { langue, t } from '../../common/i18n';
 import { groupes, nombreParties, parties } from '../../common/cartes-note';
 import { nomsDepart } from '../../common/noms-groupes';
 import type { Bloc } from '../../common/types';
 import { confirmer } from '../feuilles';
 import { toast } from '../toast';
+import { supprimerAvecAnnuler } from '../corbeille/suppression';
 import { ajouterPdfs, ajouterPhotos, ajouterTexte } from './ajouts';
 import type { ActionsAjout, ActionsSelection } from './barres';
 import type { EtatNote } from './contexte';
@@ -168,7 +169,9 @@ export class ActionsNote {
     const n = this.n;
     if (!(await confirmer(t('note.supprimerNote'), t('note.supprimer')))) return;
     await n.vider();
-    await n.depot.supprimer(n.noteId);
+    // The title as stored once the typing is in, for the toast.
+    const vue = await n.depot.vueNote(n.noteId, langue());
+    await supprimerAvecAnnuler(n.depot, n.noteId, vue?.titre ?? n.vue.titre);
     await n.noteSupprimee();
   }
 
