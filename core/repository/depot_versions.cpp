@@ -1,0 +1,187 @@
+// Versions of a note: the records a merge, a backup's restore, a note stored
+// over, or a local edit after a pause replaced, kept in the store's local
+// table so that nothing a sync or a key replaced is lost. Which to keep, the
+// limits (depot.hpp) and restoring one are here; the SQL in the store
+// (versions_stockees.cpp). Engine thread, inside the caller's transaction.
+//
+// Failures: a stored record that cannot be read is not kept (the merge goes
+// on); store errors reach the caller and roll its change back with it.
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/base/json_externe.hpp"
+#include "core/model/derives.hpp"
+#include "core/repository/depot.hpp"
+#include "core/store/erreur_stockage.hpp"
+
+namespace fieldleaf {
+namespace {
+
+// Fields that say where a record stands, not what it says: a version whose
+// other fields equal the incoming record's would keep nothing.
+constexpr std::array<std::string_view, 8> kHorsContenu = {
+    "hlc", "appareil", "modifie_le", "contenu", "statut", "dossier_id", "supprime", "cree_le"};
+
+bool horsContenu(std::string_view cle) {
+    return std::find(kHorsContenu.begin(), kHorsContenu.end(), cle) != kHorsContenu.end();
+}
+
+// Equal values whatever the order of their keys: a phone writes them in its own.
+bool egaux(const Json& a, const Json& b) {
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (const auto& [cle, valeur] : a.items()) {
+            const auto autre = b.find(cle);
+            if (autre == b.end() || !egaux(valeur, *autre)) return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!egaux(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+// What the user wrote is the same in both records (the fields above aside).
+bool memeContenu(const Json& a, const Json& b) {
+    if (!a.is_object() || !b.is_object()) return egaux(a, b);
+    std::size_t nombreA = 0;
+    for (const auto& [cle, valeur] : a.items()) {
+        if (horsContenu(cle)) continue;
+        ++nombreA;
+        const auto autre = b.find(cle);
+        if (autre == b.end() || !egaux(valeur, *autre)) return false;
+    }
+    std::size_t nombreB = 0;
+    for (const auto& [cle, valeur] : b.items())
+        if (!horsContenu(cle)) ++nombreB;
+    return nombreA == nombreB;
+}
+
+// The version's first words for the list: its search text on one line, cut
+// at 80 bytes on a character's boundary.
+std::string apercuDe(const Json& note) {
+    std::string apercu;
+    bool blanc = false;
+    for (char c : texteRecherche(note)) {
+        const bool espace = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        if (espace) {
+            blanc = !apercu.empty();
+            continue;
+        }
+        if (blanc) apercu += ' ';
+        blanc = false;
+        apercu += c;
+        if (apercu.size() >= 80) break;
+    }
+    std::size_t fin = std::min<std::size_t>(apercu.size(), 80);
+    while (fin > 0 && fin < apercu.size() && (static_cast<unsigned char>(apercu[fin]) & 0xC0) == 0x80)
+        --fin;
+    apercu.resize(fin);
+    return apercu;
+}
+
+}  // namespace
+
+void Depot::garderVersion(const Json& remplacee, const Json* arrivee, std::string_view raison,
+                          bool avis) {
+    if (!remplacee.is_object() || estVide(remplacee)) return;
+    if (arrivee && memeContenu(remplacee, *arrivee)) return;
+    const std::string noteId = texteDe(remplacee, "id");
+    // A record already kept as the last version is not kept twice.
+    if (const auto versions = stockage_.listerVersions(noteId); !versions.empty()) {
+        if (auto derniere = stockage_.lireVersion(versions.front().id)) {
+            try {
+                if (memeContenu(lireJsonExterne(derniere->valeur), remplacee)) return;
+            } catch (const Erreur&) {
+            }
+        }
+    }
+    VersionStockee version;
+    version.noteId = noteId;
+    version.instant = mur_.maintenantMs();
+    version.appareil = texteDe(remplacee, "appareil");
+    version.raison = std::string(raison);
+    version.apercu = apercuDe(remplacee);
+    version.avis = avis;
+    version.valeur = remplacee.dump();
+    stockage_.ajouterVersion(version, fieldleaf::fichiersReferences(remplacee));
+    bornerVersions(noteId);
+}
+
+void Depot::garderVersionStockee(const std::string& id, const Json& arrivee,
+                                 std::string_view raison) {
+    std::optional<Json> stockee;
+    try {
+        stockee = stockage_.lireNote(id);
+    } catch (const ErreurStockage&) {
+        return;  // a record that cannot be read has nothing to give back
+    }
+    if (!stockee) return;
+    bool avis = false;
+    if (raison == "fusion" && texteEgal(*stockee, "appareil", appareil_)) {
+        const auto tampon = lireTampon(texteDe(*stockee, "hlc"));
+        avis = tampon && mur_.maintenantMs() - tampon->ms < kPauseEditionMs;
+    }
+    garderVersion(*stockee, &arrivee, raison, avis);
+}
+
+void Depot::bornerVersions(std::string_view noteId) {
+    const std::int64_t limite = mur_.maintenantMs() - kDureeVersionsMs;
+    std::int64_t octets = 0;
+    std::size_t gardees = 0;
+    for (const VersionStockee& v : stockage_.listerVersions(noteId)) {
+        octets += v.taille;
+        const bool garder = v.instant >= limite && gardees < kVersionsParNote &&
+                            (gardees == 0 || octets <= kOctetsVersionsParNote);
+        if (garder) {
+            ++gardees;
+        } else {
+            stockage_.effacerVersion(v.id);
+        }
+    }
+}
+
+std::vector<VersionStockee> Depot::versions(std::string_view noteId) {
+    return stockage_.listerVersions(noteId);
+}
+
+std::optional<Json> Depot::lireVersion(std::string_view noteId, std::int64_t versionId) {
+    auto version = stockage_.lireVersion(versionId);
+    if (!version || version->noteId != noteId) return std::nullopt;
+    return lireJsonExterne(std::move(version->valeur));
+}
+
+std::optional<Json> Depot::restaurerVersion(std::string_view noteId, std::int64_t versionId) {
+    auto ancienne = lireVersion(noteId, versionId);
+    if (!ancienne || !ancienne->is_object()) return std::nullopt;
+    return modifierEtGarder(
+        noteId,
+        [&](Json& note) {
+            // The content comes back; where the note stands now stays.
+            Json nouvelle = *ancienne;
+            for (std::string_view cle : {"id", "statut", "dossier_id", "supprime", "cree_le"}) {
+                const std::string k(cle);
+                if (note.contains(k)) {
+                    nouvelle[k] = note[k];
+                } else {
+                    nouvelle.erase(k);
+                }
+            }
+            if (memeContenu(nouvelle, note)) return false;
+            note = std::move(nouvelle);
+            return true;
+        },
+        true);
+}
+
+bool Depot::avisVersions(std::string_view noteId) {
+    return stockage_.leverAvisVersions(noteId);
+}
+
+}  // namespace fieldleaf
