@@ -303,8 +303,7 @@ class Depot {
                        bool avis = false);
     // The same for the stored record of `id`, when one can be read; a merge
     // (`fusion`) over a local edit younger than the pause marks the notice.
-    void garderVersionStockee(const std::string& id, const Json& arrivee,
-                              std::string_view raison);
+    void garderVersionStockee(const std::string& id, const Json& arrivee, std::string_view raison);
     void bornerVersions(std::string_view noteId);
     std::optional<Json> modifierEtGarder(std::string_view id, const Changement& changement,
                                          bool toujoursGarder);

@@ -80,7 +80,8 @@ std::string apercuDe(const Json& note) {
         if (apercu.size() >= 80) break;
     }
     std::size_t fin = std::min<std::size_t>(apercu.size(), 80);
-    while (fin > 0 && fin < apercu.size() && (static_cast<unsigned char>(apercu[fin]) & 0xC0) == 0x80)
+    while (fin > 0 && fin < apercu.size() &&
+           (static_cast<unsigned char>(apercu[fin]) & 0xC0) == 0x80)
         --fin;
     apercu.resize(fin);
     return apercu;

@@ -10,8 +10,7 @@
 namespace fieldleaf {
 namespace {
 
-constexpr const char* kColonnes =
-    "id, note_id, instant, appareil, raison, apercu, taille, avis";
+constexpr const char* kColonnes = "id, note_id, instant, appareil, raison, apercu, taille, avis";
 
 VersionStockee lireLigne(const sqlite::Requete& r) {
     VersionStockee v;

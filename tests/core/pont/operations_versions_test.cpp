@@ -21,8 +21,9 @@ TEST_F(VersionsPontTest, ThePageListsReadsAndRestoresWhatAPhoneReplaced) {
     const std::string photo = fichier("photo", "jpeg");
     depot.modifier(id, [&](Json& note) {
         note["titre"] = "Relevé du PC";
-        note["blocs"] = Json::array({{{"id", "p"}, {"type", "photo"}, {"cle", photo}},
-                                     {{"id", "m"}, {"type", "photo"}, {"cle", std::string(64, 'a')}}});
+        note["blocs"] =
+            Json::array({{{"id", "p"}, {"type", "photo"}, {"cle", photo}},
+                         {{"id", "m"}, {"type", "photo"}, {"cle", std::string(64, 'a')}}});
         return true;
     });
     Json recue = stockee(id);
@@ -45,8 +46,7 @@ TEST_F(VersionsPontTest, ThePageListsReadsAndRestoresWhatAPhoneReplaced) {
     EXPECT_EQ(version["adresses"][photo], "fieldleaf://app/f/" + photo);
     EXPECT_TRUE(version["adresses"][std::string(64, 'a')].is_null()) << "not on this device";
 
-    const Json restauree =
-        appel("restaurerVersion", {{"noteId", id}, {"version", liste[0]["id"]}});
+    const Json restauree = appel("restaurerVersion", {{"noteId", id}, {"version", liste[0]["id"]}});
     EXPECT_EQ(restauree["titre"], "Relevé du PC");
     EXPECT_EQ(texteDe(stockee(id), "titre"), "Relevé du PC");
     EXPECT_EQ(appel("versions", {{"noteId", id}})[0]["apercu"], "Relevé du téléphone");
@@ -54,8 +54,7 @@ TEST_F(VersionsPontTest, ThePageListsReadsAndRestoresWhatAPhoneReplaced) {
 
     EXPECT_TRUE(appel("versions", {{"noteId", "autre"}}).empty());
     EXPECT_TRUE(appel("lireVersion", {{"noteId", "autre"}, {"version", liste[0]["id"]}}).is_null());
-    EXPECT_TRUE(
-        appel("restaurerVersion", {{"noteId", id}, {"version", 999}}).is_null());
+    EXPECT_TRUE(appel("restaurerVersion", {{"noteId", id}, {"version", 999}}).is_null());
     try {
         appel("lireVersion", {{"noteId", id}, {"version", "1"}});
         ADD_FAILURE() << "a version id as text is refused";

@@ -20,7 +20,7 @@ const bouton = (classe: string, texte: string, faire: () => void, ...enfants: HT
 
 /** "Cet ordinateur", or "Autre appareil (…)" with the first characters of its id. */
 function appareilDe(v: VersionListee): string {
-  return v.local ? t('versions.cetOrdinateur') : t('versions.autreAppareil', { id: v.appareil.slice(0, 6) });
+  return v.local ? t('versions.cetOrdinateur') : t('versions.autreAppareil', { nom: v.appareil.slice(0, 6) });
 }
 
 const quand = (v: VersionListee): string => dateLongue(new Date(v.instant).toISOString());
