@@ -11,7 +11,7 @@ import type { VersionListee, VersionLue } from '../../common/depot';
 import { parties } from '../../common/cartes-note';
 import type { Bloc } from '../../common/types';
 import { feuilleLibre } from '../feuilles';
-import { DUREE_ECHANGE, toast } from '../toast';
+import { DUREE_ECHANGE, retirerToast, toast } from '../toast';
 import { tache } from './actions-note';
 import type { EtatNote } from './contexte';
 
@@ -30,6 +30,8 @@ export function ouvrirVersions(n: EtatNote): void {
   tache(async () => {
     await n.vider();
     const liste = await n.depot.versions(n.noteId);
+    // The notice led here: it would only cover the list now.
+    retirerToast(t('versions.avis'));
     const { sheet, fermer } = feuilleLibre(t('versions.titre'), 'sheet versions-note');
     sheet.append(h('p', { class: 'hint sheet-titre' }, t('versions.titre')));
     if (liste.length === 0) sheet.append(h('p', { class: 'hint versions-vide' }, t('versions.aucune')));
