@@ -94,8 +94,11 @@ void Depot::garderVersion(const Json& remplacee, const Json* arrivee, std::strin
     if (!remplacee.is_object() || estVide(remplacee)) return;
     if (arrivee && memeContenu(remplacee, *arrivee)) return;
     const std::string noteId = texteDe(remplacee, "id");
-    // A record already kept as the last version is not kept twice.
-    if (const auto versions = stockage_.listerVersions(noteId); !versions.empty()) {
+    std::string valeur = remplacee.dump();
+    // A record already kept as the last version is not kept twice; only one
+    // of the same length is read back to be compared.
+    if (const auto versions = stockage_.listerVersions(noteId);
+        !versions.empty() && versions.front().taille == static_cast<std::int64_t>(valeur.size())) {
         if (auto derniere = stockage_.lireVersion(versions.front().id)) {
             try {
                 if (memeContenu(lireJsonExterne(derniere->valeur), remplacee)) return;
@@ -110,7 +113,7 @@ void Depot::garderVersion(const Json& remplacee, const Json* arrivee, std::strin
     version.raison = std::string(raison);
     version.apercu = apercuDe(remplacee);
     version.avis = avis;
-    version.valeur = remplacee.dump();
+    version.valeur = std::move(valeur);
     stockage_.ajouterVersion(version, fieldleaf::fichiersReferences(remplacee));
     bornerVersions(noteId);
 }
