@@ -161,11 +161,9 @@ std::optional<Json> Depot::modifierEtGarder(std::string_view id, const Changemen
     {
         // The stamp and the note land together: one commit, one flush.
         Transaction transaction(stockage_);
-        // The record's stamp tells when it last changed: after a pause, the
-        // state the user left is kept before this edit starts a new one.
-        const auto dernier = lireTampon(texteDe(avant, "hlc"));
-        if (toujoursGarder || !dernier || mur_.maintenantMs() - dernier->ms >= kPauseEditionMs)
-            garderVersion(avant, &*note, "edition");
+        // After a pause, the state the user left is kept before this edit
+        // starts a new one.
+        if (toujoursGarder || apresUnePause(avant)) garderVersion(avant, &*note, "edition");
         std::string hlc = tic();
         cartes::normaliserDisposition(*note);
         (*note)["contenu"] = texteRecherche(*note);

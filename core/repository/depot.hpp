@@ -305,6 +305,9 @@ class Depot {
     // (`fusion`) over a local edit younger than the pause marks the notice.
     void garderVersionStockee(const std::string& id, const Json& arrivee, std::string_view raison);
     void bornerVersions(std::string_view noteId);
+    // Whether the record was last edited (its `modifie_le`, else its stamp's
+    // time) at least kPauseEditionMs ago.
+    bool apresUnePause(const Json& note) const;
     std::optional<Json> modifierEtGarder(std::string_view id, const Changement& changement,
                                          bool toujoursGarder);
     int recevoirDe(const Json& notes, const Json& dossiers, std::string_view raison);

@@ -102,6 +102,12 @@ TEST_F(VersionsTest, ALocalEditAfterTenMinutesKeepsTheStateItChanges) {
     EXPECT_EQ(depot.versions(id)[0].raison, "edition");
     depot.titre(id, "réécrit encore");
     EXPECT_EQ(depot.versions(id).size(), 1u);
+
+    // Marking it done moves its stamp, not its last edit.
+    horloge.avancerDe(11 * kMinuteMs);
+    depot.statut(id, "traite");
+    depot.titre(id, "repris");
+    EXPECT_EQ(titresGardes(id), (std::vector<std::string>{"réécrit encore", "premier jet, suite"}));
 }
 
 TEST_F(VersionsTest, AMergeOverARecentLocalEditIsToldOnce) {
