@@ -473,18 +473,31 @@ describe('versions', () => {
     assert.deepEqual(await reponse.json(), { ok: true });
   }
   const tamponTelephone = (ms) => `${String(ms).padStart(15, '0')}:00000:telephone-e2e`;
+  /** Counts the notices shown from now on, whatever watched the toasts before. */
+  async function compterAvis() {
+    await page.evaluate((avis) => {
+      window.__avisE2e = 0;
+      window.__observateurAvisE2e?.disconnect();
+      window.__observateurAvisE2e = new MutationObserver((changements) => {
+        for (const c of changements)
+          for (const n of c.addedNodes) if (n.classList?.contains('toast') && n.firstChild?.textContent === avis) window.__avisE2e++;
+      });
+      window.__observateurAvisE2e.observe(document.body, { childList: true });
+    }, texte('versions.avis'));
+    return () => page.evaluate(() => window.__avisE2e);
+  }
   const titreAffiche = () => page.$eval('.ecran-note .page-title', (c) => c.value);
 
   test('a phone edit within a minute of the PC\'s: the notice once, the PC\'s text in Versions, restored', async () => {
     const id = await nouvelleNote('Compteur : 1250 kWh');
     await app.ouvrirNote(id);
-    await app.suivreToasts();
+    const avis = await compterAvis();
     const pc = await lire(id);
     const duTelephone = tamponTelephone(Date.now() + 2000);
     await envoyerCommeTelephone([{ ...pc, titre: 'Compteur : 1310 kWh', hlc: duTelephone, appareil: 'telephone-e2e' }]);
 
     await app.attendre((t) => document.querySelector('.ecran-note .page-title')?.value === t, 'Compteur : 1310 kWh');
-    await attendreQue(async () => (await app.toasts()).includes(texte('versions.avis')), { message: 'the notice' });
+    await attendreQue(async () => (await avis()) === 1, { message: 'the notice' });
 
     await page.click('.menu-note');
     await page.waitForSelector('.sheet .btn', ATTENTE);
@@ -509,8 +522,22 @@ describe('versions', () => {
     // Told once: opening the note again says nothing more.
     await app.ouvrirNote(id);
     await app.auRepos();
-    assert.equal((await app.toasts()).filter((t) => t === texte('versions.avis')).length, 1);
+    assert.equal(await avis(), 1);
     assert.equal(await titreAffiche(), 'Compteur : 1250 kWh');
+    await app.retourListe();
+  });
+
+  test('a merge while the note is closed is told when it is opened, once', async () => {
+    const id = await nouvelleNote('Gaine : 3 m');
+    const avis = await compterAvis();
+    await envoyerCommeTelephone([{ ...(await lire(id)), titre: 'Gaine : 5 m', hlc: tamponTelephone(Date.now() + 2000), appareil: 'telephone-e2e' }]);
+    await app.ouvrirNote(id);
+    await attendreQue(async () => (await avis()) === 1, { message: 'the notice' });
+    assert.equal(await titreAffiche(), 'Gaine : 5 m');
+    await app.ouvrirNote(id);
+    await app.auRepos();
+    assert.equal(await avis(), 1);
+    assert.deepEqual((await app.appeler('versions', { noteId: id })).map((v) => v.apercu), ['Gaine : 3 m']);
     await app.retourListe();
   });
 });
