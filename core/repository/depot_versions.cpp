@@ -154,11 +154,9 @@ void Depot::garderVersionStockee(const std::string& id, const Json& arrivee,
         return;  // a record that cannot be read has nothing to give back
     }
     if (!stockee) return;
-    bool avis = false;
-    if (raison == "fusion" && texteEgal(*stockee, "appareil", appareil_)) {
-        const auto tampon = lireTampon(texteDe(*stockee, "hlc"));
-        avis = tampon && mur_.maintenantMs() - tampon->ms < kPauseEditionMs;
-    }
+    // What the user typed here a moment ago: the note screen says it is kept.
+    const bool avis = raison == "fusion" && texteEgal(*stockee, "appareil", appareil_) &&
+                      !apresUnePause(*stockee);
     garderVersion(*stockee, &arrivee, raison, avis);
 }
 

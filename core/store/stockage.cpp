@@ -33,6 +33,7 @@ CREATE TABLE IF NOT EXISTS versions_notes (
     appareil TEXT NOT NULL, raison TEXT NOT NULL, apercu TEXT NOT NULL, taille INTEGER NOT NULL,
     avis INTEGER NOT NULL, valeur TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS versions_notes_note ON versions_notes (note_id, instant);
+CREATE INDEX IF NOT EXISTS versions_notes_instant ON versions_notes (instant);
 CREATE TABLE IF NOT EXISTS fichiers_versions (
     hash TEXT NOT NULL, version INTEGER NOT NULL REFERENCES versions_notes(id) ON DELETE CASCADE,
     PRIMARY KEY (hash, version)) WITHOUT ROWID;

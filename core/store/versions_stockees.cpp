@@ -92,9 +92,11 @@ std::int64_t Stockage::effacerVersionsAvant(std::int64_t instant) {
 std::int64_t Stockage::effacerVersionsOrphelines() {
     // A record deleted for good is a stamped tombstone with no card and no
     // title: its summary says so without the record being read.
+    // One lookup in the summaries' unique index per version, however many notes.
     connexion().executer(
-        "DELETE FROM versions_notes WHERE note_id NOT IN (SELECT id FROM resumes_notes WHERE "
-        "NOT (supprime = 1 AND a_des_cartes = 0 AND titre IS NULL))");
+        "DELETE FROM versions_notes WHERE NOT EXISTS (SELECT 1 FROM resumes_notes r WHERE "
+        "r.id = versions_notes.note_id AND NOT (r.supprime = 1 AND r.a_des_cartes = 0 AND "
+        "r.titre IS NULL))");
     return connexion().modifications();
 }
 
