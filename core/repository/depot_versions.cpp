@@ -66,27 +66,29 @@ bool memeContenu(const Json& a, const Json& b) {
     return nombreA == nombreB;
 }
 
-// The version's first words for the list: its search text on one line, cut
-// at 80 bytes on a character's boundary.
+// The version's first words for the list: its search text on one line, at
+// most 80 bytes, cut between characters.
 std::string apercuDe(const Json& note) {
     std::string apercu;
     bool blanc = false;
     for (char c : texteRecherche(note)) {
-        const bool espace = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-        if (espace) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
             blanc = !apercu.empty();
             continue;
         }
-        if (blanc) apercu += ' ';
-        blanc = false;
+        if ((octet & 0xC0) != 0x80) {
+            // A character's first byte: it fits whole, with its space, or the text stops.
+            const std::size_t longueur = octet >= 0xF0   ? 4
+                                         : octet >= 0xE0 ? 3
+                                         : octet >= 0xC0 ? 2
+                                                         : 1;
+            if (apercu.size() + (blanc ? 1 : 0) + longueur > 80) break;
+            if (blanc) apercu += ' ';
+            blanc = false;
+        }
         apercu += c;
-        if (apercu.size() >= 80) break;
     }
-    std::size_t fin = std::min<std::size_t>(apercu.size(), 80);
-    while (fin > 0 && fin < apercu.size() &&
-           (static_cast<unsigned char>(apercu[fin]) & 0xC0) == 0x80)
-        --fin;
-    apercu.resize(fin);
     return apercu;
 }
 
@@ -121,7 +123,12 @@ void Depot::garderVersion(const Json& remplacee, const Json* arrivee, std::strin
     if (!remplacee.is_object() || estVide(remplacee)) return;
     if (arrivee && memeContenu(remplacee, *arrivee)) return;
     const std::string noteId = texteDe(remplacee, "id");
-    std::string valeur = remplacee.dump();
+    std::string valeur;
+    try {
+        valeur = remplacee.dump();
+    } catch (const Json::exception&) {
+        return;  // text that is not UTF-8 could not be kept faithfully
+    }
     // A record already kept as the last version is not kept twice; only one
     // of the same length is read back to be compared.
     if (const auto versions = stockage_.listerVersions(noteId);

@@ -77,6 +77,30 @@ TEST_F(VersionsTest, EachWayARecordIsReplacedKeepsTheReplacedOne) {
     }
 }
 
+TEST_F(VersionsTest, TheFirstWordsAreOneLineOfAtMost80BytesCutBetweenCharacters) {
+    struct Cas {
+        std::string titre;
+        std::string texteCarte;
+        std::string apercu;
+    };
+    const std::string e79(79, 'e');
+    const Cas cas[] = {
+        {"Relevé", "ligne 1\n\n  ligne 2", "Relevé ligne 1 ligne 2"},
+        {e79, "é", e79},
+        {std::string(78, 'e'), "é", std::string(78, 'e')},
+        {std::string(50, 'x'), "", std::string(50, 'x')},
+        {"", "🔌🔌", "🔌🔌"},
+    };
+    for (const auto& c : cas) {
+        const std::string id = noteLocale(c.titre);
+        const std::string carte = depot.ajouterTexte(id, std::nullopt);
+        depot.texte(id, carte, c.texteCarte);
+        depot.recevoir(Json::array({duTelephone(id, "remplacé")}), Json::array());
+        ASSERT_EQ(depot.versions(id).size(), 1u) << c.titre;
+        EXPECT_EQ(depot.versions(id)[0].apercu, c.apercu) << c.titre;
+    }
+}
+
 TEST_F(VersionsTest, AnEmptyRecordOrAnOlderIncomingOneKeepsNothing) {
     const std::string vide = texteDe(depot.creer(), "id");
     depot.recevoir(Json::array({duTelephone(vide, "écrit sur le téléphone")}), Json::array());
