@@ -18,6 +18,7 @@
 #include "core/pont/operations_echange.hpp"
 #include "core/pont/operations_export.hpp"
 #include "core/pont/operations_maquette.hpp"
+#include "core/pont/operations_versions.hpp"
 #include "core/repository/depot.hpp"
 #include "core/repository/vue_corbeille.hpp"
 #include "core/repository/vue_liste.hpp"
@@ -385,6 +386,11 @@ constexpr Operation kOperations[] = {
            [](Session& s, Appel& c) {
                return vueNote(s.depot, a::texte(c.arguments, "id"), langue(c.arguments));
            }),
+    // A note's versions: what merges, restores and later edits replaced.
+    moteur("versions", pont_versions::versions),
+    moteur("lireVersion", pont_versions::lireVersion),
+    moteurOrdonne("restaurerVersion", pont_versions::restaurerVersion),
+    moteur("avisVersions", pont_versions::avisVersions),
     moteur("codeSynchro", [](Session& s, Appel&) -> Json { return codeSynchro(s.depot); }),
     moteur("nomFichierNote", pont_echange::nomFichierNote),
     // A note exported after a card was added holds that card.

@@ -38,6 +38,7 @@ void Depot::ouvrir(const Stockage::Progres& progres) {
     horloge_ = horloge.is_string() ? std::optional(horloge.get<std::string>()) : std::nullopt;
     reparerTampons();
     purger();
+    expirerVersions();
     nettoyer();
 }
 
@@ -148,12 +149,21 @@ Json Depot::creer(const Json& dossierId) {
 }
 
 std::optional<Json> Depot::modifier(std::string_view id, const Changement& changement) {
+    return modifierEtGarder(id, changement, false);
+}
+
+std::optional<Json> Depot::modifierEtGarder(std::string_view id, const Changement& changement,
+                                            bool toujoursGarder) {
     auto note = lire(id);
     if (!note) return std::nullopt;
+    const Json avant = *note;
     if (!changement(*note)) return note;
     {
         // The stamp and the note land together: one commit, one flush.
         Transaction transaction(stockage_);
+        // After a pause, the state the user left is kept before this edit
+        // starts a new one.
+        if (toujoursGarder || apresUnePause(avant)) garderVersion(avant, &*note, "edition");
         std::string hlc = tic();
         cartes::normaliserDisposition(*note);
         (*note)["contenu"] = texteRecherche(*note);
@@ -226,6 +236,10 @@ bool Depot::jeterSiVide(std::string_view id) {
 }
 
 int Depot::recevoir(const Json& notes, const Json& dossiers) {
+    return recevoirDe(notes, dossiers, "fusion");
+}
+
+int Depot::recevoirDe(const Json& notes, const Json& dossiers, std::string_view raison) {
     int stockes = 0;
     {
         // One transaction for the whole batch; the clock is saved once at the
@@ -243,6 +257,7 @@ int Depot::recevoir(const Json& notes, const Json& dossiers) {
                 horlogeAvancee = true;
                 auto stockee = stockage_.tamponNote(id->get_ref<const std::string&>());
                 if (!stockee || hlc > *stockee) {
+                    if (stockee) garderVersionStockee(id->get<std::string>(), note, raison);
                     stockage_.enregistrerNote(note);
                     ++stockes;
                 }
@@ -290,7 +305,13 @@ void Depot::purger() {
     transaction.valider();
 }
 
+void Depot::expirerVersions() {
+    stockage_.effacerVersionsAvant(mur_.maintenantMs() - kDureeVersionsMs);
+}
+
 void Depot::nettoyer() {
+    // Versions first, so the files only they needed are orphans below.
+    stockage_.effacerVersionsOrphelines();
     // The summaries decide; a record that mentions the hash anyway (one that
     // cannot be read, say) keeps the file. Orphans are rare (a picture or a
     // note just removed), so the records are read only when there are some.

@@ -36,6 +36,16 @@ namespace fieldleaf {
 // Deleted notes older than this (by their stamp) are purged at opening.
 inline constexpr std::int64_t kDelaiPurgeMs = 2'592'000'000;  // 30 days
 
+// Versions of a note (depot_versions.cpp): at most this many a note, none
+// older than 30 days, and the newest that fit in a per-note budget of record
+// text (4 MiB: a note of 80 KiB keeps all 50, one of 1 MiB four; the newest
+// is kept whatever its size). A local edit after this pause keeps the record
+// it changes; a merge over a local edit younger than it marks the notice.
+inline constexpr std::size_t kVersionsParNote = 50;
+inline constexpr std::int64_t kDureeVersionsMs = 2'592'000'000;  // 30 days
+inline constexpr std::int64_t kOctetsVersionsParNote = 4 * 1024 * 1024;
+inline constexpr std::int64_t kPauseEditionMs = 600'000;  // 10 minutes
+
 class Depot {
   public:
     using Abonne = std::function<void()>;
@@ -275,13 +285,33 @@ class Depot {
     // shape or more than a day ahead is not, and does not move the clock.
     bool recevoirNomsGroupes(const Json& reglage);
 
+    // Versions of a note (depot_versions.cpp) ------------------------------------
+
+    // The records a merge (`fusion`), a backup's restore (`restauration`), a
+    // note stored over (`import`) or a local edit after a pause (`edition`)
+    // replaced, newest first, without their records. Local to this device.
+    std::vector<VersionStockee> versions(std::string_view noteId);
+    // The kept record; nullopt when the version is not one of that note's.
+    std::optional<Json> lireVersion(std::string_view noteId, std::int64_t versionId);
+    // Saves the version's content as a new edit (a fresh stamp, so the phones
+    // get it), the current record kept as a version first whatever the pause.
+    // nullopt when the note or the version is missing.
+    std::optional<Json> restaurerVersion(std::string_view noteId, std::int64_t versionId);
+    // Whether a merge replaced a recent local edit of the note since the last
+    // call; the note screen tells once, so the mark goes.
+    bool avisVersions(std::string_view noteId);
+
     // Owner, maintenance ------------------------------------------------------------
 
     std::string proprietaire();
     // Removes for good the deleted notes stamped more than 30 days ago.
     void purger();
-    // Removes every stored file that no stored note (deleted ones included) refers to.
+    // Removes the versions of notes gone or deleted for good (no card, no
+    // title), then every stored file that no stored note (deleted ones
+    // included) and no kept version refers to.
     void nettoyer();
+    // Removes the versions older than 30 days (at opening, with the purge).
+    void expirerVersions();
 
     // Note import, backup, restore and the tutorial note are built outside this
     // class, in their own modules, from the public operations above: tic and
@@ -291,6 +321,22 @@ class Depot {
     // fichierBase for a backup. They never reach the store.
 
   private:
+    // Versions (depot_versions.cpp): keeps `remplacee` before `arrivee`
+    // (nullptr: unknown yet) replaces it, unless it is empty or its content is
+    // the incoming one's or the last version's; then the note's limits.
+    void garderVersion(const Json& remplacee, const Json* arrivee, std::string_view raison,
+                       bool avis = false);
+    // The same for the stored record of `id`, when one can be read; a merge
+    // (`fusion`) over a local edit younger than the pause marks the notice.
+    void garderVersionStockee(const std::string& id, const Json& arrivee, std::string_view raison);
+    void bornerVersions(std::string_view noteId);
+    // Whether the record was last edited (its `modifie_le`, else its stamp's
+    // time) at least kPauseEditionMs ago.
+    bool apresUnePause(const Json& note) const;
+    std::optional<Json> modifierEtGarder(std::string_view id, const Changement& changement,
+                                         bool toujoursGarder);
+    int recevoirDe(const Json& notes, const Json& dossiers, std::string_view raison);
+
     struct Abonnes;
     // The note list reads the store's windows, counts and versions directly.
     friend class VueListe;

@@ -13,6 +13,10 @@ namespace fieldleaf {
 void Depot::ecrireNoteEtFichiers(const Json& note, const std::vector<FichierRecu>& fichiers) {
     Transaction transaction(stockage_);
     for (const FichierRecu& f : fichiers) stockage_.ecrireFichier(f.descripteur, f.contenu);
+    // A note stored over another of its id (the tutorial made again) keeps
+    // what it replaces; its files are written above, before the cleaning.
+    if (const std::string id = texteDe(note, "id"); !id.empty() && stockage_.tamponNote(id))
+        garderVersionStockee(id, note, "import");
     stockage_.enregistrerNote(note);
     transaction.valider();
 }
@@ -56,6 +60,7 @@ int Depot::restaurer(const Json& notes, const Json& dossiers) {
                 revenue["supprime"] = false;
                 revenue["hlc"] = tic();
                 revenue["appareil"] = appareil_;
+                garderVersionStockee(id, revenue, "restauration");
                 stockage_.enregistrerNote(revenue);
                 ++nombre;
             }
@@ -77,7 +82,7 @@ int Depot::restaurer(const Json& notes, const Json& dossiers) {
         }
         transaction.valider();
     }
-    return nombre + recevoir(autresNotes, autresDossiers);
+    return nombre + recevoirDe(autresNotes, autresDossiers, "restauration");
 }
 
 }  // namespace fieldleaf

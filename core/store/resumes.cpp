@@ -268,7 +268,8 @@ std::set<std::string> Stockage::fichiersReferences() {
 std::vector<std::string> Stockage::fichiersOrphelins() {
     auto r = connexion().requete(
         "SELECT hash FROM fichiers f WHERE NOT EXISTS "
-        "(SELECT 1 FROM fichiers_notes n WHERE n.hash = f.hash) ORDER BY hash");
+        "(SELECT 1 FROM fichiers_notes n WHERE n.hash = f.hash) AND NOT EXISTS "
+        "(SELECT 1 FROM fichiers_versions v WHERE v.hash = f.hash) ORDER BY hash");
     std::vector<std::string> hashes;
     while (r.pas()) hashes.push_back(r.texte(0));
     return hashes;

@@ -26,6 +26,18 @@ CREATE TABLE IF NOT EXISTS fichiers (
     valeur TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS meta (cle TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS dossiers (id TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL);
+-- Replaced records of notes, this device's alone (see VersionStockee); the
+-- files each one needs, so the cleaning keeps them while it lives.
+CREATE TABLE IF NOT EXISTS versions_notes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT, note_id TEXT NOT NULL, instant INTEGER NOT NULL,
+    appareil TEXT NOT NULL, raison TEXT NOT NULL, apercu TEXT NOT NULL, taille INTEGER NOT NULL,
+    avis INTEGER NOT NULL, valeur TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS versions_notes_note ON versions_notes (note_id, instant);
+CREATE INDEX IF NOT EXISTS versions_notes_instant ON versions_notes (instant);
+CREATE TABLE IF NOT EXISTS fichiers_versions (
+    hash TEXT NOT NULL, version INTEGER NOT NULL REFERENCES versions_notes(id) ON DELETE CASCADE,
+    PRIMARY KEY (hash, version)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS fichiers_versions_version ON fichiers_versions (version);
 )sql";
 
 // What the list, the phones' summary and the upkeep read instead of the

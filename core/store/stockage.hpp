@@ -52,6 +52,23 @@ struct Contenu {
     std::optional<std::string> mime;
 };
 
+// A record a merge, a restore, an import or a later local edit replaced, kept
+// in the store's local `versions_notes` table (never synchronised, never in a
+// backup or a note file). `valeur` is the record's JSON text; `taille` its
+// length; `avis` marks a local edit a merge replaced that the note screen has
+// not told of yet.
+struct VersionStockee {
+    std::int64_t id = 0;
+    std::string noteId;
+    std::int64_t instant = 0;  // ms, when it was kept
+    std::string appareil;      // the device of the replaced record
+    std::string raison;        // fusion, restauration, import, edition
+    std::string apercu;        // its first words
+    std::int64_t taille = 0;
+    bool avis = false;
+    std::string valeur;  // empty when listed without it
+};
+
 class Stockage {
   public:
     // The folder is created at ouvrir() when it does not exist.
@@ -126,7 +143,7 @@ class Stockage {
     void reglerParcours(std::size_t trouves) { trouvesPourParcours_ = trouves; }
     // Every file hash that some stored note refers to, deleted notes included.
     std::set<std::string> fichiersReferences();
-    // Stored files that no note's summary refers to, ascending.
+    // Stored files that no note's summary and no kept version refers to, ascending.
     std::vector<std::string> fichiersOrphelins();
     // Those of `textes` that some stored record holds anywhere, in one pass
     // over the records.
@@ -173,6 +190,23 @@ class Stockage {
     std::vector<Json> listerFichiers();
     // Descriptor and bytes together, in one transaction.
     void effacerFichier(std::string_view hash);
+
+    // Versions of notes (versions_stockees.cpp) ----------------------------------
+    // Kept with the hashes of the files its record refers to, which the
+    // cleaning then counts as needed (fichiersOrphelins). Returns its id.
+    std::int64_t ajouterVersion(const VersionStockee& version,
+                                const std::set<std::string>& fichiers);
+    // A note's versions, newest first, without their records.
+    std::vector<VersionStockee> listerVersions(std::string_view noteId);
+    std::optional<VersionStockee> lireVersion(std::int64_t id);
+    void effacerVersion(std::int64_t id);
+    // Removes the versions kept before `instant` (ms); returns how many.
+    std::int64_t effacerVersionsAvant(std::int64_t instant);
+    // Removes the versions of notes whose record is gone, or deleted and
+    // emptied (no card, no title); returns how many.
+    std::int64_t effacerVersionsOrphelines();
+    // Whether some version of the note was marked for the notice; the marks go.
+    bool leverAvisVersions(std::string_view noteId);
 
   private:
     void ecrireFichierVerifie(const Json& descripteur, const std::string& hash,

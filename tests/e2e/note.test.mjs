@@ -646,3 +646,84 @@ describe('undo stays in its field', () => {
     }
   });
 });
+
+describe('versions', () => {
+  /** What a phone does: an `envoyer` request to the LAN hub, `code` and `version` written last. */
+  async function envoyerCommeTelephone(notes) {
+    const code = await app.appeler('codeSynchro');
+    const reponse = await fetch(`http://127.0.0.1:${app.portLan}/synchro`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ type: 'envoyer', notes, dossiers: [], code, version: 2 }),
+    });
+    assert.deepEqual(await reponse.json(), { ok: true });
+  }
+  const tamponTelephone = (ms) => `${String(ms).padStart(15, '0')}:00000:telephone-e2e`;
+  /** Counts the notices shown from now on, whatever watched the toasts before. */
+  async function compterAvis() {
+    await page.evaluate((avis) => {
+      window.__avisE2e = 0;
+      window.__observateurAvisE2e?.disconnect();
+      window.__observateurAvisE2e = new MutationObserver((changements) => {
+        for (const c of changements)
+          for (const n of c.addedNodes) if (n.classList?.contains('toast') && n.firstChild?.textContent === avis) window.__avisE2e++;
+      });
+      window.__observateurAvisE2e.observe(document.body, { childList: true });
+    }, texte('versions.avis'));
+    return () => page.evaluate(() => window.__avisE2e);
+  }
+  const titreAffiche = () => page.$eval('.ecran-note .page-title', (c) => c.value);
+
+  test('a phone edit within a minute of the PC\'s: the notice once, the PC\'s text in Versions, restored', async () => {
+    const id = await nouvelleNote('Compteur : 1250 kWh');
+    await app.ouvrirNote(id);
+    const avis = await compterAvis();
+    const pc = await lire(id);
+    const duTelephone = tamponTelephone(Date.now() + 2000);
+    await envoyerCommeTelephone([{ ...pc, titre: 'Compteur : 1310 kWh', hlc: duTelephone, appareil: 'telephone-e2e' }]);
+
+    await app.attendre((t) => document.querySelector('.ecran-note .page-title')?.value === t, 'Compteur : 1310 kWh');
+    await attendreQue(async () => (await avis()) === 1, { message: 'the notice' });
+
+    await page.click('.menu-note');
+    await page.waitForSelector('.sheet .btn', ATTENTE);
+    await page.evaluate((t) => Array.from(document.querySelectorAll('.sheet .btn')).find((b) => b.textContent === t).click(), '🕓 ' + texte('versions.menu'));
+    await page.waitForSelector('.versions-note .version-ligne', ATTENTE);
+    const lignes = await page.$$eval('.version-ligne', (ls) => ls.map((l) => l.textContent));
+    assert.equal(lignes.length, 1);
+    assert.match(lignes[0], new RegExp(texte('versions.cetOrdinateur') + '.*Compteur : 1250 kWh'));
+    await page.click('.version-ligne');
+    await page.waitForSelector('.version-lue .version-titre', ATTENTE);
+    assert.equal(await page.$eval('.version-lue .version-titre', (t) => t.textContent), 'Compteur : 1250 kWh');
+    assert.equal(await page.$$eval('.version-lue input, .version-lue [contenteditable="true"]', (c) => c.length), 0, 'read-only');
+    await page.click('.restaurer-version');
+    await app.attendre((t) => document.querySelector('.ecran-note .page-title')?.value === t, 'Compteur : 1250 kWh');
+    const restauree = await lire(id);
+    assert.equal(restauree.titre, 'Compteur : 1250 kWh');
+    assert.equal(restauree.appareil, await app.appeler('appareil'), 'a new edit of this PC, for the phone to take');
+    assert.ok(restauree.hlc > duTelephone, 'a stamp that wins over the phone\'s');
+    const versions = await app.appeler('versions', { noteId: id });
+    assert.deepEqual(versions.map((v) => [v.apercu, v.local]), [['Compteur : 1310 kWh', false], ['Compteur : 1250 kWh', true]]);
+
+    // Told once: opening the note again says nothing more.
+    await app.ouvrirNote(id);
+    await app.auRepos();
+    assert.equal(await avis(), 1);
+    assert.equal(await titreAffiche(), 'Compteur : 1250 kWh');
+    await app.retourListe();
+  });
+
+  test('a merge while the note is closed is told when it is opened, once', async () => {
+    const id = await nouvelleNote('Gaine : 3 m');
+    const avis = await compterAvis();
+    await envoyerCommeTelephone([{ ...(await lire(id)), titre: 'Gaine : 5 m', hlc: tamponTelephone(Date.now() + 2000), appareil: 'telephone-e2e' }]);
+    await app.ouvrirNote(id);
+    await attendreQue(async () => (await avis()) === 1, { message: 'the notice' });
+    assert.equal(await titreAffiche(), 'Gaine : 5 m');
+    await app.ouvrirNote(id);
+    await app.auRepos();
+    assert.equal(await avis(), 1);
+    assert.deepEqual((await app.appeler('versions', { noteId: id })).map((v) => v.apercu), ['Gaine : 3 m']);
+    await app.retourListe();
+  });
+});

@@ -29,7 +29,7 @@ async function ouvrir(blocs: Bloc[], titre = ''): Promise<void> {
 
 const $ = <T extends Element = HTMLElement>(s: string) => racine.querySelector<T>(s)!;
 const $$ = (s: string) => Array.from(racine.querySelectorAll<HTMLElement>(s));
-const operations = () => coeur.appels.map((a) => a.operation).filter((o) => !['vueNote', 'listerFichiers', 'descripteursFichiers', 'urlFichier', 'lire', 'version'].includes(o));
+const operations = () => coeur.appels.map((a) => a.operation).filter((o) => !['vueNote', 'listerFichiers', 'descripteursFichiers', 'urlFichier', 'lire', 'version', 'avisVersions'].includes(o));
 const rendus = () => Number($('.blocks').dataset.rendus);
 const texte = (id: string, t = ''): Bloc => ({ id, type: 'texte', texte: t });
 const photo = (id: string, extra: Partial<Bloc> = {}): Bloc => ({ id, type: 'photo', cle: 'h' + id, texte: '', ...extra });

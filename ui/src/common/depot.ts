@@ -49,6 +49,25 @@ export interface Rappel {
   derniere: string | null;
 }
 
+/** A version of a note kept on this device: what a merge, a restore, an import or a later edit replaced. */
+export interface VersionListee {
+  id: number;
+  /** When it was kept (ms). */
+  instant: number;
+  /** The device of the replaced record; `local` when it is this one. */
+  appareil: string;
+  local: boolean;
+  raison: 'fusion' | 'restauration' | 'import' | 'edition';
+  /** Its first words. */
+  apercu: string;
+}
+
+/** One version for its read-only view: the kept record, and each of its files' page address (null: not here). */
+export interface VersionLue extends VersionListee {
+  note: Note;
+  adresses: Record<string, string | null>;
+}
+
 /** `maintenant` pins the instant (ISO text) in tests; the core takes now otherwise. */
 const instant = (maintenant?: string) => (maintenant ? { maintenant } : {});
 
@@ -156,6 +175,14 @@ export class Depot {
   liste(demande: DemandeListe) { return this.a<ResultatListe>('liste', { ...demande }); }
   vueNote(id: string, langue: string) { return this.a<VueNote | null>('vueNote', { id, langue }); }
   codeSynchro() { return this.a<string>('codeSynchro'); }
+
+  // A note's versions, local to this device (newest first)
+  versions(noteId: string) { return this.a<VersionListee[]>('versions', { noteId }); }
+  lireVersion(noteId: string, version: number) { return this.a<VersionLue | null>('lireVersion', { noteId, version }); }
+  /** Saves the version as a new edit; the current text becomes a version. */
+  restaurerVersion(noteId: string, version: number) { return this.a<Note | null>('restaurerVersion', { noteId, version }); }
+  /** True once after a merge replaced a recent edit of this device. */
+  avisVersions(noteId: string) { return this.a<boolean>('avisVersions', { noteId }); }
 
   // Note files and backups: paths chosen through the host's dialogs
   nomFichierNote(titre: string, repli: string) { return this.a<{ nom: string }>('nomFichierNote', { titre, repli }); }

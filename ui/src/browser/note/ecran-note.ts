@@ -26,6 +26,7 @@ import { construireHaut, type Haut } from './haut';
 import { ouvrirMenuNote } from './menu-note';
 import { ChaineRendus, RenduNote } from './rendu-note';
 import { SuiviNote } from './suivi';
+import { annoncerVersions } from './versions-note';
 
 
 /** Long enough to be read and acted on; a later failure shows it again. */
@@ -130,6 +131,7 @@ class EcranNote implements EtatNote {
     document.addEventListener('visibilitychange', visibilite);
     this.arrets.push(() => document.removeEventListener('visibilitychange', visibilite));
     this.arrets.push(this.depot.surChangement(() => this.suivi.signaler()), () => this.suivi.arreter());
+    void annoncerVersions(this);
   }
 
   // ---- saving ----
@@ -164,6 +166,8 @@ class EcranNote implements EtatNote {
   private vueLue(vue: VueAvecFils): void {
     this.vue = vue;
     this.rafraichirDate();
+    // A phone's record may just have replaced an edit made here: said once.
+    void annoncerVersions(this);
   }
 
   /** After a save of its own timer: the note's date moved. */

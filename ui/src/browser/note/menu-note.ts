@@ -1,13 +1,14 @@
 // The note menu (⋮): the export actions, run once the pending text saves are
-// stored, and opening or folding every group.
+// stored, the note's versions, and opening or folding every group.
 
-import { langue } from '../../common/i18n';
+import { langue, t } from '../../common/i18n';
 import { groupes } from '../../common/cartes-note';
 import type { ChoixExport } from '../../common/depot';
 import { photosDeNote } from '../../common/photos-note';
 import { tache } from './actions-note';
 import type { EtatNote } from './contexte';
 import { menuNote } from './feuilles-note';
+import { ouvrirVersions } from './versions-note';
 
 export function ouvrirMenuNote(n: EtatNote): void {
   const exports = n.services.exportsNote({ noteId: n.noteId, ...choixExport(n) }).map((a) => ({
@@ -31,8 +32,9 @@ export function ouvrirMenuNote(n: EtatNote): void {
       await n.retenirPlis();
       await n.recharger();
     });
+  const versions = { texte: '🕓 ' + t('versions.menu'), faire: () => ouvrirVersions(n) };
   menuNote({
-    exports,
+    exports: [...exports, versions],
     aDesGroupes: groupes(n.vue).length > 0,
     toutOuvrir: () => plier(false),
     toutRefermer: () => plier(true),
