@@ -86,7 +86,7 @@ class CommandesHote : public QObject {
     void ouvrirUrl(const Json& arguments, Hote::Fin fin);
     void imprimer(const Json& arguments, Hote::Fin fin);
     void version(const Json& arguments, Hote::Fin fin);
-    void languesSysteme(const Json& arguments, Hote::Fin fin);
+    void langueInterface(const Json& arguments, Hote::Fin fin);
     void fermeturePrete(const Json& arguments, Hote::Fin fin);
     // Updates (maj_commandes.cpp).
     void majVerifier(const Json& arguments, Hote::Fin fin);

@@ -51,8 +51,10 @@ int main(int argc, char** argv) {
     try {
         options = fieldleaf::lireOptions(arguments);
     } catch (const fieldleaf::ErreurOptions& e) {
-        std::cerr << "fieldleaf : " << e.what() << "\n"
-                  << kUsage << "(fieldleaf --help pour les commandes)\n";
+        // No store is open yet: the environment's language.
+        const fieldleaf::i18n::Localisation textes(fieldleaf::i18n::langueInterface("auto"));
+        std::cerr << "fieldleaf : " << e.texte(textes) << "\n"
+                  << kUsage << textes.traduire("commande.voirAide") << "\n";
         return 2;
     }
     if (options.aide) {

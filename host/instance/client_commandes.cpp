@@ -46,7 +46,7 @@ std::optional<ReponseLigne> transmettreCommande(const std::filesystem::path& che
         if (lu <= 0) break;
         reponse.append(morceau, std::size_t(lu));
     }
-    return lireReponseLigne(reponse);
+    return lireReponseLigne(reponse, i18n::langueInterface("auto"));
 }
 
 }  // namespace fieldleaf

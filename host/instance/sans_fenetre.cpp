@@ -6,9 +6,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "core/i18n/erreur_traduite.hpp"
 #include "core/repository/moteur.hpp"
 #include "core/sync/code_synchro.hpp"
-#include "core/tutorial/tutoriel.hpp"
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/instance.hpp"
 #include "host/instance/masque_fichiers.hpp"
@@ -53,7 +53,7 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
         options.donnees = preparerDossierDonnees(donnees);
         options.proprietaire = Proprietaire::relais;
         // The tutorial in the language of the setting, else the environment's.
-        options.langues = tutoriel::languesEnvironnement();
+        options.langues = i18n::languesSysteme();
         options.port = port.value_or(kPortSynchro);
         // A store of an older version is rebuilt once: say how far.
         options.pendantOuverture = [dizaine = 0](double part) mutable {
@@ -68,7 +68,10 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
                 std::cerr << avisAncienDossierRelais(*ancien) << std::endl;
         }
     } catch (const std::exception& e) {
-        std::cerr << "Fieldleaf n'a pas pu démarrer : " << e.what() << std::endl;
+        const i18n::Localisation textes(i18n::langueInterface("auto"));
+        std::cerr << textes.traduire("commande.demarrageImpossible",
+                                     {{"detail", i18n::texteErreur(e, textes)}})
+                  << std::endl;
         return 1;
     }
 

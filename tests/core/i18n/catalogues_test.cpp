@@ -325,6 +325,31 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
               "nbFils_other", "detail",       "deReserve", "recap",     "recapAjoute",
               "recapTitre",   "annulerPoint", "terminer",  "aideDebut", "aideSuite",
               "aide",         "suggestions"}},
+    // The command line's messages (host/app, core/pont/ligne_commande).
+    {"commande",
+     {"usage",
+      "voirAide",
+      "argumentVide",
+      "inconnue",
+      "optionValeur",
+      "optionDossier",
+      "optionPort",
+      "optionHeadless",
+      "noteIllisible",
+      "sauvegardeIllisible",
+      "version",
+      "sauvegardeComplete",
+      "incomplete",
+      "noteIntrouvable",
+      "echec",
+      "echecFichier",
+      "echecCode",
+      "moteurWeb",
+      "pasDeReponse",
+      "demandeIllisible",
+      "dossierFenetre",
+      "dossierProcessus",
+      "demarrageImpossible"}},
     {"erreurs",
      {"inconnu",   "argument", "operation",  "image",       "jpeg",       "gzip",
       "illisible", "version",  "incomplete", "introuvable", "fichier",    "pasUnFichier",
@@ -398,8 +423,9 @@ TEST(Catalogues, LeFrancaisTientExactementLesClesDuProgramme) {
 }
 
 TEST(Catalogues, MemesClesEtMemesMarqueursPartout) {
-    const std::set<std::string> permis{"titre",   "nom",     "date",   "count",  "n",
-                                       "version", "dossier", "nombre", "taille", "touches"};
+    const std::set<std::string> permis{"titre",  "nom",     "date",    "count",
+                                       "n",      "version", "dossier", "nombre",
+                                       "taille", "touches", "detail",  "code"};
     const Textes& francais = catalogue("fr");
     for (const auto& langue : languesDisponibles()) {
         const Textes& textes = catalogue(langue);
