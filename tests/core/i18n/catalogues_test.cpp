@@ -499,7 +499,12 @@ TEST(Catalogues, TextesFrancaisDuProgramme) {
                                            "»."},
         {"note.supprimerNote", "Supprimer cette note ?"},
         {"note.pdfTropGros", "« {{nom}} » est trop gros ({{taille}}). Maximum : 30 Mo."},
-        {"note.photosPrises_other", "✓ {{count}} photos prises"},
+        // On this PC the series adds picked pictures: none is "taken".
+        {"note.photosPrises_other", "✓ {{count}} photos ajoutées"},
+        {"reglages.synchroPcAide",
+         "Le PC et le téléphone doivent être sur le même réseau Wi-Fi, et Fieldleaf ouvert sur "
+         "le PC. Si un pare-feu est actif sur ce PC (ufw, firewalld…), autorisez-y le port TCP "
+         "47150 pour le réseau local."},
         {"note.confirmerFusion_one", "Fusionner cette carte ?"},
         {"reglages.langueAuto", "Langue de l'appareil"},
         {"reglages.noteExemple", "Afficher la note d'exemple"},
@@ -526,6 +531,19 @@ TEST(Catalogues, TextesFrancaisDuProgramme) {
     }
     EXPECT_EQ(francais.at("miseAJour.echec").rfind("La mise à jour n'a pas pu être installée.", 0),
               0u);
+}
+
+// Counts go through plural pairs, never "note(s)"; this program runs on
+// Linux, so no text sends the user to another system's dialogs.
+TEST(Catalogues, NiPlurielEntreParenthesesNiAutreSysteme) {
+    static const std::regex parentheses(R"(\w\((s|e|es|n|en|a|as|x)\))");
+    for (const auto& langue : languesDisponibles()) {
+        for (const auto& [cle, texte] : catalogue(langue)) {
+            EXPECT_FALSE(std::regex_search(texte, parentheses))
+                << langue << " " << cle << ": " << texte;
+            EXPECT_EQ(texte.find("Windows"), std::string::npos) << langue << " " << cle;
+        }
+    }
 }
 
 TEST(Catalogues, ListesEtBalisesUtilisablesDansChaqueLangue) {
