@@ -357,6 +357,8 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
     {"commande",
      {"usage",
       "voirAide",
+      "aideDebut",
+      "aideFin",
       "argumentVide",
       "inconnue",
       "optionValeur",
