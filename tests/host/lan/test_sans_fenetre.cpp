@@ -51,12 +51,13 @@ TEST(ProcessusEnfant, UnTestQuiSortTotNeLaissePasTournerLEnfant) {
 }
 
 // Its output is a file here, as a service's goes to the journal: the port,
-// and how to get the code, never the code itself.
+// and how to get the code, never the code itself (in the environment's
+// language).
 TEST(SansFenetre, ServesUntilSigterm) {
     DossierTemp dossier;
     const auto sortie = dossier.chemin() / "sortie.txt";
     const auto donnees = dossier.chemin() / "donnees";
-    ProcessusEnfant relais(sansFenetre(donnees), sortie);
+    ProcessusEnfant relais(sansFenetre(donnees), sortie, [] { ::setenv("LANGUAGE", "fr", 1); });
     ASSERT_TRUE(relais.lance());
     const Annonce annonce = lireAnnonce(sortie);
     ASSERT_FALSE(annonce.port.empty());
