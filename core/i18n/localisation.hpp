@@ -21,10 +21,26 @@ namespace fieldleaf::i18n {
 // The interface languages, French first: {"fr", "en", "es", "de"}.
 const std::vector<std::string>& languesDisponibles();
 
-// The language to use for the setting `langue`: a code is kept as it is;
-// "auto" takes the first two characters, lower-cased, of each preferred
-// language in order and keeps the first interface language found, else "en".
+// The language to use for the setting `langue`: an interface language's code
+// is kept as it is; "auto" (or anything else) takes the first two characters,
+// lower-cased, of each preferred language in order and keeps the first
+// interface language found, else "en".
 std::string resoudreLangue(std::string_view choix, const std::vector<std::string>& preferees);
+
+// The system's preferred languages, most wanted first, as a POSIX system gives
+// them: LANGUAGE (a colon-separated list), then LC_ALL, LC_MESSAGES, LANG.
+// "C", "C.<codeset>" and "POSIX" name no language and are left out. `lire`
+// reads one variable (null when unset; no reader: the environment's).
+using LireVariable = const char* (*)(const char*);
+std::vector<std::string> languesSysteme(LireVariable lire = nullptr);
+
+// The one language rule of every start-up and export: the stored `langue`
+// setting (any JSON value; unset, "auto" or not an interface language: the
+// system's), else the system's preferred languages, else English.
+std::string langueInterface(const nlohmann::ordered_json& reglage,
+                            const std::vector<std::string>& preferees);
+// The same with the system's languages read from the environment.
+std::string langueInterface(const nlohmann::ordered_json& reglage);
 
 class Localisation {
   public:

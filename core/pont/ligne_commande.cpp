@@ -1,10 +1,7 @@
 #include "core/pont/ligne_commande.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cstdlib>
 
-#include "core/base/ascii.hpp"
 #include "core/base/erreur.hpp"
 #include "core/base/json_externe.hpp"
 #include "core/i18n/localisation.hpp"
@@ -54,26 +51,27 @@ std::string formeDe(const Verbe& v) {
     return v.usage.empty() ? std::string(v.nom) : std::string(v.nom) + " " + std::string(v.usage);
 }
 
-std::string messageEchec(const CommandeLigne& c, const std::string& code,
-                         const std::string& detail) {
+std::string messageEchec(const CommandeLigne& c, const std::string& code, const std::string& detail,
+                         const i18n::Localisation& textes) {
     const std::string fichier = fichierDe(c);
-    const bool sauvegarde = c.verbe == "restore";
+    const auto dire = [&textes](std::string_view cle, Json valeurs) {
+        return textes.traduire(cle, valeurs);
+    };
     if (code == "illisible")
-        return fichier + (sauvegarde ? " n'est pas une sauvegarde Fieldleaf lisible"
-                                     : " n'est pas une note .brivane lisible");
-    if (code == "version")
-        return fichier + " vient d'une version plus récente de Fieldleaf : mettez-la à jour";
-    if (code == "sauvegarde")
-        return fichier + " est une sauvegarde complète : utilisez « fieldleaf restore »";
-    if (code == "incomplete")
-        return "la sauvegarde n'a pas pu être faite : un fichier d'une note manque (" + detail +
-               ")";
+        return dire(
+            c.verbe == "restore" ? "commande.sauvegardeIllisible" : "commande.noteIllisible",
+            {{"nom", fichier}});
+    if (code == "version") return dire("commande.version", {{"nom", fichier}});
+    if (code == "sauvegarde") return dire("commande.sauvegardeComplete", {{"nom", fichier}});
+    if (code == "incomplete") return dire("commande.incomplete", {{"detail", detail}});
     if (code == codes::kIntrouvable && exporteUneNote(c))
-        return "note introuvable : " + c.arguments.front();
+        return dire("commande.noteIntrouvable", {{"nom", c.arguments.front()}});
+    const std::string raison = detail.empty() ? dire("commande.echec", Json::object()) : detail;
     // The system's own text ("No such file or directory") names no file.
     if (code == codes::kFichier && !fichier.empty() && detail.find(fichier) == std::string::npos)
-        return fichier + " : " + (detail.empty() ? "échec" : detail) + " (" + code + ")";
-    return detail.empty() ? "échec (" + code + ")" : detail + " (" + code + ")";
+        return dire("commande.echecFichier",
+                    {{"nom", fichier}, {"detail", raison}, {"code", code}});
+    return dire("commande.echecCode", {{"detail", raison}, {"code", code}});
 }
 
 std::string texteJson(const Json& valeur) {
@@ -90,9 +88,9 @@ std::optional<CommandeLigne> lireCommandeLigne(const std::vector<std::string>& m
     if (!verbe) return std::nullopt;
     CommandeLigne commande{std::string(verbe->nom), {mots.begin() + 1, mots.end()}};
     if (commande.arguments.size() != verbe->mots)
-        throw ErreurCommandeLigne("usage : fieldleaf [--data DOSSIER] " + formeDe(*verbe));
+        throw ErreurCommandeLigne("commande.usage", {{"nom", formeDe(*verbe)}});
     for (const std::string& mot : commande.arguments)
-        if (mot.empty()) throw ErreurCommandeLigne(std::string(verbe->nom) + " : argument vide");
+        if (mot.empty()) throw ErreurCommandeLigne("commande.argumentVide", {{"nom", verbe->nom}});
     return commande;
 }
 
@@ -115,21 +113,15 @@ std::filesystem::path sortieDeCommande(const CommandeLigne& c,
     return absolu(fichierDe(c), dossierTravail);
 }
 
-std::string langueCommande(const Json& reglage, std::string_view systeme) {
-    const auto& langues = i18n::languesDisponibles();
-    auto connue = [&](const std::string& l) {
-        return std::find(langues.begin(), langues.end(), l) != langues.end();
-    };
-    if (reglage.is_string() && connue(reglage.get<std::string>()))
-        return reglage.get<std::string>();
-    const std::string deux = ascii::enMinuscules(systeme.substr(0, 2));
-    return connue(deux) ? deux : "fr";
-}
-
-std::string langueEnvironnement() {
-    for (const char* nom : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(nom); v && *v) return v;
-    return "";
+std::string langueDeCommande(const std::function<Json(const std::string&, Json)>& appeler,
+                             const std::vector<std::string>& langues) {
+    Json reglage = "auto";
+    try {
+        reglage = appeler("lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}});
+    } catch (const std::exception&) {
+        // An unreadable store still gets its failure told in a language.
+    }
+    return i18n::langueInterface(reglage, langues);
 }
 
 AppelLigne appelDeCommande(const CommandeLigne& c, const std::filesystem::path& dossierTravail,
@@ -157,10 +149,11 @@ AppelLigne appelDeCommande(const CommandeLigne& c, const std::filesystem::path& 
         return {"restaurerSauvegarde", Json{{"chemin", absolu(c.arguments[0], dossierTravail)}}};
     // Made on the first ask, as the hub would.
     if (c.verbe == "code") return {"codeSynchro", Json::object()};
-    throw ErreurCommandeLigne("commande inconnue : " + c.verbe);
+    throw ErreurCommandeLigne("commande.inconnue", {{"nom", c.verbe}});
 }
 
-ReponseLigne reponseDeCommande(const CommandeLigne& c, bool ok, const Json& resultat) {
+ReponseLigne reponseDeCommande(const CommandeLigne& c, bool ok, const Json& resultat,
+                               const std::string& langue) {
     if (!ok) {
         std::string code = resultat.is_object() && resultat.value("code", Json()).is_string()
                                ? resultat["code"].get<std::string>()
@@ -168,7 +161,7 @@ ReponseLigne reponseDeCommande(const CommandeLigne& c, bool ok, const Json& resu
         std::string detail = resultat.is_object() && resultat.value("message", Json()).is_string()
                                  ? resultat["message"].get<std::string>()
                                  : std::string();
-        return {false, messageEchec(c, code, detail)};
+        return {false, messageEchec(c, code, detail, i18n::Localisation(langue))};
     }
     if (c.verbe == "import" && resultat.is_object() && resultat.contains("id"))
         return {true, texteJson(resultat["id"])};
@@ -180,29 +173,29 @@ ReponseLigne reponseDeCommande(const CommandeLigne& c, bool ok, const Json& resu
 
 ReponseLigne executerCommandeLigne(const CommandeLigne& c,
                                    const std::filesystem::path& dossierTravail,
-                                   const std::function<Json(const std::string&, Json)>& appeler) {
+                                   const std::function<Json(const std::string&, Json)>& appeler,
+                                   const std::vector<std::string>& langues) {
     if (commandeImprimee(c))
-        return {false, c.verbe +
-                           " a besoin du moteur web de la fenêtre : arrêtez le relais "
-                           "--headless de ce dossier de données, ou ouvrez la fenêtre"};
+        return {false, i18n::Localisation(langueDeCommande(appeler, langues))
+                           .traduire("commande.moteurWeb", {{"nom", c.verbe}})};
+    std::optional<std::string> langue;
     try {
-        std::string langue = "fr";
-        if (commandeLocalisee(c))
-            langue =
-                langueCommande(appeler("lireMeta", Json{{"cle", "langue"}, {"defaut", "auto"}}),
-                               langueEnvironnement());
-        AppelLigne appel = appelDeCommande(c, dossierTravail, langue);
+        if (commandeLocalisee(c)) langue = langueDeCommande(appeler, langues);
+        AppelLigne appel = appelDeCommande(c, dossierTravail, langue.value_or("fr"));
         return reponseDeCommande(c, true, appeler(appel.operation, std::move(appel.arguments)));
     } catch (...) {
         DescriptionErreur e = decrireErreur(std::current_exception());
-        return reponseDeCommande(c, false, Json{{"code", e.code}, {"message", e.message}});
+        if (!langue) langue = langueDeCommande(appeler, langues);
+        return reponseDeCommande(c, false, Json{{"code", e.code}, {"message", e.message}}, *langue);
     }
 }
 
-std::string requeteLigne(const CommandeLigne& c, const std::filesystem::path& dossierTravail) {
+std::string requeteLigne(const CommandeLigne& c, const std::filesystem::path& dossierTravail,
+                         const std::vector<std::string>& langues) {
     return Json{{"commande", c.verbe},
                 {"arguments", c.arguments},
-                {"dossier", dossierTravail.string()}}
+                {"dossier", dossierTravail.string()},
+                {"langues", langues}}
                .dump() +
            "\n";
 }
@@ -220,9 +213,20 @@ std::optional<RequeteLigne> lireRequeteLigne(std::string_view ligne) {
         }
         std::filesystem::path dossier(j["dossier"].get<std::string>());
         if (!dossier.is_absolute()) return std::nullopt;
+        RequeteLigne requete;
+        if (j.contains("langues")) {
+            if (!j["langues"].is_array()) return std::nullopt;
+            requete.langues.clear();
+            for (const Json& langue : j["langues"]) {
+                if (!langue.is_string()) return std::nullopt;
+                requete.langues.push_back(langue.get<std::string>());
+            }
+        }
         auto commande = lireCommandeLigne(mots);
         if (!commande) return std::nullopt;
-        return RequeteLigne{std::move(*commande), std::move(dossier)};
+        requete.commande = std::move(*commande);
+        requete.dossierTravail = std::move(dossier);
+        return requete;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -232,7 +236,7 @@ std::string reponseEnLigne(const ReponseLigne& r) {
     return Json{{"ok", r.ok}, {"texte", r.texte}}.dump() + "\n";
 }
 
-ReponseLigne lireReponseLigne(std::string_view ligne) {
+ReponseLigne lireReponseLigne(std::string_view ligne, const std::string& langue) {
     try {
         Json j = lireJsonExterne(std::string(ligne));
         if (j.is_object() && j.value("ok", Json()).is_boolean() &&
@@ -240,7 +244,7 @@ ReponseLigne lireReponseLigne(std::string_view ligne) {
             return {j["ok"].get<bool>(), j["texte"].get<std::string>()};
     } catch (const std::exception&) {
     }
-    return {false, "l'instance de Fieldleaf en cours n'a pas répondu"};
+    return {false, i18n::Localisation(langue).traduire("commande.pasDeReponse")};
 }
 
 }  // namespace fieldleaf

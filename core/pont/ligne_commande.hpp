@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/i18n/erreur_traduite.hpp"
 #include "core/model/record.hpp"
 
 namespace fieldleaf {
@@ -28,9 +29,10 @@ struct CommandeLigne {
     std::vector<std::string> arguments;  // files as given, relative ones included
 };
 
-class ErreurCommandeLigne : public std::runtime_error {
+// Words that make no command; told in the user's language (commande.*).
+class ErreurCommandeLigne : public i18n::ErreurTraduite {
   public:
-    using std::runtime_error::runtime_error;
+    using i18n::ErreurTraduite::ErreurTraduite;
 };
 
 // The command that `mots` (the words after the options) starts with; nullopt
@@ -55,13 +57,6 @@ AppelLigne appelDeCommande(const CommandeLigne& commande,
 // arguments then need `langue`).
 bool commandeLocalisee(const CommandeLigne& commande);
 
-// The language of the exports: the stored `langue` setting when it names an
-// interface language, else the system's (`systeme`, e.g. "de_DE.UTF-8" from
-// LANG), else French.
-std::string langueCommande(const Json& reglage, std::string_view systeme);
-// The system's language from the environment (LC_ALL, LC_MESSAGES, LANG).
-std::string langueEnvironnement();
-
 // export-pdf: its operation only lays the note out; the PDF is printed by a
 // web engine, which only the desktop program has (not the headless hub).
 bool commandeImprimee(const CommandeLigne& commande);
@@ -74,28 +69,44 @@ struct ReponseLigne {
     bool ok = false;
     std::string texte;
 };
-// `resultat` is the operation's answer, or {code, message} when `ok` is false.
-ReponseLigne reponseDeCommande(const CommandeLigne& commande, bool ok, const Json& resultat);
+// `resultat` is the operation's answer, or {code, message} when `ok` is false;
+// a failure is told in `langue`.
+ReponseLigne reponseDeCommande(const CommandeLigne& commande, bool ok, const Json& resultat,
+                               const std::string& langue = "fr");
+
+// The language of a command's documents and messages: the `langue` setting
+// as `appeler` reads it ("lireMeta"), else `langues` (the system's preferred
+// languages of whoever typed the command), else English
+// (i18n::langueInterface). A setting that cannot be read counts as "auto".
+std::string langueDeCommande(const std::function<Json(const std::string&, Json)>& appeler,
+                             const std::vector<std::string>& langues);
 
 // Runs the command through `appeler`, which calls an operation and throws on
 // failure (Erreur with its code). A printed command fails here: the caller
-// that has a web engine runs it itself.
-ReponseLigne executerCommandeLigne(const CommandeLigne& commande,
-                                   const std::filesystem::path& dossierTravail,
-                                   const std::function<Json(const std::string&, Json)>& appeler);
+// that has a web engine runs it itself. The setting is read (langueDeCommande)
+// only when the command writes a document or fails.
+ReponseLigne executerCommandeLigne(
+    const CommandeLigne& commande, const std::filesystem::path& dossierTravail,
+    const std::function<Json(const std::string&, Json)>& appeler,
+    const std::vector<std::string>& langues = i18n::languesSysteme());
 
 // The line sent to a running instance, and its reading there (nullopt for a
-// line that is not a command request).
-std::string requeteLigne(const CommandeLigne& commande,
-                         const std::filesystem::path& dossierTravail);
+// line that is not a command request). The request carries the system
+// languages of the command's side, so the running instance answers and
+// writes in the language the command line would use itself.
+std::string requeteLigne(const CommandeLigne& commande, const std::filesystem::path& dossierTravail,
+                         const std::vector<std::string>& langues = i18n::languesSysteme());
 struct RequeteLigne {
     CommandeLigne commande;
     std::filesystem::path dossierTravail;
+    // The command side's preferred languages; a request without them (an
+    // older program's) takes this process's.
+    std::vector<std::string> langues = i18n::languesSysteme();
 };
 std::optional<RequeteLigne> lireRequeteLigne(std::string_view ligne);
 
 std::string reponseEnLigne(const ReponseLigne& reponse);
-// A broken or missing answer counts as a failure with its reason.
-ReponseLigne lireReponseLigne(std::string_view ligne);
+// A broken or missing answer counts as a failure with its reason, in `langue`.
+ReponseLigne lireReponseLigne(std::string_view ligne, const std::string& langue = "fr");
 
 }  // namespace fieldleaf

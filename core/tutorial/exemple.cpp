@@ -42,9 +42,7 @@ std::string afficherExemple(Depot& depot, bool premierDemarrage, std::string_vie
 }
 
 std::string langueExemple(Depot& depot, const std::vector<std::string>& languesSysteme) {
-    const Json choix = depot.lireReglage("langue", "auto");
-    return i18n::resoudreLangue(choix.is_string() ? choix.get<std::string>() : "auto",
-                                languesSysteme);
+    return i18n::langueInterface(depot.lireReglage("langue", "auto"), languesSysteme);
 }
 
 bool exempleAuDemarrage(Depot& depot, const std::vector<std::string>& languesSysteme) {
@@ -52,27 +50,6 @@ bool exempleAuDemarrage(Depot& depot, const std::vector<std::string>& languesSys
     if (const char* sans = std::getenv("FIELDLEAF_SANS_EXEMPLE"); sans && *sans) return false;
     const i18n::Localisation textes{langueExemple(depot, languesSysteme)};
     return ajouterExemple(depot, constructeurDe(depot, textes), true);
-}
-
-std::vector<std::string> languesEnvironnement() {
-    std::vector<std::string> langues;
-    const auto garder = [&langues](std::string_view valeur) {
-        if (valeur.empty() || valeur == "C" || valeur.starts_with("C.") || valeur == "POSIX")
-            return;
-        langues.emplace_back(valeur);
-    };
-    if (const char* liste = std::getenv("LANGUAGE")) {
-        std::string_view reste = liste;
-        while (!reste.empty()) {
-            const std::size_t fin = reste.find(':');
-            garder(reste.substr(0, fin));
-            if (fin == std::string_view::npos) break;
-            reste.remove_prefix(fin + 1);
-        }
-    }
-    for (const char* nom : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* valeur = std::getenv(nom)) garder(valeur);
-    return langues;
 }
 
 }  // namespace fieldleaf::tutoriel

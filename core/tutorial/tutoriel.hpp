@@ -63,9 +63,4 @@ std::string langueExemple(Depot& depot, const std::vector<std::string>& languesS
 // expect an empty new store). Returns whether it stored.
 bool exempleAuDemarrage(Depot& depot, const std::vector<std::string>& languesSysteme);
 
-// The preferred languages read from the environment as a POSIX system gives
-// them: LANGUAGE (a colon-separated list), then LC_ALL, LC_MESSAGES, LANG;
-// "C" and "POSIX" are skipped.
-std::vector<std::string> languesEnvironnement();
-
 }  // namespace fieldleaf::tutoriel

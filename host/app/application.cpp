@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/base/version.hpp"
+#include "core/i18n/erreur_traduite.hpp"
 #include "host/app/etat_fenetre.hpp"
 #include "host/app/instance_unique.hpp"
 #include "host/app/programme.hpp"
@@ -35,7 +36,12 @@ QStringList enQt(const std::vector<std::string>& textes) {
 }
 
 void echecDemarrage(const std::string& erreur) {
-    std::cerr << "Fieldleaf n'a pas pu démarrer : " << erreur << std::endl;
+    const i18n::Localisation textes(i18n::langueInterface("auto"));
+    std::cerr << textes.traduire("commande.demarrageImpossible", {{"detail", erreur}}) << std::endl;
+}
+
+void echecDemarrage(const std::exception& e) {
+    echecDemarrage(i18n::texteErreur(e, i18n::Localisation(i18n::langueInterface("auto"))));
 }
 
 }  // namespace
@@ -57,7 +63,7 @@ int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
         donnees = QString::fromStdString(preparerDossierDonnees(options.donnees).string());
         unique = std::make_unique<InstanceUnique>(donnees);
     } catch (const std::exception& e) {
-        echecDemarrage(e.what());
+        echecDemarrage(e);
         return 1;
     }
     InstanceUnique& instance = *unique;
@@ -86,7 +92,7 @@ int lancerAvecFenetre(int& argc, char** argv, const Options& options) {
     try {
         programme.construire(donnees, options);
     } catch (const std::exception& e) {
-        echecDemarrage(e.what());
+        echecDemarrage(e);
         return 1;
     }
     QObject::connect(&instance, &InstanceUnique::transmission, &application,

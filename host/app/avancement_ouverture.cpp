@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QProgressDialog>
-#include <algorithm>
 
 #include "core/i18n/localisation.hpp"
 
@@ -13,9 +11,7 @@ namespace {
 
 // The settings are in the store being opened: the system gives the language.
 std::string langueDuSysteme() {
-    const std::string langue = QLocale::system().name().left(2).toStdString();
-    const auto& langues = i18n::languesDisponibles();
-    return std::find(langues.begin(), langues.end(), langue) != langues.end() ? langue : "fr";
+    return i18n::langueInterface("auto");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <utility>
@@ -40,7 +39,7 @@ constexpr CommandeHote kCommandes[] = {
     {"imprimer", Voie::qt, &C::imprimer},
     {"imprimer_pdf", Voie::qt, &C::imprimerPdf},
     {"version", Voie::qt, &C::version},
-    {"langues_systeme", Voie::qt, &C::languesSysteme},
+    {"langue_interface", Voie::qt, &C::langueInterface},
     {"fermeture_prete", Voie::qt, &C::fermeturePrete},
     {"maj_verifier", Voie::travail, &C::majVerifier},
     {"maj_installer", Voie::travail, &C::majInstaller},
@@ -116,12 +115,7 @@ void CommandesHote::avecOctets(const Json& arguments, Hote::Fin fin,
 }
 
 void CommandesHote::avecLangue(std::function<void(const std::string& langue)> suite) {
-    auto resoudre = [suite](const std::string& choix) {
-        std::vector<std::string> systeme;
-        for (const QString& langue : QLocale::system().uiLanguages())
-            systeme.push_back(langue.toStdString());
-        suite(i18n::resoudreLangue(choix, systeme));
-    };
+    auto resoudre = [suite](const std::string& choix) { suite(i18n::langueInterface(choix)); };
     if (!services_.reglageLangue) return resoudre("auto");
     // The setting is read on the engine; the dialog opens on the Qt thread.
     services_.reglageLangue([this, resoudre](std::string choix) {
@@ -306,8 +300,9 @@ void CommandesHote::version(const Json&, Hote::Fin fin) {
     fin(true, std::string(kVersionAffichee));
 }
 
-void CommandesHote::languesSysteme(const Json&, Hote::Fin fin) {
-    fin(true, listeTextes(QLocale::system().uiLanguages()));
+void CommandesHote::langueInterface(const Json& arguments, Hote::Fin fin) {
+    const auto choix = arguments.find("choix");
+    fin(true, i18n::langueInterface(choix != arguments.end() ? *choix : Json("auto")));
 }
 
 }  // namespace fieldleaf

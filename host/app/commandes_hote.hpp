@@ -93,7 +93,7 @@ class CommandesHote : public QObject {
     void imprimer(const Json& arguments, Hote::Fin fin);
     void imprimerPdf(const Json& arguments, Hote::Fin fin);
     void version(const Json& arguments, Hote::Fin fin);
-    void languesSysteme(const Json& arguments, Hote::Fin fin);
+    void langueInterface(const Json& arguments, Hote::Fin fin);
     void fermeturePrete(const Json& arguments, Hote::Fin fin);
     // Updates (maj_commandes.cpp).
     void majVerifier(const Json& arguments, Hote::Fin fin);

@@ -38,10 +38,13 @@ InstanceUnique::Passation InstanceUnique::transmettre(const QStringList& argumen
     // The arguments name files: they go to our own window only.
     const int fd = static_cast<int>(socket.socketDescriptor());
     if (!pairEstNous(fd)) {
-        if (erreur)
-            *erreur = QString::fromStdString(
-                avisSocketEtrangere(chemin_.toStdString(), utilisateurPair(fd)) +
-                " : rien ne lui est transmis");
+        if (erreur) {
+            const i18n::Localisation textes(i18n::langueInterface("auto"));
+            *erreur = QString::fromStdString(textes.traduire(
+                "commande.rienTransmis",
+                {{"detail",
+                  avisSocketEtrangere(chemin_.toStdString(), utilisateurPair(fd), textes)}}));
+        }
         socket.abort();
         return Passation::refusee;
     }

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <optional>
 
-#include "core/tutorial/tutoriel.hpp"
+#include "core/i18n/erreur_traduite.hpp"
 #include "host/app/actifs.hpp"
 #include "host/app/commandes_ligne.hpp"
 #include "host/app/impression_pdf.hpp"
@@ -39,7 +39,7 @@ OptionsInstance optionsIci(const std::filesystem::path& donnees) {
     OptionsInstance o;
     o.donnees = donnees;
     o.proprietaire = Proprietaire::commande;
-    o.langues = tutoriel::languesEnvironnement();
+    o.langues = i18n::languesSysteme();
     // One command and no phones: one worker is enough.
     o.filsTravail = 1;
     return o;
@@ -133,7 +133,9 @@ int lancerCommande(int& argc, char** argv, const Options& options) {
                                   [&reponse](const ReponseLigne& r) { reponse.set_value(r); });
         return afficher(reponse.get_future().get());
     } catch (const std::exception& e) {
-        return afficher({false, e.what()});
+        // Before the store answers: the environment's language.
+        return afficher(
+            {false, i18n::texteErreur(e, i18n::Localisation(i18n::langueInterface("auto")))});
     }
 }
 

@@ -19,26 +19,20 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage : fieldleaf [--data DOSSIER] [--port N] [--headless] [FICHIER.brivane…]\n";
+// The program's own line of `usage`, in `textes`' language.
+std::string usage(const fieldleaf::i18n::Localisation& textes) {
+    return textes.traduire("commande.usage",
+                           {{"nom", "[--port N] [--headless] [FICHIER.brivane…]"}}) +
+           "\n";
+}
 
+// In the environment's language: no store is opened for --help.
 void afficherAide() {
-    std::cout
-        << kUsage
-        << "        fieldleaf --version | --help\n\n"
-           "Sans commande, ouvre la fenêtre (ou, avec --headless, le relais de "
-           "synchronisation seul)\net ouvre les notes .brivane données.\n\n"
-           "Commandes, pour les scripts et les tâches planifiées :\n"
-        << fieldleaf::aideCommandesLigne()
-        << "\n  import affiche l'identifiant de la nouvelle note ; restore affiche le "
-           "nombre de notes\n  et de dossiers restaurés ; code affiche le code d'appairage des "
-           "téléphones\n  (--headless ne l'affiche que dans un terminal). export-word et "
-           "export-pdf écrivent "
-           "toute la note (le PDF\n  est sa mise en page d'impression, A4 portrait) dans la "
-           "langue de l'interface.\n  Code de sortie 0 en cas de "
-           "succès, sinon un message d'une ligne\n  sur la sortie d'erreur et rien "
-           "n'est enregistré. Quand une fenêtre ou un relais tourne\n  sur le même "
-           "dossier de données, c'est lui qui exécute la commande.\n";
+    const fieldleaf::i18n::Localisation textes(fieldleaf::i18n::langueInterface("auto"));
+    std::cout << usage(textes) << "        fieldleaf --version | --help\n\n"
+              << textes.traduire("commande.aideDebut") << "\n"
+              << fieldleaf::aideCommandesLigne() << "\n"
+              << textes.traduire("commande.aideFin") << "\n";
 }
 
 }  // namespace
@@ -51,8 +45,10 @@ int main(int argc, char** argv) {
     try {
         options = fieldleaf::lireOptions(arguments);
     } catch (const fieldleaf::ErreurOptions& e) {
-        std::cerr << "fieldleaf : " << e.what() << "\n"
-                  << kUsage << "(fieldleaf --help pour les commandes)\n";
+        // No store is open yet: the environment's language.
+        const fieldleaf::i18n::Localisation textes(fieldleaf::i18n::langueInterface("auto"));
+        std::cerr << "fieldleaf : " << e.texte(textes) << "\n"
+                  << usage(textes) << textes.traduire("commande.voirAide") << "\n";
         return 2;
     }
     if (options.aide) {

@@ -10,10 +10,7 @@ std::uint16_t lirePort(const std::string& texte) {
     unsigned valeur = 0;
     auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
     if (erreur != std::errc() || fin != texte.data() + texte.size() || valeur > 65535)
-        throw ErreurOptions(
-            "--port attend un numéro de port entre 0 (un port libre) et 65535, "
-            "pas « " +
-            texte + " »");
+        throw ErreurOptions("commande.optionPort", {{"nom", texte}});
     return static_cast<std::uint16_t>(valeur);
 }
 
@@ -25,12 +22,13 @@ Options lireOptions(const std::vector<std::string>& argv) {
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string& argument = argv[i];
         auto valeur = [&]() -> const std::string& {
-            if (i + 1 >= argv.size()) throw ErreurOptions(argument + " attend une valeur");
+            if (i + 1 >= argv.size())
+                throw ErreurOptions("commande.optionValeur", {{"nom", argument}});
             return argv[++i];
         };
         if (argument == "--data") {
             const std::string& dossier = valeur();
-            if (dossier.empty()) throw ErreurOptions("--data attend un dossier");
+            if (dossier.empty()) throw ErreurOptions("commande.optionDossier");
             options.donnees = std::filesystem::path(dossier);
         } else if (argument == "--port") {
             options.port = lirePort(valeur());
@@ -50,10 +48,9 @@ Options lireOptions(const std::vector<std::string>& argv) {
             lireCommandeLigne({options.arguments.begin() + (options.arguments.empty() ? 0 : 1),
                                options.arguments.end()});
     } catch (const ErreurCommandeLigne& e) {
-        throw ErreurOptions(e.what());
+        throw ErreurOptions(e.cle(), e.valeurs());
     }
-    if (options.commande && options.sansFenetre)
-        throw ErreurOptions("--headless ne va pas avec une commande");
+    if (options.commande && options.sansFenetre) throw ErreurOptions("commande.optionHeadless");
     return options;
 }
 

@@ -25,9 +25,11 @@ struct Options {
     std::vector<std::string> arguments;
 };
 
-class ErreurOptions : public std::runtime_error {
+// Options that make no sense; told in the environment's language (the data
+// folder's setting is not read before the options are).
+class ErreurOptions : public i18n::ErreurTraduite {
   public:
-    using std::runtime_error::runtime_error;
+    using i18n::ErreurTraduite::ErreurTraduite;
 };
 
 Options lireOptions(const std::vector<std::string>& argv);

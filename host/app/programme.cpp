@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QIcon>
-#include <QLocale>
 #include <QPixmap>
 
 #include "core/base/fichiers.hpp"
+#include "core/i18n/localisation.hpp"
 #include "core/pont/aiguilleur.hpp"
 #include "core/pont/operations.hpp"
 #include "host/app/actifs.hpp"
@@ -32,13 +32,6 @@ QIcon iconeFenetre() {
         }
     }
     return icone;
-}
-
-// The tutorial's languages: the system's, as the page will choose them.
-std::vector<std::string> languesSysteme() {
-    std::vector<std::string> langues;
-    for (const QString& l : QLocale::system().uiLanguages()) langues.push_back(l.toStdString());
-    return langues;
 }
 
 }  // namespace
@@ -80,7 +73,7 @@ void Programme::construire(const QString& donnees, const Options& options) {
     OptionsInstance o;
     o.donnees = donnees.toStdString();
     o.proprietaire = Proprietaire::fenetre;
-    o.langues = languesSysteme();
+    o.langues = i18n::languesSysteme();  // as the page will be given them
     o.port = options.port;
     o.pendantOuverture = AvancementOuverture();
     instance = std::make_unique<Instance>(std::move(o));

@@ -27,9 +27,14 @@ std::optional<ReponseLigne> transmettreCommande(const std::filesystem::path& che
     if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0)
         return std::nullopt;
     // The request names files and folders: it goes to our own instance only.
-    if (!pairEstNous(socket.get()))
-        return ReponseLigne{false, avisSocketEtrangere(chemin, utilisateurPair(socket.get())) +
-                                       " : la commande ne lui est pas envoyée"};
+    if (!pairEstNous(socket.get())) {
+        const i18n::Localisation textes(i18n::langueInterface("auto"));
+        return ReponseLigne{
+            false,
+            textes.traduire(
+                "commande.nonEnvoyee",
+                {{"detail", avisSocketEtrangere(chemin, utilisateurPair(socket.get()), textes)}})};
+    }
     const std::string ligne = requeteLigne(commande, dossierTravail);
     for (std::size_t envoye = 0; envoye < ligne.size();) {
         const ssize_t n =
@@ -46,7 +51,7 @@ std::optional<ReponseLigne> transmettreCommande(const std::filesystem::path& che
         if (lu <= 0) break;
         reponse.append(morceau, std::size_t(lu));
     }
-    return lireReponseLigne(reponse);
+    return lireReponseLigne(reponse, i18n::langueInterface("auto"));
 }
 
 }  // namespace fieldleaf

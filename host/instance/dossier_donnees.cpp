@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/base/octets.hpp"
+#include "core/i18n/erreur_traduite.hpp"
 #include "host/instance/fichiers_prives.hpp"
 
 namespace fieldleaf {
@@ -37,7 +38,7 @@ void creer(const fs::path& dossier) {
     if (!dossier.parent_path().empty() && dossier.parent_path() != dossier)
         fs::create_directories(dossier.parent_path(), erreur);
     if (::mkdir(dossier.c_str(), 0700) != 0 && !fs::is_directory(dossier, erreur))
-        throw std::runtime_error("dossier de données impossible à créer : " + dossier.string());
+        throw i18n::ErreurTraduite("commande.dossierImpossible", {{"dossier", dossier.string()}});
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ fs::path preparerDossierDonnees(const std::optional<fs::path>& choisi) {
     std::error_code erreur;
     fs::path canonique = fs::canonical(dossier, erreur);
     if (erreur)
-        throw std::runtime_error("dossier de données impossible à créer : " + dossier.string());
+        throw i18n::ErreurTraduite("commande.dossierImpossible", {{"dossier", dossier.string()}});
     return canonique;
 }
 
@@ -66,13 +67,11 @@ std::optional<fs::path> ancienDossierRelais(const fs::path& donnees) {
     return ancien;
 }
 
-std::string avisAncienDossierRelais(const fs::path& ancien) {
+std::string avisAncienDossierRelais(const fs::path& ancien, const i18n::Localisation& textes) {
     const fs::path archive = ancien / "vers-fieldleaf.fieldleaf";
-    return "remarque : " + ancien.string() +
-           " contient les notes de l'ancien relais fieldleaf-hub, qui ne sont pas reprises "
-           "ici. Pour les ajouter à celles-ci :\n  fieldleaf --data " +
-           ancien.string() + " backup " + archive.string() + "\n  fieldleaf restore " +
-           archive.string();
+    return textes.traduire("commande.ancienRelais", {{"dossier", ancien.string()}}) +
+           "\n  fieldleaf --data " + ancien.string() + " backup " + archive.string() +
+           "\n  fieldleaf restore " + archive.string();
 }
 
 std::string nomInstance(const fs::path& donnees) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "core/i18n/localisation.hpp"
+
 namespace fieldleaf {
 
 inline constexpr char kIdentifiantApplication[] = "fr.fieldleaf.pc";
@@ -28,8 +30,9 @@ std::filesystem::path preparerDossierDonnees(const std::optional<std::filesystem
 std::optional<std::filesystem::path> ancienDossierRelais(const std::filesystem::path& donnees);
 
 // The message the headless start prints about it, with the commands that
-// merge its notes into `donnees`.
-std::string avisAncienDossierRelais(const std::filesystem::path& ancien);
+// merge its notes into `donnees`, in `textes`' language.
+std::string avisAncienDossierRelais(const std::filesystem::path& ancien,
+                                    const i18n::Localisation& textes = i18n::Localisation("fr"));
 
 // The local sockets' name for this user and data folder: "fieldleaf-" and 24
 // hexadecimal digits of a hash of both.

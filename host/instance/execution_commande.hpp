@@ -26,9 +26,10 @@ using ImprimerPdf =
 // Called once, from the engine or the worker thread.
 using RepondreLigne = std::function<void(const ReponseLigne&)>;
 
-// Runs `requete`; the exports take the language of the `langue` setting,
-// else the environment's. Without `imprimer`, export-pdf is refused with
-// the text that says which program can print.
+// Runs `requete`; its documents and its failure's text take the language of
+// the `langue` setting, else the request's system languages
+// (i18n::langueInterface). Without `imprimer`, export-pdf is refused with the
+// text that says which program can print.
 void executerCommande(Aiguilleur& aiguilleur, const RequeteLigne& requete,
                       const ImprimerPdf& imprimer, RepondreLigne repondre);
 

@@ -1,4 +1,5 @@
 #include "host/instance/fichiers_prives.hpp"
+#include "core/i18n/erreur_traduite.hpp"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -34,18 +35,15 @@ int resserrer(const char* chemin, const struct stat* etat, int type, struct FTW*
 void resserrerDossierDonnees(const std::filesystem::path& dossier) {
     struct stat etat {};
     if (::lstat(dossier.c_str(), &etat) != 0)
-        throw std::runtime_error("dossier de données illisible : " + dossier.string());
+        throw i18n::ErreurTraduite("commande.dossierIllisible", {{"dossier", dossier.string()}});
     if (S_ISLNK(etat.st_mode))
-        throw std::runtime_error("le dossier de données " + dossier.string() +
-                                 " est un lien symbolique : donnez le dossier lui-même "
-                                 "(--data), qui doit être à vous seul");
+        throw i18n::ErreurTraduite("commande.dossierLien", {{"dossier", dossier.string()}});
     if (!S_ISDIR(etat.st_mode))
-        throw std::runtime_error("le dossier de données " + dossier.string() +
-                                 " n'est pas un dossier");
+        throw i18n::ErreurTraduite("commande.dossierPasUnDossier", {{"dossier", dossier.string()}});
     if (etat.st_uid != ::geteuid())
-        throw std::runtime_error("le dossier de données " + dossier.string() +
-                                 " appartient à un autre compte (uid " +
-                                 std::to_string(etat.st_uid) + ") : Fieldleaf ne l'utilise pas");
+        throw i18n::ErreurTraduite(
+            "commande.dossierAutreCompte",
+            {{"dossier", dossier.string()}, {"n", std::to_string(etat.st_uid)}});
     // Already private: nobody else can reach what is inside, and the walk
     // (the web engine's cache holds thousands of files) is not made at
     // every start, only once after an earlier version left it open.

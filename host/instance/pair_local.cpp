@@ -18,10 +18,11 @@ bool pairEstNous(int fd) {
     return uid && *uid == ::geteuid();
 }
 
-std::string avisSocketEtrangere(const std::filesystem::path& chemin, std::optional<uid_t> uid) {
-    return "la socket " + chemin.string() + " est tenue par " +
-           (uid ? "un autre utilisateur (uid " + std::to_string(*uid) + ")"
-                : std::string("un processus inconnu"));
+std::string avisSocketEtrangere(const std::filesystem::path& chemin, std::optional<uid_t> uid,
+                                const i18n::Localisation& textes) {
+    if (!uid) return textes.traduire("commande.socketInconnu", {{"nom", chemin.string()}});
+    return textes.traduire("commande.socketAutreUtilisateur",
+                           {{"nom", chemin.string()}, {"n", std::to_string(*uid)}});
 }
 
 }  // namespace fieldleaf

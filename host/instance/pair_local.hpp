@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "core/i18n/localisation.hpp"
+
 namespace fieldleaf {
 
 // The peer's user id, as it was when it connected or bound; nullopt when the
@@ -21,7 +23,8 @@ std::optional<uid_t> utilisateurPair(int fd);
 bool pairEstNous(int fd);
 
 // "la socket CHEMIN est tenue par un autre utilisateur (uid N)", the words a
-// launch uses when it refuses to talk to that peer.
-std::string avisSocketEtrangere(const std::filesystem::path& chemin, std::optional<uid_t> uid);
+// launch uses when it refuses to talk to that peer, in `textes`' language.
+std::string avisSocketEtrangere(const std::filesystem::path& chemin, std::optional<uid_t> uid,
+                                const i18n::Localisation& textes);
 
 }  // namespace fieldleaf

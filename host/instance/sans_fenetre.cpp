@@ -6,9 +6,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "core/i18n/erreur_traduite.hpp"
 #include "core/repository/moteur.hpp"
 #include "core/sync/code_synchro.hpp"
-#include "core/tutorial/tutoriel.hpp"
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/instance.hpp"
 #include "host/instance/masque_fichiers.hpp"
@@ -22,13 +22,14 @@ namespace {
 // which only the user reads, never into a log (a user service's output goes
 // to the system journal, which others of the PC may read).
 std::string annonceCode(const std::string& code, const std::filesystem::path& dossier,
-                        const std::optional<std::filesystem::path>& choisi) {
+                        const std::optional<std::filesystem::path>& choisi,
+                        const i18n::Localisation& textes) {
     if (::isatty(STDOUT_FILENO)) return "code " + code;
     std::string cite = "'";  // the folder as a shell word
     for (char c : dossier.string()) cite += c == '\'' ? std::string("'\\''") : std::string(1, c);
     cite += "'";
     const std::string commande = choisi ? "fieldleaf --data " + cite + " code" : "fieldleaf code";
-    return "le code d'appairage n'est affiché que dans un terminal : " + commande + " le donne";
+    return textes.traduire("commande.codeTerminal", {{"nom", commande}});
 }
 
 }  // namespace
@@ -46,6 +47,9 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
     sigaddset(&signaux, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
 
+    // Its lines are for the user reading the terminal or the journal: the
+    // environment's language (the store's setting is not open yet).
+    const i18n::Localisation textes(i18n::langueInterface("auto"));
     std::unique_ptr<Instance> instance;
     std::filesystem::path dossier;
     try {
@@ -53,22 +57,24 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
         options.donnees = preparerDossierDonnees(donnees);
         options.proprietaire = Proprietaire::relais;
         // The tutorial in the language of the setting, else the environment's.
-        options.langues = tutoriel::languesEnvironnement();
+        options.langues = i18n::languesSysteme();
         options.port = port.value_or(kPortSynchro);
         // A store of an older version is rebuilt once: say how far.
-        options.pendantOuverture = [dizaine = 0](double part) mutable {
+        options.pendantOuverture = [dizaine = 0, &textes](double part) mutable {
             if (int(part * 10) <= dizaine) return;
             dizaine = int(part * 10);
-            std::cerr << "mise à jour des notes : " << dizaine * 10 << " %" << std::endl;
+            std::cerr << textes.traduire("commande.miseAJour", {{"n", dizaine * 10}}) << std::endl;
         };
         dossier = options.donnees;
         instance = std::make_unique<Instance>(std::move(options));
         if (!donnees) {
             if (auto ancien = ancienDossierRelais(dossier))
-                std::cerr << avisAncienDossierRelais(*ancien) << std::endl;
+                std::cerr << avisAncienDossierRelais(*ancien, textes) << std::endl;
         }
     } catch (const std::exception& e) {
-        std::cerr << "Fieldleaf n'a pas pu démarrer : " << e.what() << std::endl;
+        std::cerr << textes.traduire("commande.demarrageImpossible",
+                                     {{"detail", i18n::texteErreur(e, textes)}})
+                  << std::endl;
         return 1;
     }
 
@@ -82,7 +88,7 @@ int lancerSansFenetre(const std::optional<std::filesystem::path>& donnees,
         instance->hub().ecouter(appareil);
         instance->ecouterCommandes();  // export-pdf refused: no web engine here
         std::cout << "port " << instance->hub().port() << "\n"
-                  << annonceCode(code, dossier, donnees) << std::endl;
+                  << annonceCode(code, dossier, donnees, textes) << std::endl;
 
         int recu = 0;
         sigwait(&signaux, &recu);

@@ -105,7 +105,9 @@ struct ServeurCommandes::Etat {
             connexion->ecrire(reponseEnLigne(reponse));
         };
         auto requete = lireRequeteLigne(ligne);
-        if (!requete) return repondre({false, "demande illisible"});
+        if (!requete)
+            return repondre({false, i18n::Localisation(i18n::langueInterface("auto"))
+                                        .traduire("commande.demandeIllisible")});
         executant(*requete, std::move(repondre));
     }
 };

@@ -39,17 +39,16 @@ std::string lireTout(int descripteur) {
 }
 
 // "pid\nfieldleaf\nkind\n", as QLockFile's files began with the pid.
-std::string occupant(const std::filesystem::path& donnees, int descripteur) {
+ErreurDemarrage occupant(const std::filesystem::path& donnees, int descripteur) {
     std::istringstream lignes(lireTout(descripteur));
     std::string pid, application, proprietaire;
     std::getline(lignes, pid);
     std::getline(lignes, application);
     std::getline(lignes, proprietaire);
-    const std::string debut =
-        "le dossier de données " + donnees.string() + " est déjà utilisé par ";
     if (proprietaire == nomProprietaire(Proprietaire::fenetre))
-        return debut + "une fenêtre Fieldleaf";
-    return debut + "Fieldleaf (processus " + (pid.empty() ? "0" : pid) + ")";
+        return ErreurDemarrage("commande.dossierFenetre", {{"dossier", donnees.string()}});
+    return ErreurDemarrage("commande.dossierProcessus",
+                           {{"dossier", donnees.string()}, {"n", pid.empty() ? "0" : pid}});
 }
 
 }  // namespace
@@ -62,12 +61,14 @@ VerrouDonnees::VerrouDonnees(const std::filesystem::path& donnees, Proprietaire 
     if (descripteur_ < 0) throw std::system_error(errno, std::generic_category(), chemin.string());
     if (::flock(descripteur_, LOCK_EX | LOCK_NB) != 0) {
         const int erreur = errno;
-        std::string texte = erreur == EWOULDBLOCK
-                                ? occupant(donnees, descripteur_)
-                                : chemin.string() + " : " + std::generic_category().message(erreur);
+        ErreurDemarrage refus =
+            erreur == EWOULDBLOCK
+                ? occupant(donnees, descripteur_)
+                : ErreurDemarrage(i18n::TexteTel{chemin.string() + " : " +
+                                                 std::generic_category().message(erreur)});
         ::close(descripteur_);
         descripteur_ = -1;
-        throw ErreurDemarrage(texte);
+        throw refus;
     }
     const std::string contenu =
         std::to_string(::getpid()) + "\nfieldleaf\n" + nomProprietaire(proprietaire) + "\n";

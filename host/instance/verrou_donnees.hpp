@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/i18n/erreur_traduite.hpp"
+
 namespace fieldleaf {
 
-// A start that cannot go on; the text is shown as it is.
-class ErreurDemarrage : public std::runtime_error {
+// A start that cannot go on, told in the user's language.
+class ErreurDemarrage : public i18n::ErreurTraduite {
   public:
-    using std::runtime_error::runtime_error;
+    using i18n::ErreurTraduite::ErreurTraduite;
 };
 
 enum class Proprietaire { fenetre, relais, commande };

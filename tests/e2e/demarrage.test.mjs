@@ -5,8 +5,10 @@ import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
-import { demarrer } from './fieldleaf.mjs';
+import { demarrer, environnement, lancer } from './fieldleaf.mjs';
+import { texte } from './textes.mjs';
 
 let app;
 before(async () => {
@@ -62,8 +64,8 @@ test('the page is index.html from the embedded assets, in the window labelled ma
 
 test('host commands answer through the bridge, failures reject with a code and one text', async () => {
   assert.equal(await app.appeler('version'), '1.7.0 (PC)');
-  const langues = await app.appeler('langues_systeme');
-  assert.ok(Array.isArray(langues) && langues.every((l) => typeof l === 'string'));
+  assert.equal(await app.appeler('langue_interface', { choix: 'de' }), 'de');
+  assert.ok(['fr', 'en', 'es', 'de'].includes(await app.appeler('langue_interface', { choix: 'auto' })));
   assert.ok(Array.isArray(await app.appeler('adresses_locales')));
   assert.equal(await app.appeler('prochain_fichier_recu'), null);
   await assert.rejects(app.appeler('ouvrir_url', { url: 'file:///etc/passwd' }), {
@@ -130,5 +132,67 @@ test('stored contents are served at fieldleaf://app/f/<hash> and written by hash
     });
   } finally {
     await rm(dossier, { recursive: true, force: true });
+  }
+});
+
+// One language rule for the window, the command line and the exports: the
+// `langue` setting, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG in order, else
+// English. A command handed to the running window is answered and written in
+// the language of the side that typed it.
+test('the window and the commands take the language of the setting, else of the system', async () => {
+  const sans = { LANGUAGE: '', LC_ALL: '', LC_MESSAGES: '', LANG: '' };
+  const jours = {
+    en: /\b(Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday),? \S+ \S+,? \d{4} \d\d:\d\d/,
+    fr: /\b(lundi|mardi|mercredi|jeudi|vendredi|samedi|dimanche) \d+ \S+ \d{4} \d\d:\d\d/,
+  };
+  const cas = [
+    [{ LANG: 'C.UTF-8' }, 'en'],
+    [{ LANG: 'de_DE.UTF-8' }, 'de'],
+    [{ LANGUAGE: 'es:fr', LANG: 'de_DE.UTF-8' }, 'es'],
+  ];
+  const sorties = await mkdtemp(path.join(tmpdir(), 'fieldleaf-langues-'));
+  const fenetre = await demarrer({ env: { ...sans, ...cas[0][0] } });
+  const langueAffichee = async () => {
+    await fenetre.page.waitForSelector('html[data-pret]');
+    return fenetre.page.$eval('html', (h) => h.lang);
+  };
+  // export-pdf typed on a side whose system is `variables`: the PDF's text.
+  const textePdf = async (noteId, variables) => {
+    const sortie = path.join(sorties, 'note.pdf');
+    const fait = await lancer(['--data', fenetre.donnees, 'export-pdf', noteId, sortie], {
+      env: environnement({ ...sans, ...variables }),
+    });
+    assert.equal(fait.code, 0, fait.sortie);
+    return execFileSync('pdftotext', [sortie, '-'], { encoding: 'utf8' });
+  };
+  try {
+    for (const [k, [variables, code]] of cas.entries()) {
+      if (k > 0) {
+        fenetre.env = { ...sans, ...variables };
+        await fenetre.redemarrer();
+      }
+      assert.equal(await langueAffichee(), code, JSON.stringify(variables));
+      const visible = await fenetre.page.evaluate(() => document.body.innerText);
+      assert.ok(visible.includes(texte('liste.aTraiter', {}, code)), `${code}: ${visible.slice(0, 200)}`);
+    }
+    const note = await fenetre.appeler('creer', { dossierId: null });
+    await fenetre.appeler('titre', { noteId: note.id, texte: 'Langues' });
+
+    // The window runs in Spanish; the command's side is English, then German.
+    assert.match(await textePdf(note.id, { LANG: 'C.UTF-8' }), jours.en);
+    const absente = await lancer(['--data', fenetre.donnees, 'export-note', 'inconnue', 'n.brivane'], {
+      env: environnement({ ...sans, LANG: 'de_DE.UTF-8' }),
+    });
+    assert.equal(absente.code, 1);
+    assert.match(absente.sortie, /fieldleaf : Notiz nicht gefunden: inconnue/);
+
+    // The setting wins over every variable, in the window as in its exports.
+    await fenetre.appeler('ecrireMeta', { cle: 'langue', valeur: 'fr' });
+    await fenetre.redemarrer();
+    assert.equal(await langueAffichee(), 'fr');
+    assert.match(await textePdf(note.id, { LANG: 'C.UTF-8' }), jours.fr);
+  } finally {
+    await fenetre.arreter();
+    await rm(sorties, { recursive: true, force: true });
   }
 });

@@ -93,7 +93,7 @@ test('a backup written from the settings, restored as up to date, and refused by
   await page.click('.sauvegarde .restaurer');
   await page.waitForSelector('.sheet-backdrop', ATTENTE);
   const question = await page.$eval('.sheet-backdrop', (f) => f.textContent);
-  assert.ok(question.includes(texte('sauvegarde.question').split('{{nombre}}')[0] + '2 note(s)'), question);
+  assert.ok(question.includes(texte('sauvegarde.question_other', { count: 2, date: '' }).split(' du ')[0]), question);
   await cliquer(texte('sauvegarde.restaurerOui'));
   await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('sauvegarde.dejaAJour'));
 

@@ -1,5 +1,12 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { CATALOGUES } from '../../ui/src/common/catalogues';
+import { initialiser } from '../../ui/src/common/i18n';
 import { TAILLE_PDF_MAX, verifierPdf, type FichierDecrit } from '../../ui/src/common/choix-pdf';
+
+// The size in a refusal is written in the interface's language.
+beforeAll(async () => {
+  await initialiser('fr', [], CATALOGUES);
+});
 
 const fichier = (nom: string, type: string, taille: number | null = 1000): FichierDecrit => ({
   chemin: `/tmp/${nom}`,

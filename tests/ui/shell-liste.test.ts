@@ -323,6 +323,34 @@ describe('settings', () => {
     expect(racine.querySelector<HTMLSelectElement>('select.langue')!.value).toBe('de');
   });
 
+  // The page resolves no language itself: it takes what the host's rule says
+  // for the stored choice, at start and when the choice changes.
+  test.each([
+    ['gives Spanish for "auto"', (choix: string) => (choix === 'auto' ? 'es' : choix), 'es'],
+    ['cannot tell', () => {
+      throw new Error('x');
+    }, 'en'],
+  ])("the language is the host's: when it %s", async (_cas, regle, code) => {
+    const c = fauxCoeur();
+    const demandes: unknown[] = [];
+    c.gerer('langue_interface', ({ choix }) => (demandes.push(choix), regle(choix as string)));
+    await lancer(c);
+    expect(document.documentElement.lang).toBe(code);
+    await shell.naviguer({ ecran: 'reglages' });
+    const choisir = async (valeur: string) => {
+      const choix = racine.querySelector<HTMLSelectElement>('select.langue')!;
+      choix.value = valeur;
+      choix.dispatchEvent(new Event('change'));
+      await calme();
+    };
+    await choisir('de');
+    expect(document.documentElement.lang).toBe('de');
+    expect(racine.querySelector('h1')?.textContent).toBe('Einstellungen');
+    await choisir('auto');
+    expect(document.documentElement.lang).toBe(code);
+    expect(demandes).toEqual(['auto', 'de', 'auto']);
+  });
+
   test('no network: the card says so and still shows the code', async () => {
     const c = fauxCoeur();
     c.gerer('adresses_locales', () => {

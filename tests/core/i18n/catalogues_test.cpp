@@ -240,12 +240,38 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
       "nom", "monter", "descendre", "supprimer"}},
     {"miseAJour", {"texte", "installer", "enCours", "progression", "echec"}},
     {"sauvegarde",
-     {"titre",       "texte",       "sauvegarder",  "enCours",     "restaurer",
-      "derniere",    "jamais",      "aide",         "erreur",      "illisible",
-      "version",     "question",    "restaurerOui", "restauree",   "erreurRestauration",
-      "rappelTitre", "rappelTexte", "rappelJamais", "plusTard",    "parReglages",
-      "dejaAJour",   "autoTitre",   "autoTexte",    "autoChoisir", "autoChanger",
-      "autoArreter", "autoDossier", "autoAucun",    "autoFaite",   "autoErreur"}},
+     {"titre",
+      "texte",
+      "sauvegarder",
+      "enCours",
+      "restaurer",
+      "derniere",
+      "jamais",
+      "aide",
+      "erreur",
+      "illisible",
+      "version",
+      "question_one",
+      "question_other",
+      "restaurerOui",
+      "restauree_one",
+      "restauree_other",
+      "erreurRestauration",
+      "rappelTitre",
+      "rappelTexte",
+      "rappelJamais",
+      "plusTard",
+      "parReglages",
+      "dejaAJour",
+      "autoTitre",
+      "autoTexte",
+      "autoChoisir",
+      "autoChanger",
+      "autoArreter",
+      "autoDossier",
+      "autoAucun",
+      "autoFaite",
+      "autoErreur"}},
     {"exemple",
      {"titre",        "intro",    "formeTitre",  "forme",    "casesTitre",      "cases",
       "photoTitre",   "photo",    "fusionTitre", "fusion",   "affichageTitre",  "affichage",
@@ -334,6 +360,47 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
      {"menu", "titre", "aide", "aucune", "cetOrdinateur", "autreAppareil", "sansTexte", "fusion",
       "restauration", "import", "edition", "lecture", "restaurer", "restauree", "toutes", "avis",
       "voir"}},
+    // Sizes in each language's units (ui/src/common/taille-fichier.ts).
+    {"taille", {"ko", "mo"}},
+    // The command line's messages (host/app, core/pont/ligne_commande).
+    {"commande",
+     {"usage",
+      "voirAide",
+      "aideDebut",
+      "aideFin",
+      "argumentVide",
+      "inconnue",
+      "optionValeur",
+      "optionDossier",
+      "optionPort",
+      "optionHeadless",
+      "noteIllisible",
+      "sauvegardeIllisible",
+      "version",
+      "sauvegardeComplete",
+      "incomplete",
+      "noteIntrouvable",
+      "echec",
+      "echecFichier",
+      "echecCode",
+      "moteurWeb",
+      "pasDeReponse",
+      "demandeIllisible",
+      "dossierFenetre",
+      "dossierProcessus",
+      "demarrageImpossible",
+      "dossierImpossible",
+      "dossierIllisible",
+      "dossierLien",
+      "dossierPasUnDossier",
+      "dossierAutreCompte",
+      "socketAutreUtilisateur",
+      "socketInconnu",
+      "nonEnvoyee",
+      "rienTransmis",
+      "miseAJour",
+      "codeTerminal",
+      "ancienRelais"}},
     {"erreurs",
      {"inconnu",   "argument", "operation",  "image",       "jpeg",       "gzip",
       "illisible", "version",  "incomplete", "introuvable", "fichier",    "pasUnFichier",
@@ -407,9 +474,9 @@ TEST(Catalogues, LeFrancaisTientExactementLesClesDuProgramme) {
 }
 
 TEST(Catalogues, MemesClesEtMemesMarqueursPartout) {
-    const std::set<std::string> permis{"titre",  "nom",     "date",    "count",
-                                       "n",      "version", "dossier", "nombre",
-                                       "taille", "touches", "longueur"};
+    const std::set<std::string> permis{"titre",    "nom",     "date",   "count",  "n",
+                                       "version",  "dossier", "nombre", "taille", "touches",
+                                       "longueur", "detail",  "code"};
     const Textes& francais = catalogue("fr");
     for (const auto& langue : languesDisponibles()) {
         const Textes& textes = catalogue(langue);
@@ -455,7 +522,12 @@ TEST(Catalogues, TextesFrancaisDuProgramme) {
                                            "»."},
         {"note.supprimerNote", "Supprimer cette note ?"},
         {"note.pdfTropGros", "« {{nom}} » est trop gros ({{taille}}). Maximum : 30 Mo."},
-        {"note.photosPrises_other", "✓ {{count}} photos prises"},
+        // On this PC the series adds picked pictures: none is "taken".
+        {"note.photosPrises_other", "✓ {{count}} photos ajoutées"},
+        {"reglages.synchroPcAide",
+         "Le PC et le téléphone doivent être sur le même réseau Wi-Fi, et Fieldleaf ouvert sur "
+         "le PC. Si un pare-feu est actif sur ce PC (ufw, firewalld…), autorisez-y le port TCP "
+         "47150 pour le réseau local."},
         {"note.confirmerFusion_one", "Fusionner cette carte ?"},
         {"reglages.langueAuto", "Langue de l'appareil"},
         {"reglages.noteExemple", "Afficher la note d'exemple"},
@@ -482,6 +554,19 @@ TEST(Catalogues, TextesFrancaisDuProgramme) {
     }
     EXPECT_EQ(francais.at("miseAJour.echec").rfind("La mise à jour n'a pas pu être installée.", 0),
               0u);
+}
+
+// Counts go through plural pairs, never "note(s)"; this program runs on
+// Linux, so no text sends the user to another system's dialogs.
+TEST(Catalogues, NiPlurielEntreParenthesesNiAutreSysteme) {
+    static const std::regex parentheses(R"(\w\((s|e|es|n|en|a|as|x)\))");
+    for (const auto& langue : languesDisponibles()) {
+        for (const auto& [cle, texte] : catalogue(langue)) {
+            EXPECT_FALSE(std::regex_search(texte, parentheses))
+                << langue << " " << cle << ": " << texte;
+            EXPECT_EQ(texte.find("Windows"), std::string::npos) << langue << " " << cle;
+        }
+    }
 }
 
 TEST(Catalogues, ListesEtBalisesUtilisablesDansChaqueLangue) {

@@ -126,6 +126,7 @@ TEST(LigneCommande, UnEchecDitEnUneLigneCeQuiNeVaPas) {
 TEST(LigneCommande, UneExceptionDeLOperationDevientUnEchecAvecSonCode) {
     ReponseLigne r = executerCommandeLigne(
         commande({"import", "a.brivane"}), kIci, [](const std::string& operation, Json arguments) {
+            if (operation == "lireMeta") return Json("fr");  // the failure's language
             EXPECT_EQ(operation, "importerFichierNote");
             EXPECT_EQ(arguments["chemin"], "/home/u/chantier/a.brivane");
             throw Erreur("version", "version 4");
@@ -135,23 +136,73 @@ TEST(LigneCommande, UneExceptionDeLOperationDevientUnEchecAvecSonCode) {
     EXPECT_NE(r.texte.find("version plus récente"), std::string::npos);
 }
 
-TEST(LigneCommande, LaLangueDesExportsSuitLeReglagePuisLeSysteme) {
+TEST(LigneCommande, LaLangueSuitLeReglagePuisLesLanguesDuSysteme) {
     struct Cas {
-        Json reglage;
-        std::string systeme;
+        Json reglage;  // what lireMeta answers; null: it fails
+        std::vector<std::string> langues;
         std::string attendu;
     };
     const std::vector<Cas> cas = {
-        {"es", "de_DE.UTF-8", "es"},     // the user's choice wins
-        {"auto", "de_DE.UTF-8", "de"},   // "auto": the system's
-        {nullptr, "en_GB.UTF-8", "en"},  // no setting stored
-        {"auto", "it_IT.UTF-8", "fr"},   // a language the interface lacks
-        {"auto", "C", "fr"},             // no language at all
-        {"xx", "", "fr"},
-        {42, "EN_us", "en"},
+        {"es", {"de_DE.UTF-8"}, "es"},     // the user's choice wins
+        {"auto", {"de_DE.UTF-8"}, "de"},   // "auto": the system's
+        {"auto", {"it_IT.UTF-8"}, "en"},   // a language the interface lacks
+        {"auto", {}, "en"},                // no language at all (LANG=C.UTF-8)
+        {"xx", {"es", "fr"}, "es"},        // a setting out of shape counts as "auto"
+        {nullptr, {"fr_FR.UTF-8"}, "fr"},  // an unreadable store too
     };
-    for (const Cas& c : cas)
-        EXPECT_EQ(langueCommande(c.reglage, c.systeme), c.attendu) << c.reglage << " " << c.systeme;
+    for (const Cas& c : cas) {
+        const auto appeler = [&](const std::string& operation, Json arguments) -> Json {
+            EXPECT_EQ(operation, "lireMeta");
+            EXPECT_EQ(arguments["cle"], "langue");
+            if (c.reglage.is_null()) throw Erreur("stockage", "base fermée");
+            return c.reglage;
+        };
+        EXPECT_EQ(langueDeCommande(appeler, c.langues), c.attendu) << c.reglage;
+    }
+}
+
+// A failure is told in the command's language; a success reads no setting.
+TEST(LigneCommande, UnEchecEstDitDansLaLangueDeLaCommande) {
+    struct Cas {
+        std::vector<std::string> langues;
+        std::string attendu;
+    };
+    const std::vector<Cas> cas = {
+        {{}, "note not found: n-9"},
+        {{"de_DE.UTF-8"}, "Notiz nicht gefunden: n-9"},
+        {{"es", "fr"}, "nota no encontrada: n-9"},
+        {{"fr_FR.UTF-8"}, "note introuvable : n-9"},
+    };
+    for (const Cas& c : cas) {
+        ReponseLigne r = executerCommandeLigne(
+            commande({"export-note", "n-9", "o.brivane"}), kIci,
+            [](const std::string& operation, Json) -> Json {
+                if (operation == "lireMeta") return "auto";
+                throw Erreur("introuvable", "note n-9");
+            },
+            c.langues);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.texte, c.attendu);
+    }
+    std::vector<std::string> appels;
+    ReponseLigne faite = executerCommandeLigne(commande({"code"}), kIci,
+                                               [&](const std::string& operation, Json) -> Json {
+                                                   appels.push_back(operation);
+                                                   return "K7P2QW9D";
+                                               },
+                                               {"de"});
+    EXPECT_EQ(faite.texte, "K7P2QW9D");
+    EXPECT_EQ(appels, (std::vector<std::string>{"codeSynchro"}));
+    // Words that make no command, in each language.
+    try {
+        lireCommandeLigne({"code", "x"});
+        ADD_FAILURE() << "code x accepted";
+    } catch (const ErreurCommandeLigne& e) {
+        EXPECT_EQ(e.texte(i18n::Localisation("en")), "usage: fieldleaf [--data DOSSIER] code");
+        EXPECT_EQ(e.texte(i18n::Localisation("de")), "Aufruf: fieldleaf [--data DOSSIER] code");
+    }
+    EXPECT_EQ(lireReponseLigne("", "es").texte,
+              "la instancia de Fieldleaf en ejecución no respondió");
 }
 
 TEST(LigneCommande, UnExportWordDemandeLaLangueAuReglageAvantDEcrire) {
@@ -173,13 +224,19 @@ TEST(LigneCommande, UnExportPdfSansMoteurWebEchoueSansRienAppeler) {
     EXPECT_FALSE(commandeImprimee(commande({"export-word", "n-1", "v.docx"})));
     EXPECT_EQ(sortieDeCommande(pdf, kIci), std::filesystem::path("/home/u/v.pdf"));
     bool appele = false;
-    ReponseLigne r = executerCommandeLigne(pdf, kIci, [&](const std::string&, Json) {
-        appele = true;
-        return Json();
-    });
+    ReponseLigne r = executerCommandeLigne(pdf, kIci,
+                                           [&](const std::string& operation, Json) -> Json {
+                                               if (operation == "lireMeta")
+                                                   return "en";  // only the setting, for the text
+                                               appele = true;
+                                               return Json();
+                                           },
+                                           {"fr"});
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(appele);
-    EXPECT_NE(r.texte.find("--headless"), std::string::npos) << r.texte;
+    EXPECT_EQ(r.texte,
+              "export-pdf needs the window's web engine: stop the --headless hub of this data "
+              "folder, or open the window");
 }
 
 TEST(LigneCommande, LesLignesEchangeesAvecLInstanceEnCours) {
@@ -190,13 +247,23 @@ TEST(LigneCommande, LesLignesEchangeesAvecLInstanceEnCours) {
     EXPECT_EQ(lue->commande.verbe, "export-note");
     EXPECT_EQ(lue->commande.arguments, (std::vector<std::string>{"n-1", "sortie.brivane"}));
     EXPECT_EQ(lue->dossierTravail, kIci);
+    EXPECT_EQ(lue->langues, i18n::languesSysteme());
+    // The command side's languages travel with the request, even none.
+    for (const std::vector<std::string>& langues :
+         {std::vector<std::string>{"es", "de_DE.UTF-8"}, std::vector<std::string>{}}) {
+        auto avec = lireRequeteLigne(requeteLigne(commande({"code"}), kIci, langues));
+        ASSERT_TRUE(avec);
+        EXPECT_EQ(avec->langues, langues);
+    }
 
     // Anything else is no request: the instance answers "demande illisible".
     for (std::string_view mauvaise :
          {"", "{", "[]", R"({"commande":"import","arguments":["a"],"dossier":"relatif"})",
           R"({"commande":"format","arguments":[],"dossier":"/"})",
           R"({"commande":"import","arguments":[1],"dossier":"/"})",
-          R"({"commande":"import","arguments":["a","b"],"dossier":"/"})"})
+          R"({"commande":"import","arguments":["a","b"],"dossier":"/"})",
+          R"({"commande":"code","arguments":[],"dossier":"/","langues":"de"})",
+          R"({"commande":"code","arguments":[],"dossier":"/","langues":[1]})"})
         EXPECT_FALSE(lireRequeteLigne(mauvaise)) << mauvaise;
 
     ReponseLigne r = lireReponseLigne(reponseEnLigne({true, "n-42"}));

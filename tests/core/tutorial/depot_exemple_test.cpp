@@ -177,32 +177,5 @@ TEST_F(ExempleTest, TheLanguageComesFromTheSettingElseTheSystem) {
     }
 }
 
-TEST(TutorielLangues, TheEnvironmentListsThePreferredLanguagesInOrder) {
-    struct Cas {
-        const char *language, *lcAll, *lcMessages, *lang;
-        std::vector<std::string> attendu;
-    };
-    const Cas cas[] = {
-        {nullptr, nullptr, nullptr, "de_DE.UTF-8", {"de_DE.UTF-8"}},
-        {"es:fr", nullptr, nullptr, "de_DE.UTF-8", {"es", "fr", "de_DE.UTF-8"}},
-        {nullptr, "C.UTF-8", "POSIX", "C", {}},
-        {"", "en_GB.UTF-8", nullptr, nullptr, {"en_GB.UTF-8"}},
-    };
-    const auto poser = [](const char* nom, const char* valeur) {
-        if (valeur) {
-            setenv(nom, valeur, 1);
-        } else {
-            unsetenv(nom);
-        }
-    };
-    for (const Cas& c : cas) {
-        poser("LANGUAGE", c.language);
-        poser("LC_ALL", c.lcAll);
-        poser("LC_MESSAGES", c.lcMessages);
-        poser("LANG", c.lang);
-        EXPECT_EQ(tutoriel::languesEnvironnement(), c.attendu);
-    }
-}
-
 }  // namespace
 }  // namespace fieldleaf::test

@@ -35,13 +35,21 @@ struct Sortie {
     QString sortie, erreurs;
 };
 
-Sortie lancer(const QStringList& arguments, const QString& dossierTravail = QDir::tempPath()) {
+// The locale variables the program reads; a case sets the ones it needs.
+const char* const kVariablesLangue[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
+// Runs the program; `langue` replaces the locale variables (none given:
+// French, the language the texts below are in).
+Sortie lancer(const QStringList& arguments, const QString& dossierTravail = QDir::tempPath(),
+              const std::vector<std::pair<QString, QString>>& langue = {{"LANGUAGE", "fr"}}) {
     QProcess p;
     p.setProgram(FIELDLEAF_PROGRAMME);
     p.setArguments(arguments);
     p.setWorkingDirectory(dossierTravail);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char* nom : kVariablesLangue) env.remove(nom);
+    for (const auto& [nom, valeur] : langue) env.insert(nom, valeur);
     p.setProcessEnvironment(env);
     p.start();
     Sortie s;
@@ -183,6 +191,69 @@ TEST(CommandesLigne, UnEchecDitPourquoiEnUneLigneEtNeStockeRien) {
     EXPECT_EQ(aide.code, 0);
     for (const char* verbe : {"import", "export-note", "backup", "restore"})
         EXPECT_TRUE(aide.sortie.contains(verbe)) << verbe;
+}
+
+// One language rule: the `langue` setting, else LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG in order, else English; for the messages as for the
+// documents the exports write.
+TEST(CommandesLigne, LaLangueDuReglageSinonDuSysteme) {
+    QTemporaryDir donnees, travail, regle;
+    const QString d = donnees.path(), t = travail.path();
+    ecrireNoteBrivane(t + "/visite.brivane", "Visite");
+    const QString id = lancer({"--data", d, "import", "visite.brivane"}, t).sortie;
+    ASSERT_EQ(id.size(), 36) << id.toStdString();
+    ASSERT_EQ(lancer({"--data", regle.path(), "code"}).code, 0);
+    QProcess sqlite;
+    sqlite.start("python3",
+                 {"-c",
+                  "import sqlite3, sys\n"
+                  "c = sqlite3.connect(sys.argv[1])\n"
+                  "c.execute(\"INSERT OR REPLACE INTO meta VALUES ('langue', '\\\"fr\\\"')\")\n"
+                  "c.commit()\n",
+                  regle.path() + "/notes-store.sqlite3"});
+    ASSERT_TRUE(sqlite.waitForFinished(kAttenteMs));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+
+    struct Cas {
+        std::vector<std::pair<QString, QString>> variables;
+        QString dossier;
+        QString langueWord;
+        QString absente;  // export-note of a note that does not exist
+    };
+    const std::vector<Cas> cas = {
+        {{{"LANG", "C.UTF-8"}}, d, "en-GB", "note not found: inconnue"},
+        {{{"LANG", "de_DE.UTF-8"}}, d, "de-DE", "Notiz nicht gefunden: inconnue"},
+        {{{"LANGUAGE", "es:fr"}, {"LANG", "de_DE.UTF-8"}},
+         d,
+         "es-ES",
+         "nota no encontrada: inconnue"},
+        {{{"LANGUAGE", "es:fr"}, {"LC_ALL", "de_DE.UTF-8"}},
+         regle.path(),
+         "fr-FR",
+         "note introuvable : inconnue"},
+    };
+    for (const Cas& c : cas) {
+        const std::string nom = c.langueWord.toStdString();
+        const QString note = c.dossier == d ? id : "e9e7e000-0000-4000-8000-000000000001";
+        const Sortie word = lancer(
+            {"--data", c.dossier, "export-word", note, c.langueWord + ".docx"}, t, c.variables);
+        ASSERT_EQ(word.code, 0) << nom << " " << word.erreurs.toStdString();
+        QProcess unzip;
+        unzip.start("unzip", {"-p", t + "/" + c.langueWord + ".docx", "word/styles.xml"});
+        ASSERT_TRUE(unzip.waitForFinished(kAttenteMs));
+        EXPECT_TRUE(unzip.readAllStandardOutput().contains("w:lang w:val=\"" +
+                                                           c.langueWord.toUtf8() + "\""))
+            << nom;
+        const Sortie absente =
+            lancer({"--data", c.dossier, "export-note", "inconnue", "n.brivane"}, t, c.variables);
+        EXPECT_EQ(absente.code, 1) << nom;
+        EXPECT_EQ(absente.erreurs, "fieldleaf : " + c.absente) << nom;
+    }
+    // Options are read before any store: the environment's language.
+    EXPECT_TRUE(lancer({"--data", d, "import"}, t, {{"LANG", "de_DE.UTF-8"}})
+                    .erreurs.startsWith("fieldleaf : Aufruf: fieldleaf [--data DOSSIER] import"));
+    EXPECT_TRUE(lancer({"--port", "x"}, t, {{"LANG", "C.UTF-8"}})
+                    .erreurs.contains("--port expects a port number"));
 }
 
 // Starts the headless hub on folder `d`; answers what it printed once it

@@ -23,7 +23,7 @@ struct Sortie {
 };
 
 Sortie executer(const QString& programme, const QStringList& arguments,
-                const QString& dossierTravail, const QString& langue = "C") {
+                const QString& dossierTravail, const QString& langue = "fr_FR.UTF-8") {
     QProcess p;
     p.setProgram(programme);
     p.setArguments(arguments);
@@ -32,6 +32,7 @@ Sortie executer(const QString& programme, const QStringList& arguments,
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    env.remove("LANGUAGE");
     env.remove("LC_ALL");
     env.remove("LC_MESSAGES");
     env.insert("LANG", langue);
@@ -50,7 +51,7 @@ Sortie executer(const QString& programme, const QStringList& arguments,
 }
 
 Sortie fieldleaf(const QStringList& arguments, const QString& travail,
-                 const QString& langue = "C") {
+                 const QString& langue = "fr_FR.UTF-8") {
     return executer(FIELDLEAF_PROGRAMME, arguments, travail, langue);
 }
 

@@ -64,6 +64,7 @@ int lancerFieldleaf(const QString& donnees, const QStringList& fichiers,
     fieldleaf.setWorkingDirectory(dossierTravail);
     auto environnement = QProcessEnvironment::systemEnvironment();
     environnement.insert("QT_QPA_PLATFORM", "offscreen");
+    environnement.insert("LANGUAGE", "fr");  // the texts below are the French ones
     fieldleaf.setProcessEnvironment(environnement);
     fieldleaf.start();
     if (!fieldleaf.waitForFinished(kAttenteMs)) {

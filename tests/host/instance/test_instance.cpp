@@ -158,7 +158,9 @@ TEST(Instance, LaSocketDeCommandesPasseParLesVoies) {
         ASSERT_TRUE(restore);
         EXPECT_EQ(restore->texte, "0");  // the tutorial is there already
 
-        // Failures keep the command line's texts.
+        // Failures keep the command line's texts, in the language of the
+        // side that typed the command (no setting stored: its system's).
+        ::setenv("LANGUAGE", "fr", 1);
         auto absente = transmettreCommande(socket, {"export-note", {"inconnue", "n.brivane"}},
                                            travail.chemin());
         ASSERT_TRUE(absente);
@@ -166,6 +168,10 @@ TEST(Instance, LaSocketDeCommandesPasseParLesVoies) {
         EXPECT_EQ(absente->texte, "note introuvable : inconnue");
         EXPECT_EQ(envoyerBrut(socket, "pas du json\n"),
                   reponseEnLigne({false, "demande illisible"}));
+        EXPECT_EQ(envoyerBrut(socket, R"({"commande":"export-note","arguments":["inconnue",)"
+                                      R"("n.brivane"],"dossier":"/","langues":["es_ES.UTF-8"]})"
+                                      "\n"),
+                  reponseEnLigne({false, "nota no encontrada: inconnue"}));
 
         // export-pdf goes to the handler the window gives, with the layout.
         auto pdf = transmettreCommande(
@@ -174,7 +180,7 @@ TEST(Instance, LaSocketDeCommandesPasseParLesVoies) {
         ASSERT_TRUE(pdf);
         auto [langue, sortie] = imprime.get_future().get();
         EXPECT_EQ(sortie, travail.chemin() / "n.pdf");
-        EXPECT_FALSE(langue.empty());
+        EXPECT_EQ(langue, "fr");
         EXPECT_TRUE(pdf->ok) << pdf->texte;
     }
     // Gone with the instance: a launch then runs the command itself.

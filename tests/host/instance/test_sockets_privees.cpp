@@ -237,6 +237,7 @@ TEST(SocketCommandes, LeClientNeParleQuAUneSocketDeCetUtilisateur) {
     ASSERT_TRUE(squatteur.pret());
     ASSERT_EQ(test::lireTexte(journal), "");  // it is bound and listening
 
+    ::setenv("LANGUAGE", "fr", 1);  // the refusal is told in the environment's language
     auto reponse = transmettreCommande(piege, {"backup", {"s.fieldleaf"}}, terrain.chemin());
     ASSERT_TRUE(reponse);
     EXPECT_FALSE(reponse->ok);

@@ -51,12 +51,13 @@ TEST(ProcessusEnfant, UnTestQuiSortTotNeLaissePasTournerLEnfant) {
 }
 
 // Its output is a file here, as a service's goes to the journal: the port,
-// and how to get the code, never the code itself.
+// and how to get the code, never the code itself (in the environment's
+// language).
 TEST(SansFenetre, ServesUntilSigterm) {
     DossierTemp dossier;
     const auto sortie = dossier.chemin() / "sortie.txt";
     const auto donnees = dossier.chemin() / "donnees";
-    ProcessusEnfant relais(sansFenetre(donnees), sortie);
+    ProcessusEnfant relais(sansFenetre(donnees), sortie, [] { ::setenv("LANGUAGE", "fr", 1); });
     ASSERT_TRUE(relais.lance());
     const Annonce annonce = lireAnnonce(sortie);
     ASSERT_FALSE(annonce.port.empty());
@@ -76,7 +77,8 @@ TEST(SansFenetre, ServesUntilSigterm) {
 }
 
 // A second headless start on the same folder is refused and says which
-// process holds it; the lock file is this user's only.
+// process holds it, in the environment's language; the lock file is this
+// user's only.
 TEST(SansFenetre, UnSecondRelaisSurLeMemeDossierEstRefuse) {
     DossierTemp dossier;
     const auto donnees = dossier.chemin() / "donnees";
@@ -86,14 +88,15 @@ TEST(SansFenetre, UnSecondRelaisSurLeMemeDossierEstRefuse) {
     const auto erreurs = dossier.chemin() / "erreurs.txt";
     ProcessusEnfant second(sansFenetre(donnees), dossier.chemin() / "sortie2.txt", [&] {
         if (!std::freopen(erreurs.c_str(), "w", stderr)) _exit(126);
+        ::setenv("LANGUAGE", "de:fr", 1);
     });
     int etat = 0;
     ASSERT_EQ(::waitpid(second.pid(), &etat, 0), second.pid());
     EXPECT_TRUE(WIFEXITED(etat));
     EXPECT_EQ(WEXITSTATUS(etat), 1);
-    EXPECT_EQ(lire(erreurs), "Fieldleaf n'a pas pu démarrer : le dossier de données " +
+    EXPECT_EQ(lire(erreurs), "Fieldleaf konnte nicht starten: der Datenordner " +
                                  std::filesystem::canonical(donnees).string() +
-                                 " est déjà utilisé par Fieldleaf (processus " +
+                                 " wird bereits von Fieldleaf verwendet (Prozess " +
                                  std::to_string(premier.pid()) + ")\n");
     struct stat s {};
     ASSERT_EQ(::stat((donnees / "fieldleaf.lock").c_str(), &s), 0);

@@ -61,7 +61,8 @@ export function fauxCoeur(depart: Partial<Pick<FauxCoeur, 'notes' | 'dossiers' |
     version: () => '1.7.0 (PC)',
     appareil: () => 'appareil-1',
     neuf: () => notes.length === 0,
-    langues_systeme: () => ['fr-FR'],
+    // The core's rule on a system in French.
+    langue_interface: ({ choix }) => (['fr', 'en', 'es', 'de'].includes(choix as string) ? choix : 'fr'),
     lireMeta: ({ cle, defaut }) => (cle in meta ? meta[cle] : defaut),
     ecrireMeta: ({ cle, valeur }) => void (meta[cle] = valeur),
     codeSynchro: () => (meta.code_synchro ??= 'ABCD2345'),

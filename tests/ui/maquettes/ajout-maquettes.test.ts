@@ -8,6 +8,11 @@ import type { NoteOuverte } from '../../../ui/src/browser/note/contexte';
 
 const erreur = (code: string) => Object.assign(new Error(code), { code });
 
+// The sizes in the messages are written in the interface's language.
+beforeAll(async () => {
+  await initialiser('fr', [], CATALOGUES);
+});
+
 describe('model file names and intake messages', () => {
   test.each([
     ['Maison.ifc', 'Maison.ifc'],

@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { construireNote } from '../../../ui/src/browser/note/ecran-note';
 import { retenirFrappe } from '../../../ui/src/browser/frappe-anticipee';
 import type { Ecran } from '../../../ui/src/browser/ecran';
+import { CATALOGUES } from '../../../ui/src/common/catalogues';
 import { Depot } from '../../../ui/src/common/depot';
+import { initialiser } from '../../../ui/src/common/i18n';
 import { creerPlateforme } from '../../../ui/src/common/plateforme';
 import { creerServices } from '../../../ui/src/services';
 import type { Bloc } from '../../../ui/src/common/types';
@@ -445,6 +447,8 @@ describe('changes stored elsewhere while the note is open', () => {
 
 describe('what a render asks the core', () => {
   test("a PDF's size comes from its own descriptor, never from the whole store's file list", async () => {
+    // Only the size texts: every other text still shows its key.
+    await initialiser('fr', [], { fr: { taille: (CATALOGUES.fr as { taille: object }).taille } });
     await ouvrir([texte('a', 'un'), { id: 'p', type: 'pdf', cle: 'pdf-plan', nom: 'plan.pdf', texte: '' }]);
     expect($('.pdf-file .fichier-ligne').textContent).toContain('2 ko');
     const appels = coeur.appels.map((x) => x.operation);

@@ -1,4 +1,6 @@
 import { describe, expect, test } from 'vitest';
+import { CATALOGUES } from '../../../ui/src/common/catalogues';
+import { initialiser } from '../../../ui/src/common/i18n';
 import { texteTaille } from '../../../ui/src/common/taille-fichier';
 import { nomUnique } from '../../../ui/src/common/nom-unique';
 import { boutonsSelection, compteGroupe, faceDe, nombreParties, parties } from '../../../ui/src/common/cartes-note';
@@ -6,15 +8,27 @@ import { indexCible, pasDefilement } from '../../../ui/src/common/glisser-index'
 import type { Bloc, VueNote } from '../../../ui/src/common/types';
 
 describe('size text', () => {
+  // Each language's units and decimal separator; the thresholds are the same.
   test.each([
-    [0, '1 ko'],
-    [100, '1 ko'],
-    [1536, '2 ko'],
-    [1_048_575, '1024 ko'],
-    [1_048_576, '1,0 Mo'],
-    [2_621_440, '2,5 Mo'],
-    [31_457_281, '30,0 Mo'],
-  ])('%i bytes → %s', (octets, attendu) => {
+    ['fr', 0, '1 ko'],
+    ['fr', 100, '1 ko'],
+    ['fr', 1536, '2 ko'],
+    ['fr', 1_048_575, '1024 ko'],
+    ['fr', 1_048_576, '1,0 Mo'],
+    ['fr', 2_621_440, '2,5 Mo'],
+    ['fr', 31_457_281, '30,0 Mo'],
+    ['fr', 5_000_000_000, '4768,4 Mo'],
+    ['en', 11_264, '11 KB'],
+    ['en', 1_048_575, '1024 KB'],
+    ['en', 2_621_440, '2.5 MB'],
+    ['en', 5_000_000_000, '4768.4 MB'],
+    ['es', 11_264, '11 KB'],
+    ['es', 2_621_440, '2,5 MB'],
+    ['de', 11_264, '11 KB'],
+    ['de', 2_621_440, '2,5 MB'],
+    ['de', 31_457_281, '30,0 MB'],
+  ])('in %s, %i bytes → %s', async (code, octets, attendu) => {
+    await initialiser(code, [], CATALOGUES);
     expect(texteTaille(octets)).toBe(attendu);
   });
 });

@@ -105,8 +105,8 @@ describe('automatic backup schedule', () => {
 
 describe('backup reminder', () => {
   test.each([
-    ['the date of the last backup', '2026-10-01T08:00:00.000Z', `Votre dernière sauvegarde date du ${dateCourte('2026-10-01T08:00:00.000Z')}. Si vous perdez votre téléphone, les notes écrites depuis seraient perdues.`],
-    ['that there never was one', null, 'Vous n\'avez encore jamais sauvegardé vos notes. Si vous perdez votre téléphone, elles seraient perdues.'],
+    ['the date of the last backup', '2026-10-01T08:00:00.000Z', `Votre dernière sauvegarde date du ${dateCourte('2026-10-01T08:00:00.000Z')}. Si ce PC tombe en panne ou est perdu, les notes écrites depuis seraient perdues.`],
+    ['that there never was one', null, 'Vous n\'avez encore jamais sauvegardé vos notes. Si ce PC tombe en panne ou est perdu, elles seraient perdues.'],
   ])('the sheet tells %s', async (_, derniere, texte) => {
     coeur.rappel = { afficher: true, derniere };
     expect(await rappelSauvegarde(depot, await creerPlateforme(coeur.pont))).toBe(true);

@@ -107,7 +107,7 @@ describe('backup by hand', () => {
 
 describe('restore', () => {
   const ARCHIVE = '/sauvegardes/Fieldleaf-sauvegarde-2026-03-05.fieldleaf';
-  const question = (nombre: number, date: string) => `Ajouter les ${nombre} note(s) de la sauvegarde du ${date} à vos notes ? Rien ne sera effacé.`;
+  const question = (nombre: number, date: string) => `Ajouter les ${nombre} notes de la sauvegarde du ${date} à vos notes ? Rien ne sera effacé.`;
 
   async function demander(): Promise<void> {
     coeur.fichiers.push([ARCHIVE]);
@@ -130,7 +130,8 @@ describe('restore', () => {
   });
 
   test.each([
-    ['something new', 3, 'Sauvegarde restaurée : 3 note(s) ou dossier(s) ajouté(s) ou mis à jour.'],
+    ['something new', 3, 'Sauvegarde restaurée : 3 notes ou dossiers ajoutés ou mis à jour.'],
+    ['one thing new', 1, 'Sauvegarde restaurée : 1 note ou dossier ajouté ou mis à jour.'],
     ['nothing new', 0, 'Vos notes étaient déjà à jour : rien à ajouter.'],
   ])('restoring %s tells the count for 8 s', async (_, nouveautes, message) => {
     await afficher();

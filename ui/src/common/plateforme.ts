@@ -50,7 +50,11 @@ export interface Plateforme {
    */
   surFermeture(avant: () => Promise<void>): () => void;
   miseAJour(): Promise<MiseAJourDisponible | null>;
-  languesSysteme(): Promise<string[]>;
+  /**
+   * The interface language for the `langue` setting's value, by the core's one
+   * rule (the setting, else the system's preferred languages, else English).
+   */
+  langueInterface(choix: string): Promise<string>;
   sauvegardeAuto: {
     choisirDossier(): Promise<{ id: string; nom: string } | null>;
   };
@@ -157,9 +161,8 @@ export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
         },
       };
     },
-    async languesSysteme() {
-      const liste = await pont.appeler<string[]>('langues_systeme').catch(() => []);
-      return Array.isArray(liste) ? liste : [];
+    async langueInterface(choix) {
+      return String(await pont.appeler<string>('langue_interface', { choix }));
     },
     sauvegardeAuto: {
       async choisirDossier() {

@@ -46,11 +46,11 @@ export async function restaurer(depot: Depot, plateforme: Plateforme): Promise<v
     toast(t(version ? 'sauvegarde.version' : 'sauvegarde.illisible'), null, DUREE_ECHANGE);
     return;
   }
-  const question = t('sauvegarde.question', { nombre: apercu.notes, date: dateArchive(apercu.cree_le) });
+  const question = t('sauvegarde.question', { count: apercu.notes, date: dateArchive(apercu.cree_le) });
   if (!(await confirmer(question, t('sauvegarde.restaurerOui'), false))) return;
   try {
     const { nombre } = await depot.restaurerSauvegarde(chemin);
-    toast(nombre > 0 ? t('sauvegarde.restauree', { nombre }) : t('sauvegarde.dejaAJour'), null, DUREE_ECHANGE);
+    toast(nombre > 0 ? t('sauvegarde.restauree', { count: nombre }) : t('sauvegarde.dejaAJour'), null, DUREE_ECHANGE);
   } catch (e) {
     console.error('restore:', e);
     toast(t('sauvegarde.erreurRestauration'), null, DUREE_ECHANGE);

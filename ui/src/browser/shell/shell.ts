@@ -1,7 +1,7 @@
 // The shell: start-up, the stack of screens, chained renders and the back action.
 
 import { Chaine } from '../../common/chaine';
-import { changerLangue, initialiser, langue as langueCourante, type Catalogues } from '../../common/i18n';
+import { changerLangue, initialiser, langue as langueCourante, resoudreLangue, type Catalogues } from '../../common/i18n';
 import { Pile, type Entree } from '../../common/navigation';
 import { appliquerChangements, lireEtatListe, type EtatListe } from '../../common/etat-liste';
 import type { Depot } from '../../common/depot';
@@ -40,9 +40,8 @@ export async function demarrer(
   const appareil = await depot.appareil();
 
   // 2. Language.
-  const systeme = await languesSysteme(plateforme);
   let choixLangue = await depot.lireMeta<string>('langue', 'auto');
-  document.documentElement.lang = await initialiser(choixLangue, systeme, catalogues);
+  document.documentElement.lang = await initialiser(await langueDe(plateforme, choixLangue), [], catalogues);
 
   // 3. The core put the tutorial note into a brand-new store when it opened it.
 
@@ -147,7 +146,7 @@ export async function demarrer(
         langue: async (choix) => {
           choixLangue = choix;
           await depot.ecrireMeta('langue', choix);
-          document.documentElement.lang = await changerLangue(choix, systeme);
+          document.documentElement.lang = await changerLangue(await langueDe(plateforme, choix), []);
           await rendre();
         },
         importer,
@@ -289,10 +288,9 @@ function memeEntree(a: Entree, b: Entree): boolean {
   return a.ecran === b.ecran && (a.ecran !== 'note' || b.ecran !== 'note' || a.id === b.id);
 }
 
-async function languesSysteme(plateforme: Plateforme): Promise<string[]> {
-  const hote = await plateforme.languesSysteme().catch(() => [] as string[]);
-  if (hote.length) return hote;
-  return navigator.languages?.length ? [...navigator.languages] : [navigator.language];
+/** The language the host's rule gives for a choice; a host that cannot tell leaves a code as it is, else English. */
+async function langueDe(plateforme: Plateforme, choix: string): Promise<string> {
+  return plateforme.langueInterface(choix).catch(() => resoudreLangue(choix, []));
 }
 
 export { langueCourante };
