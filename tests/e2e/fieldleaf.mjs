@@ -377,6 +377,31 @@ class Instance {
     return titre;
   }
 
+  /**
+   * Waits for the system print dialog the page opened (Qt's, found by its
+   * title in any of the languages), runs `pendant()` while it is open, then
+   * cancels it with Escape; resolves once it is gone, with its title.
+   */
+  async fermerDialogueImpression(pendant = async () => {}) {
+    const motif = '^(Print|Imprimer|Imprimir|Drucken)$';
+    const [dialogue] = (await xdotool('search', '--sync', '--onlyvisible', '--name', motif)).split('\n');
+    const titre = await xdotool('getwindowname', dialogue);
+    await pendant();
+    await xdotool('windowfocus', '--sync', dialogue);
+    await xdotool('key', '--clearmodifiers', 'Escape');
+    await attendreQue(
+      async () => {
+        try {
+          return !(await xdotool('search', '--onlyvisible', '--name', motif)).split('\n').includes(dialogue);
+        } catch {
+          return true; // nothing matches any more
+        }
+      },
+      { message: `print dialog "${titre}" closed` },
+    );
+    return titre;
+  }
+
   /** Opens note `id` from the list (going back to it first) and waits for its cards to be rendered. */
   async ouvrirNote(id) {
     if (await this.page.$('.ecran-note')) await this.retourListe();

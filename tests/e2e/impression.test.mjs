@@ -20,7 +20,8 @@ import { texte } from './textes.mjs';
 
 const ATTENTE = { timeout: 30_000 };
 const CAPTURES = process.env.FIELDLEAF_CAPTURES ?? '/tmp/shots';
-const ACTIONS = ['🖨️ ' + texte('menuNote.exportPdf'), '📝 ' + texte('menuNote.exportWord'), '📤 ' + texte('menuNote.envoyerBrivane')];
+const ACTIONS = ['📄 ' + texte('menuNote.exportPdf'), '🖨️ ' + texte('menuNote.imprimer'), '📝 ' + texte('menuNote.exportWord'), '📤 ' + texte('menuNote.envoyerBrivane')];
+const [PDF, PAPIER, WORD, ENVOYER] = ACTIONS;
 let app;
 let page;
 let dossier;
@@ -63,7 +64,7 @@ const lignesPdf = (pdf) => textePdf(pdf).split('\n').map((l) => l.trim()).filter
 async function exporterPdf(pdf) {
   await app.suivreDialogues();
   await page.click('.menu-note');
-  await cliquer(ACTIONS[0]);
+  await cliquer(PDF);
   await app.choisirDansDialogue(pdf);
   await attendreFichier(pdf);
   return app.dialoguesDemandes();
@@ -72,13 +73,13 @@ async function exporterPdf(pdf) {
 /** What must not change by exporting: the page's elements and title. */
 const etatPage = () => page.evaluate(() => ({ titre: document.title, body: document.body.className, app: document.getElementById('app').innerHTML, enfants: document.body.children.length }));
 
-test('the list\'s export sheet and the note menu offer the three actions in order', async () => {
+test('the list\'s export sheet and the note menu offer the four actions in order', async () => {
   await page.waitForSelector(`.swipe[data-id="${noteId}"] .card`, ATTENTE);
   await page.hover(`.swipe[data-id="${noteId}"] .card`);
   await page.click(`.swipe[data-id="${noteId}"] .hover-actions [data-action="exporter"]`);
   await page.waitForSelector('.sheet-backdrop', ATTENTE);
   const liste = await boutonsFeuille();
-  assert.deepEqual(liste.slice(0, 3), ACTIONS);
+  assert.deepEqual(liste.slice(0, 4), ACTIONS);
   await page.evaluate(() => document.querySelectorAll('.sheet-backdrop').forEach((f) => f.remove()));
 
   await app.ouvrirNote(noteId);
@@ -88,7 +89,7 @@ test('the list\'s export sheet and the note menu offer the three actions in orde
   assert.deepEqual(menu.filter((t) => ACTIONS.includes(t)), ACTIONS);
   mkdirSync(CAPTURES, { recursive: true });
   await page.screenshot({ path: path.join(CAPTURES, 'impression-menu.png') });
-  assert.ok(menu.indexOf(ACTIONS[0]) < menu.indexOf(ACTIONS[2]));
+  assert.ok(menu.indexOf(PDF) < menu.indexOf(ENVOYER));
   await page.evaluate(() => document.querySelectorAll('.sheet-backdrop').forEach((f) => f.remove()));
 });
 
@@ -98,7 +99,7 @@ test('Word: the save dialog proposes the note\'s file name and the document land
   const docx = path.join(dossier, 'visite.docx');
   await app.suivreDialogues();
   await page.click('.menu-note');
-  await cliquer(ACTIONS[1]);
+  await cliquer(WORD);
   await app.choisirDansDialogue(docx);
   await attendreFichier(docx);
   assert.deepEqual(await app.dialoguesDemandes(), [{ operation: 'dialogue_enregistrer', args: { nom: 'Visite _ lot 2.docx' } }]);
@@ -107,7 +108,7 @@ test('Word: the save dialog proposes the note\'s file name and the document land
   // Cancelled: nothing written, nothing said.
   await app.suivreDialogues();
   await page.click('.menu-note');
-  await cliquer(ACTIONS[1]);
+  await cliquer(WORD);
   await app.choisirDansDialogue(null);
   assert.equal((await app.dialoguesDemandes()).length, 1);
   // A toast for the cancelled export would come with the dialog's answer.
@@ -138,10 +139,32 @@ test('Export PDF of two selected cards: the dialog names the file, the PDF holds
   const annule = path.join(dossier, 'annule.pdf');
   await app.suivreDialogues();
   await page.click('.menu-note');
-  await cliquer(ACTIONS[0]);
+  await cliquer(PDF);
   await app.choisirDansDialogue(null);
   await app.auRepos();
   assert.equal(existsSync(annule), false);
+  assert.deepEqual(await app.toasts(), []);
+});
+
+test('Imprimer opens the system print dialog over the layout alone; cancelled, the screen is as it was', async () => {
+  if (!(await page.$('.ecran-note'))) await app.ouvrirNote(noteId);
+  await app.suivreToasts();
+  const avant = await etatPage();
+  await page.click('.menu-note');
+  await cliquer(PAPIER);
+  const titre = await app.fermerDialogueImpression(async () => {
+    // While the dialog is open: only the layout, under the note's title.
+    const pendant = await page.evaluate(() => ({
+      titre: document.title,
+      printing: document.body.classList.contains('printing'),
+      feuille: document.querySelector('body > .print-sheet h1')?.textContent ?? null,
+    }));
+    assert.deepEqual(pendant, { titre: 'Visite : lot 2', printing: true, feuille: 'Visite : lot 2' });
+  });
+  assert.match(titre, /^(Print|Imprimer|Imprimir|Drucken)$/);
+  await page.waitForFunction(() => !document.body.classList.contains('printing'), ATTENTE);
+  assert.deepEqual(await etatPage(), avant);
+  await app.auRepos();
   assert.deepEqual(await app.toasts(), []);
 });
 
@@ -155,7 +178,7 @@ test('a PDF that cannot be printed shows its toast and leaves the screen as it w
       hote.__appelerReel(numero, operation === 'imprimer_pdf' ? 'operation-inconnue-e2e' : operation, args);
   });
   await page.click('.menu-note');
-  await cliquer(ACTIONS[0]);
+  await cliquer(PDF);
   await app.choisirDansDialogue(path.join(dossier, 'echec.pdf'));
   await app.attendre((texte) => (window.__toasts ?? []).includes(texte), texte('menuNote.pdfImpossible'));
   const apres = await etatPage();

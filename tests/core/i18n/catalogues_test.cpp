@@ -216,6 +216,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
       "toutOuvrir",
       "toutRefermer",
       "exportPdf",
+      "imprimer",
       "exportWord",
       "fermer",
       "photoAbsente",

@@ -1,9 +1,11 @@
 // The export actions in the page: their order and labels, the Word and PDF
-// exports' dialog and failures, the screen untouched by the PDF export.
+// exports' dialog and failures, the screen untouched by the PDF export, and
+// the paper print putting the page back whatever happens while printing.
 
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { actionsExport } from '../../../ui/src/browser/export/actions';
 import { exporterPdfNote } from '../../../ui/src/browser/export/impression';
+import { imagesDecodees, imprimerNote, titreImpression } from '../../../ui/src/browser/export/impression-papier';
 import { exporterWordNote } from '../../../ui/src/browser/export/word';
 import { CATALOGUES } from '../../../ui/src/common/catalogues';
 import { Depot } from '../../../ui/src/common/depot';
@@ -31,6 +33,7 @@ async function preparer(gestionnaires: Record<string, Gestionnaire>): Promise<vo
     exporterWord: (a) => ({ chemin: a.chemin }),
     dialogue_enregistrer: () => '/tmp/visite.docx',
     imprimer_pdf: () => null,
+    imprimer: () => null,
     ...gestionnaires,
   });
   depot = new Depot(hote.pont);
@@ -47,16 +50,17 @@ beforeEach(() => {
 });
 afterEach(() => document.body.replaceChildren());
 
-test('the three actions come in order with their labels and run their own action', () => {
+test('the four actions come in order with their labels and run their own action', () => {
   const faits: string[] = [];
-  const actions = actionsExport({ imprimer: () => faits.push('p'), word: () => faits.push('w'), envoyer: () => faits.push('e') });
+  const actions = actionsExport({ pdf: () => faits.push('f'), imprimer: () => faits.push('p'), word: () => faits.push('w'), envoyer: () => faits.push('e') });
   expect(actions.map((a) => a.texte)).toEqual([
-    '🖨️ ' + t('menuNote.exportPdf'),
+    '📄 ' + t('menuNote.exportPdf'),
+    '🖨️ ' + t('menuNote.imprimer'),
     '📝 ' + t('menuNote.exportWord'),
     '📤 ' + t('menuNote.envoyerBrivane'),
   ]);
   for (const a of actions) a.faire();
-  expect(faits).toEqual(['p', 'w', 'e']);
+  expect(faits).toEqual(['f', 'p', 'w', 'e']);
 });
 
 describe('Word export', () => {
@@ -130,5 +134,69 @@ describe('PDF export', () => {
     expect(texteToast()).toBe(toast ? t(toast) : null);
     expect(appel('imprimer_pdf') !== undefined).toBe(imprime);
     expect(document.querySelector('.print-sheet')).toBeNull();
+  });
+});
+
+describe('paper print', () => {
+  test.each([
+    ['printing', {}, null],
+    ['a failing print dialog', { imprimer: () => { throw erreurCodee('inconnu'); } }, 'menuNote.impressionImpossible'],
+    ['a failing layout', { miseEnPageImpression: () => { throw erreurCodee('introuvable'); } }, 'menuNote.impressionImpossible'],
+    ['a layout without its sheet', { miseEnPageImpression: () => ({ titre: '', html: '<p>x</p>' }) }, 'menuNote.impressionImpossible'],
+  ])('after %s the page is as before', async (_, pannes, toast) => {
+    await preparer(pannes as Record<string, Gestionnaire>);
+    const ecran = document.createElement('main');
+    ecran.textContent = 'écran';
+    document.body.append(ecran);
+    const pendant: Array<{ titre: string; printing: boolean; feuille: string | null }> = [];
+    hote.gerer('imprimer', () => {
+      pendant.push({ titre: document.title, printing: document.body.classList.contains('printing'), feuille: document.querySelector('body > .print-sheet h1')?.textContent ?? null });
+      if ('imprimer' in pannes) throw erreurCodee('inconnu');
+      return null;
+    });
+    await imprimerNote(depot, plateforme, 'n1', CHOIX);
+    expect(document.title).toBe('Fieldleaf');
+    expect(document.body.classList.contains('printing')).toBe(false);
+    expect(document.querySelector('.print-sheet')).toBeNull();
+    expect(document.body.querySelector('main')?.textContent).toBe('écran');
+    expect(texteToast()).toBe(toast ? t(toast) : null);
+    if (!('miseEnPageImpression' in pannes)) {
+      // While the dialog is open: the layout in the body, the class set, the note's title trimmed.
+      expect(pendant).toEqual([{ titre: 'Visite : lot 2', printing: true, feuille: 'Visite' }]);
+    }
+    const demande = appel('miseEnPageImpression')?.args;
+    expect(demande).toEqual({ noteId: 'n1', ...CHOIX, langue: 'fr' });
+  });
+
+  test('the wait for pictures ends when each has decoded or failed, and asks each once', async () => {
+    const racine = document.createElement('div');
+    const appels: string[] = [];
+    let finir: () => void = () => {};
+    for (const [nom, decode] of [
+      ['bonne', () => new Promise<void>((r) => (finir = r))],
+      ['cassee', () => Promise.reject(new Error('EncodingError'))],
+    ] as const) {
+      const img = document.createElement('img');
+      img.decode = () => {
+        appels.push(nom);
+        return decode();
+      };
+      racine.append(img);
+    }
+    let fini = false;
+    const attente = imagesDecodees(racine).then(() => (fini = true));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(fini).toBe(false);
+    finir();
+    await attente;
+    expect(appels).toEqual(['bonne', 'cassee']);
+  });
+
+  test.each([
+    ['  Chantier  ', 'Chantier'],
+    ['   ', 'Note'],
+    [undefined, 'Note'],
+  ])('the page title for the title %j is %j', (titre, attendu) => {
+    expect(titreImpression(titre)).toBe(attendu);
   });
 });

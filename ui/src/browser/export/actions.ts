@@ -1,10 +1,11 @@
-// The three export actions of a note, in the order both menus offer them:
-// print, Word, then the note file.
+// The export actions of a note, in the order both menus offer them: the PDF
+// file, paper, Word, then the note file.
 
 import { t } from '../../common/i18n';
 import type { ActionFeuille } from '../feuilles';
 
 export interface ActionsExport {
+  pdf: () => void;
   imprimer: () => void;
   word: () => void;
   envoyer: () => void;
@@ -12,7 +13,8 @@ export interface ActionsExport {
 
 export function actionsExport(actions: ActionsExport): ActionFeuille[] {
   return [
-    { texte: '🖨️ ' + t('menuNote.exportPdf'), faire: actions.imprimer },
+    { texte: '📄 ' + t('menuNote.exportPdf'), faire: actions.pdf },
+    { texte: '🖨️ ' + t('menuNote.imprimer'), faire: actions.imprimer },
     { texte: '📝 ' + t('menuNote.exportWord'), faire: actions.word },
     { texte: '📤 ' + t('menuNote.envoyerBrivane'), faire: actions.envoyer },
   ];
