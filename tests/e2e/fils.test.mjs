@@ -45,12 +45,25 @@ after(async () => {
 async function ouvrirVisionneuse() {
   await page.evaluate(() => document.querySelector('.maquette-file').click());
   await page.waitForSelector('.maquette[data-etat="prete"]', ATTENTE);
-  // The ground floor alone, seen from high above the room's middle.
+  // The ground floor alone.
   const valeur = await page.$$eval('.maquette-etage option', (os) => os.find((o) => o.textContent === 'Rez-de-chaussée').value);
   await page.select('.maquette-etage', valeur);
+  await app.attendreImmobile('.maquette-stage');
+  await app.auRepos();
+}
+
+/**
+ * Opens the wire panel, then looks at the room from high above its middle
+ * (high enough that its corners stay clear of the banner in the corner),
+ * that view taken as the one the stage keeps while the panel grows.
+ */
+async function ouvrirFils() {
+  await page.click('.maquette-bouton.maquette-fils');
+  await page.waitForSelector('.maquette-fil', ATTENTE);
   await page.evaluate(() => {
     const m = document.querySelector('.maquette-stage').moteurMaquette;
-    m.camera.position.set(2.2, 2.5, -1.6);
+    m.retenirCadre();
+    m.camera.position.set(2.2, 3.4, -1.6);
     m.camera.near = 0.05;
     m.camera.far = 1000;
     m.camera.updateProjectionMatrix();
@@ -95,9 +108,32 @@ const filsStockes = async () => {
 const bandeau = () => page.$eval('.maquette-fils-bandeau', (b) => (b.hidden ? null : b.querySelector('.maquette-fils-mesure').textContent));
 const proche = (a, b, tolerance = 1e-4) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 
+test('opening the panel keeps the view: what the user aimed at stays under the pointer', async () => {
+  await ouvrirVisionneuse();
+  const [avant] = await ecran([piece[0]]);
+  const hauteur = () => page.$eval('.maquette-stage', (e) => e.clientHeight);
+  const pleine = await hauteur();
+  await page.click('.maquette-bouton.maquette-fils');
+  await page.waitForSelector('.maquette-fil', ATTENTE);
+  await app.attendreImmobile('.maquette-stage');
+  assert.ok((await hauteur()) < pleine, 'the panel takes part of the stage');
+  const [apres] = await ecran([piece[0]]);
+  assert.ok(Math.hypot(apres[0] - avant[0], apres[1] - avant[1]) < 1, `moved from ${avant} to ${apres}`);
+  // The tracing banner sits in the stage's upper right corner.
+  const [scene, bande] = await page.$$eval('.maquette-stage, .maquette-fils-bandeau', (es) => es.map((e) => e.getBoundingClientRect().toJSON()));
+  assert.ok(scene.right - bande.right < 20 && bande.top - scene.top < 20, `banner at ${bande.right},${bande.top}`);
+  await page.click('.maquette-bouton.maquette-fils');
+  await app.attendreImmobile('.maquette-stage');
+  assert.equal(await hauteur(), pleine);
+  const [ferme] = await ecran([piece[0]]);
+  assert.ok(Math.hypot(ferme[0] - avant[0], ferme[1] - avant[1]) < 1, 'the same view once the panel is closed');
+  await fermerVisionneuse();
+  assert.deepEqual(await filsStockes(), [], 'a wire ended without a point is not kept');
+});
+
 test('a wire along three corners of the room measures 7,00 m, 7,50 m with its reserve', async () => {
   await ouvrirVisionneuse();
-  await page.click('.maquette-bouton.maquette-fils');
+  await ouvrirFils();
   await page.waitForSelector('.maquette-fil.choisi', ATTENTE);
   assert.equal(await bandeau(), `${texte('fils.filN', { n: '1' })} : 0,00 m`);
   // A few centimetres up the inner faces of the west and east walls: within
@@ -235,7 +271,7 @@ test('closing the viewer 100 ms after moving a point stores the moved point', as
 
 test('asking for the summary twice leaves one card, right after the model card; the card follows the wires', async () => {
   await ouvrirVisionneuse();
-  await page.click('.maquette-bouton.maquette-fils');
+  await ouvrirFils();
   await page.waitForSelector('.maquette-fils-recap', ATTENTE);
   for (let i = 0; i < 2; i++) {
     await page.click('.maquette-fils-recap');
@@ -273,8 +309,7 @@ test('asking for the summary twice leaves one card, right after the model card; 
 
 test('deleting every wire, once confirmed, removes them from the model and its tile', async () => {
   await ouvrirVisionneuse();
-  await page.click('.maquette-bouton.maquette-fils');
-  await page.waitForSelector('.maquette-fil', ATTENTE);
+  await ouvrirFils();
   // The application's confirmation sheet: kept the first time, then accepted.
   const questions = [];
   const repondre = async (accepter) => {

@@ -48,6 +48,8 @@ export function creerMailles(seaux: Seau[]): MailleMaquette[] {
 export interface Moteur extends MoteurMaquette {
   /** Frames the visible meshes (the ⟲ button). */
   cadrer(): void;
+  /** Takes the view as it is now, at the stage's present size, as the one to keep when the stage loses height. */
+  retenirCadre(): void;
   liberer(): void;
 }
 
@@ -92,13 +94,29 @@ export function creerMoteur(stage: HTMLElement, mailles: MailleMaquette[]): Mote
   };
   controles.addEventListener('change', rendre);
 
+  // The size the view was framed for. A stage that only loses height (the
+  // wire panel opening under it) shows the top of that same view at the same
+  // scale, so whatever the user was aiming at stays under the pointer; any
+  // other size frames the view for itself.
+  let cadre = { l: 0, h: 0 };
   const redimensionner = () => {
     const l = Math.max(1, stage.clientWidth);
     const h = Math.max(1, stage.clientHeight);
     renderer.setSize(l, h, false);
-    camera.aspect = l / h;
+    if (l === cadre.l && h < cadre.h) {
+      camera.aspect = cadre.l / cadre.h;
+      camera.setViewOffset(cadre.l, cadre.h, 0, 0, l, h);
+    } else {
+      cadre = { l, h };
+      camera.clearViewOffset();
+      camera.aspect = l / h;
+    }
     camera.updateProjectionMatrix();
     rendre();
+  };
+  const retenirCadre = () => {
+    cadre = { l: 0, h: 0 };
+    redimensionner();
   };
   const observateur = new ResizeObserver(redimensionner);
   observateur.observe(stage);
@@ -113,7 +131,9 @@ export function creerMoteur(stage: HTMLElement, mailles: MailleMaquette[]): Mote
     mailles,
     rayon,
     rendre,
+    retenirCadre,
     cadrer() {
+      retenirCadre();
       const boite = new Box3();
       for (const m of mailles) if (m.mesh.visible && m.mesh.geometry.boundingBox) boite.union(m.mesh.geometry.boundingBox);
       if (boite.isEmpty()) return;

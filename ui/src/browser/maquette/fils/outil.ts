@@ -24,6 +24,10 @@ function nouvelId(): string {
   return `${x.slice(0, 8)}-${x.slice(8, 12)}-${x.slice(12, 16)}-${x.slice(16, 20)}-${x.slice(20)}`;
 }
 
+// Once the user has closed the tracing hint, it stays closed until the
+// program starts again.
+let aideMasquee = false;
+
 const copier = (fils: readonly Fil[]): Fil[] => fils.map((f) => ({ ...f, points: f.points.map((p) => [...p] as Point3) }));
 
 /** Keys typed in a field belong to the field. */
@@ -61,7 +65,26 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
   const aideBandeau = h('small');
   const annuler = h('button', { type: 'button', class: 'maquette-fils-annuler', onclick: () => enleverDernier() }, '↶ ', t('fils.annulerPoint'));
   const finir = h('button', { type: 'button', class: 'maquette-fils-terminer primaire', onclick: () => arreterTrace() }, '✓ ', t('fils.terminer'));
-  bandeau.append(h('div', { class: 'maquette-fils-mesure' }, mesure, reserveBandeau), aideBandeau, h('div', { class: 'maquette-fils-boutons' }, annuler, finir));
+  const ligneAide = h(
+    'div',
+    { class: 'maquette-fils-aide-ligne', hidden: aideMasquee },
+    aideBandeau,
+    h(
+      'button',
+      {
+        type: 'button',
+        class: 'maquette-fils-aide-fermer',
+        'aria-label': t('fils.masquerAide'),
+        title: t('fils.masquerAide'),
+        onclick: () => {
+          aideMasquee = true;
+          ligneAide.hidden = true;
+        },
+      },
+      '✕',
+    ),
+  );
+  bandeau.append(h('div', { class: 'maquette-fils-mesure' }, mesure, reserveBandeau), ligneAide, h('div', { class: 'maquette-fils-boutons' }, annuler, finir));
 
   const majBandeau = (enPlus = 0) => {
     const fil = filTrace();
