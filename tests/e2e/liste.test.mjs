@@ -313,6 +313,30 @@ describe('trash', () => {
     await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
     await page.waitForFunction(() => document.querySelector('.dossiers-cote .corbeille .nb')?.textContent === '0', ATTENTE);
   });
+
+  test('a long title, markup in it, stays one line of text in the sheet; the buttons stay in sight', async () => {
+    const titre = 'Relevé <b>tableau</b> <img src=x onerror="window.__e2eFaille=1"> ' + 'bâtiment B, '.repeat(12);
+    const { id } = await app.appeler('creer', { dossierId: null });
+    await app.appeler('titre', { noteId: id, texte: titre });
+    await app.appeler('supprimer', { id });
+    // The sidebar is drawn again once the deletion is in.
+    await page.waitForFunction(() => document.querySelector('.dossiers-cote .corbeille .nb')?.textContent === '1', ATTENTE);
+    await page.click('.dossiers-cote .corbeille .filtre');
+    await attendreCorbeille([titre.trim()]);
+    const vue = await page.$eval('.corbeille-sheet', (s) => {
+      const bord = s.getBoundingClientRect().right;
+      return {
+        deborde: s.scrollWidth - s.clientWidth,
+        boutonsDehors: [...s.querySelectorAll('.corbeille-ligne button')].filter((b) => b.getBoundingClientRect().right > bord).length,
+        balises: s.querySelectorAll('.corbeille-ligne b, .corbeille-ligne .card-text img').length,
+        faille: window.__e2eFaille ?? 0,
+      };
+    });
+    assert.deepEqual(vue, { deborde: 0, boutonsDehors: 0, balises: 0, faille: 0 });
+    await app.appeler('supprimerDefinitivement', { id });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
+  });
 });
 
 describe('settings and back', () => {
