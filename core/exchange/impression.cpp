@@ -1,5 +1,6 @@
 #include "core/exchange/impression.hpp"
 
+#include <string>
 #include <vector>
 
 #include "core/exchange/fichier_note.hpp"
@@ -126,6 +127,13 @@ MiseEnPage miseEnPageImpression(const Json& note, const FiltreCartes& filtre,
         html += "</section>";
     }
     html += "</div>";
+    // Control characters a phone or a note file let into a title or a text
+    // would land in the PDF's text (an escape or a bell when copied); the
+    // Word export leaves them out too. The layout's own markup has none.
+    std::erase_if(html, [](char c) {
+        const auto o = static_cast<unsigned char>(c);
+        return (o < 0x20 && c != '\t' && c != '\n' && c != '\r') || o == 0x7F;
+    });
     return page;
 }
 

@@ -66,6 +66,10 @@ std::string messageEchec(const CommandeLigne& c, const std::string& code, const 
     if (code == "incomplete") return dire("commande.incomplete", {{"detail", detail}});
     if (code == codes::kIntrouvable && exporteUneNote(c))
         return dire("commande.noteIntrouvable", {{"nom", c.arguments.front()}});
+    // import and restore read the file they are given: its absence is the
+    // failure, told in the command's language rather than as the reader's words.
+    if (code == codes::kIntrouvable && (c.verbe == "import" || c.verbe == "restore"))
+        return dire("commande.fichierIntrouvable", {{"nom", fichier}});
     const std::string raison = detail.empty() ? dire("commande.echec", Json::object()) : detail;
     // The system's own text ("No such file or directory") names no file.
     if (code == codes::kFichier && !fichier.empty() && detail.find(fichier) == std::string::npos)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <algorithm>
 #include <utility>
 
 #include "core/base/fichiers.hpp"
@@ -283,6 +284,10 @@ void CommandesHote::imprimerPdf(const Json& arguments, Hote::Fin fin) {
     exigerEcriture(services_.accords.get(), cible);
     const std::string html = texte(arguments, "html");
     const std::string langue = arguments.value("langue", std::string("fr"));
+    // It becomes the print page's lang attribute: one of the interface's codes only.
+    const auto& langues = i18n::languesDisponibles();
+    if (std::find(langues.begin(), langues.end(), langue) == langues.end())
+        throw ErreurCommande(std::string(codes::kArgument), "langue inconnue : " + langue);
     if (!services_.imprimerPdf) throw ErreurCommande("fichier", "pas de moteur web pour imprimer");
     services_.imprimerPdf(html, langue, cible, [fin](std::string erreur) {
         if (erreur.empty()) return fin(true, nullptr);

@@ -98,6 +98,15 @@ test('each attack is refused and writes nothing; the feature still writes where 
   assert.equal(readFileSync(rapport, 'utf8'), 'encore');
 });
 
+test('imprimer_pdf to a granted path takes only an interface language into its page', async () => {
+  const pdf = path.join(choisi, 'langue.pdf');
+  const html = '<div class="print-sheet"><h1>Visite</h1></div>';
+  await assert.rejects(app.appeler('imprimer_pdf', { chemin: pdf, html, langue: 'fr"><img src=x onerror=alert(1)>' }), (e) => e.code === 'argument');
+  assert.equal(existsSync(pdf), false);
+  await app.appeler('imprimer_pdf', { chemin: pdf, html, langue: 'de' });
+  assert.equal(readFileSync(pdf).subarray(0, 5).toString(), '%PDF-');
+});
+
 test('a faked save dialog answer grants nothing: the export is refused and the user told why', async () => {
   await app.suivreToasts();
   await app.ouvrirNote(noteId);

@@ -2,8 +2,9 @@
 // menu and the list's export sheet, a Word document and a PDF written where
 // the real save dialog says, the PDF of the selected cards under their group
 // headings with the screen untouched, pictures embedded as stored, checklist
-// marks and attachment icons drawn (rendered, not only read), and export-pdf
-// from the command line handed over to the running window giving the same PDF.
+// marks, attachment icons and the pictographs typed into a note drawn
+// (rendered, not only read), and export-pdf from the command line handed over
+// to the running window giving the same PDF.
 
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -242,6 +243,10 @@ test('checklist marks and attachment icons are drawn in the menu\'s PDF and in e
   await app.appeler('titre', { noteId: id, texte: 'Liste' });
   const carte = await app.appeler('ajouterTexte', { noteId: id, groupe: null });
   await app.appeler('texte', { noteId: id, carteId: carte, texte: '⬜ poser l\'enduit\n✅ commander les tuiles' });
+  // Pictographs the user types, in a group heading and a text, print too.
+  const toit = await app.appeler('ajouterTexte', { noteId: id, groupe: null });
+  await app.appeler('texte', { noteId: id, carteId: toit, texte: 'tuiles 🔧 posées' });
+  await app.appeler('grouper', { noteId: id, ids: [toit], options: { titre: 'Toiture 🏠' } });
   const devis = path.join(dossier, 'devis.pdf');
   writeFileSync(devis, pdfSimple());
   await app.appeler('ajouterPdf', { noteId: id, chemin: devis, nom: 'devis.pdf', groupe: null });
@@ -257,12 +262,12 @@ test('checklist marks and attachment icons are drawn in the menu\'s PDF and in e
 
   for (const pdf of [menu, ligne]) {
     const lignes = lignesPdf(pdf);
-    for (const attendue of ['⬜ poser l\'enduit', '✅ commander les tuiles', '📄 Document joint : devis.pdf', '🏗 Maquette jointe : maison.ifc'])
+    for (const attendue of ['⬜ poser l\'enduit', '✅ commander les tuiles', '📄 Document joint : devis.pdf', '🏗 Maquette jointe : maison.ifc', 'Toiture 🏠', 'tuiles 🔧 posées'])
       assert.ok(lignes.includes(attendue), `${pdf}: ${lignes.join(' | ')}`);
     const polices = policesPdf(pdf);
     assert.ok(polices.length > 0 && polices.every((p) => p.integree), JSON.stringify(polices));
     // A mark the fonts cannot draw leaves its box white; the ticked box is filled.
-    const encre = encreDesMots(pdf, ['⬜', '✅', '📄', '🏗']);
+    const encre = encreDesMots(pdf, ['⬜', '✅', '📄', '🏗', '🏠', '🔧']);
     for (const [mot, sombres] of Object.entries(encre)) assert.ok(sombres > 20, `${pdf}: ${mot} drew ${sombres} dark pixels`);
     assert.ok(encre['✅'] > 3 * encre['⬜'], `${pdf}: ${JSON.stringify(encre)}`);
   }

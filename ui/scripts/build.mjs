@@ -44,6 +44,23 @@ const MARQUES = '⬜✅';
 // Their text forms (the Word export's) print too; ☐ has no emoji: ⬜'s outline.
 const MARQUES_TEXTE = '☐☑';
 const ALIAS_PAPIER = { ...ALIAS, 0x2610: 0x2b1c };
+// Paper also draws the pictographs a user types into titles, group names and
+// texts (🏠, 🔧…): the outline font's whole emoji part. It starts past the
+// letters, digits and punctuation its keycaps and text symbols also cover
+// (#, 0–9, ©, ™, ‼), which stay in the text font.
+const PLAGE_PAPIER = '2190-10FFFF';
+
+/** Code points as a CSS unicode-range: runs of neighbours as one range. */
+function plageUnicode(points) {
+  const plages = [];
+  for (const cp of points) {
+    const derniere = plages.at(-1);
+    if (derniere && cp <= derniere[1] + 1) derniere[1] = Math.max(derniere[1], cp);
+    else plages.push([cp, cp]);
+  }
+  const hex = (cp) => cp.toString(16).toUpperCase();
+  return plages.map(([a, b]) => (a === b ? `U+${hex(a)}` : `U+${hex(a)}-${hex(b)}`)).join(',');
+}
 
 async function fichiersSource(dossier) {
   const sortie = [];
@@ -62,13 +79,14 @@ async function pictogrammesInterface() {
 }
 
 /** Cuts `paquet`'s font to `voulus` (code points) and `alias`; the @font-face of `famille` and the file's bytes. */
-async function decouperPolice({ paquet, source, famille, fichier, voulus, alias }) {
+async function decouperPolice({ paquet, source, famille, fichier, voulus, alias, plage: plageVoulue }) {
   const chemin = require.resolve(`${paquet}/files/${source}`);
   const script = join(ui, 'scripts/emojis.py');
   const liste = [...new Set(voulus)]
     .filter((cp) => !(cp in alias))
     .sort((a, b) => a - b)
     .map((cp) => cp.toString(16))
+    .concat(plageVoulue ?? [])
     .join(',');
   const paires = Object.entries(alias).map(([de, vers]) => `${Number(de).toString(16)}=${vers.toString(16)}`);
   // Cutting reads the whole font (25 MB for the colour one): keep the result for the same inputs.
@@ -90,7 +108,7 @@ async function decouperPolice({ paquet, source, famille, fichier, voulus, alias 
   }
   const gardes = (await readFile(gardesFichier, 'utf8')).split(/\s+/).filter(Boolean).map((x) => parseInt(x, 16));
   const couverts = [...gardes, 0xfe0f, ...Object.keys(alias).map(Number).filter((de) => gardes.includes(alias[de]))].sort((a, b) => a - b);
-  const plage = couverts.map((cp) => `U+${cp.toString(16).toUpperCase()}`).join(',');
+  const plage = plageUnicode(couverts);
   const css = `\n@font-face{font-family:'${famille}';font-style:normal;font-weight:100 900;font-display:block;src:url('./${fichier}') format('woff2');unicode-range:${plage}}\n`;
   return { css, octets: await readFile(sortie), fichier };
 }
@@ -136,6 +154,7 @@ const polices = [
     fichier: FICHIER_MARQUES,
     voulus: [...voulus, ...[...MARQUES_TEXTE].map((c) => c.codePointAt(0))],
     alias: ALIAS_PAPIER,
+    plage: PLAGE_PAPIER,
   }),
 ];
 const feuilles = (await readdir(join(ui, 'src/styles'))).filter((f) => f.endsWith('.css')).sort();

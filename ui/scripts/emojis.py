@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Cuts an emoji font down to the characters the page uses.
 
-emojis.py SOURCE OUTPUT.woff2 HEX[,HEX...] [ALIAS=TARGET ...]
+emojis.py SOURCE OUTPUT.woff2 HEX[,HEX|FIRST-LAST...] [ALIAS=TARGET ...]
 
-Keeps the listed code points that the font has (and what its substitutions
+Keeps the listed code points (and those of each FIRST-LAST range) that the font has (and what its substitutions
 need for them), drops the SVG copy Chromium never reads, and maps each ALIAS
 code point to TARGET's glyph for characters the font lacks.
 
@@ -125,7 +125,13 @@ def main() -> None:
         del police['SVG ']
     cmap = police.getBestCmap()
     paires = [tuple(int(x, 16) for x in a.split('=')) for a in alias]
-    voulus = {int(x, 16) for x in liste.split(',') if x}
+    voulus = set()
+    for x in filter(None, liste.split(',')):
+        premier, _, dernier = x.partition('-')
+        if dernier:
+            voulus |= {c for c in cmap if int(premier, 16) <= c <= int(dernier, 16)}
+        else:
+            voulus.add(int(x, 16))
     voulus |= {cible for _, cible in paires}
     gardes = sorted(c for c in voulus if c in cmap)
 

@@ -136,8 +136,8 @@ TEST_F(ImpressionTest, NoteVideOuSansTexte) {
 
 TEST_F(ImpressionTest, SectionsGroupesEtTexteEchappe) {
     Json blocs = noteGroupee()["blocs"];
-    blocs[0]["texte"] = "a <b>&\"";
-    blocs[1]["texte"] = "Façade <Nord>";
+    blocs[0]["texte"] = "a <b>&\"\x1b[31m\x07";
+    blocs[1]["texte"] = "Façade <Nord>\x01";
     Json note = magasin.note(blocs, "Titre & <fin>");
     Json r = mise(note);
     const std::string html = r["html"];
@@ -151,6 +151,15 @@ TEST_F(ImpressionTest, SectionsGroupesEtTexteEchappe) {
                 "<div class=\"pr-full\"><div>c</div></div></section>",
                 "<section class=\"pr-group\"><div class=\"pr-full\"><div>d", "<h2>Groupe</h2>"});
     EXPECT_EQ(html.find("<b>"), std::string::npos);
+    // Control characters stay out of the printed text.
+    EXPECT_EQ(
+        std::count_if(html.begin(), html.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+        0)
+        << html;
+    dansLOrdre(html, {"&lt;b&gt;&amp;&quot;[31m</div>"});
+    EXPECT_NE(std::string(mise(magasin.note(blocs, "Toit\x07\x1b"))["html"]).find("<h1>Toit</h1>"),
+              std::string::npos);
 
     // Two cards chosen: each under its own heading when it has one.
     const std::string choisi = mise(note, Json::array({"m2", "f2"}))["html"];

@@ -109,6 +109,8 @@ TEST(LigneCommande, UnEchecDitEnUneLigneCeQuiNeVaPas) {
         {{"export-note", "n-9", "o.brivane"}, "introuvable", "note introuvable : n-9"},
         {{"export-word", "n-9", "o.docx"}, "introuvable", "note introuvable : n-9"},
         {{"export-pdf", "n-9", "o.pdf"}, "introuvable", "note introuvable : n-9"},
+        {{"import", "a.brivane"}, "introuvable", "a.brivane : fichier introuvable"},
+        {{"restore", "s.fieldleaf"}, "introuvable", "s.fieldleaf : fichier introuvable"},
         {{"backup", "s.fieldleaf"}, "incomplete", "un fichier d'une note manque"},
         {{"backup", "s.fieldleaf"}, "fichier", "s.fieldleaf : disque plein (fichier)"},
         {{"export-note", "n-9", "o.brivane"}, "fichier", "o.brivane : disque plein (fichier)"},
