@@ -23,11 +23,12 @@ let app;
 let page;
 let noteId;
 let piece; // the room's inner floor corners in scene coordinates: SW, SE, NE, NW
+let maison; // the IFC file
 
 before(async () => {
   const dossier = mkdtempSync(path.join(tmpdir(), 'fils-'));
   const plan = path.join(dossier, 'plan.json');
-  const ifc = execFileSync('python3', [GENERATEUR, 'maison', '--plan', plan], { maxBuffer: 1 << 28 });
+  const ifc = (maison = execFileSync('python3', [GENERATEUR, 'maison', '--plan', plan], { maxBuffer: 1 << 28 }));
   piece = JSON.parse(readFileSync(plan, 'utf8')).piece.coinsScene;
   app = await demarrer({ env: { QTWEBENGINE_CHROMIUM_FLAGS: '--use-gl=swiftshader --ignore-gpu-blocklist' } });
   await app.choisirLangue('fr');
@@ -335,4 +336,35 @@ test('deleting every wire, once confirmed, removes them from the model and its t
   assert.equal('fils' in note.blocs[0], false);
   await page.waitForFunction(() => document.querySelector('.maquette-file .fichier-ligne'), ATTENTE);
   assert.doesNotMatch(await page.$eval('.maquette-file .fichier-ligne', (e) => e.textContent), /〰️/);
+});
+
+test('nothing of the viewer bar, the wire panel and the banner is cut at 800, 1100 and 1400 px', async () => {
+  const { id } = await app.appeler('creer', { dossierId: null });
+  await app.appeler('titre', { noteId: id, texte: 'Largeurs' });
+  await app.appeler('ajouterMaquette', { noteId: id, base64: gzipSync(maison).toString('base64'), nom: 'maison-de-la-rue-des-tanneurs-projet-definitif.ifc', taille: maison.length, groupe: null });
+  await app.ouvrirNote(id);
+  await page.evaluate(() => document.querySelector('.maquette-file').click());
+  await page.waitForSelector('.maquette[data-etat="prete"]', ATTENTE);
+  await page.click('.maquette-bouton.maquette-fils');
+  await page.waitForSelector('.maquette-fil.choisi', ATTENTE);
+  try {
+    for (const largeur of [800, 1100, 1400]) {
+      await page.setViewport({ width: largeur, height: 800 });
+      await app.attendreImmobile('.maquette-stage');
+      // Each control's box inside its row and inside the window.
+      const coupes = await page.evaluate(() => {
+        const fenetre = document.documentElement.clientWidth;
+        const choix = '.maquette-bar > :not([hidden]), .maquette-fil > *, .maquette-fils-actions > *, .maquette-fils-bandeau button';
+        return Array.from(document.querySelectorAll(choix)).flatMap((e) => {
+          const b = e.getBoundingClientRect();
+          const p = e.parentElement.getBoundingClientRect();
+          return b.width && (b.left < p.left - 0.5 || b.right > Math.min(p.right, fenetre) + 0.5) ? [`${e.className || e.tagName}: ${b.left}-${b.right} in ${p.left}-${p.right}`] : [];
+        });
+      });
+      assert.deepEqual(coupes, [], `at ${largeur} px`);
+    }
+  } finally {
+    await page.setViewport({ width: 1200, height: 1000 });
+  }
+  await fermerVisionneuse();
 });
