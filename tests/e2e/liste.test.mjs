@@ -188,7 +188,9 @@ describe('folders', () => {
           const r = ligne.getBoundingClientRect();
           const nom = ligne.querySelector('.nom').textContent;
           if (!dedans(r, cadre)) fautes.push(`line ${nom}: ${r.left}–${r.right} outside ${cadre.left}–${cadre.right}`);
-          for (const partie of ligne.querySelectorAll('.nb, .outils, .tool'))
+          // Tools at rest are folded away (clipped); shown ones must fit.
+          const montres = [...ligne.querySelectorAll('.outils')].filter((o) => getComputedStyle(o).opacity === '1');
+          for (const partie of [...ligne.querySelectorAll('.nb'), ...montres, ...montres.flatMap((o) => [...o.querySelectorAll('.tool')])])
             if (!dedans(partie.getBoundingClientRect(), r)) fautes.push(`${partie.className} of ${nom} outside its line`);
         }
         const aide = boite.querySelector('.hint');
@@ -214,6 +216,12 @@ describe('folders', () => {
           await page.waitForFunction((n) => document.querySelectorAll('.dossiers-cote .dossier-ligne').length === n, ATTENTE, 5);
           await page.hover(`.dossiers-cote .dossier-ligne[data-dossier="${id}"]`);
           assert.deepEqual(await debords('.dossiers-cote'), [], `${langue} ${largeur} px`);
+          // The hovered line shows its two tools, whole.
+          const outils = await page.$eval(`.dossiers-cote .dossier-ligne[data-dossier="${id}"] .outils`, (o) => ({
+            opacite: getComputedStyle(o).opacity,
+            entiers: o.scrollWidth <= o.clientWidth && o.querySelectorAll('.tool').length === 2,
+          }));
+          assert.deepEqual(outils, { opacite: '1', entiers: true }, `${langue} ${largeur} px`);
           // The long name is cut with an ellipsis, and whole in its tooltip.
           const nom = await page.$eval(`.dossiers-cote .dossier-ligne[data-dossier="${id}"] .nom`, (n) => ({
             title: n.title,
