@@ -5,6 +5,7 @@
 #include "core/base/erreur.hpp"
 #include "core/base/json_externe.hpp"
 #include "core/i18n/localisation.hpp"
+#include "core/pont/lignes_liste.hpp"
 
 namespace fieldleaf {
 namespace {
@@ -13,9 +14,12 @@ struct Verbe {
     std::string_view nom;
     std::string_view usage;  // the words after the verb
     std::size_t mots;
+    std::size_t motsMin = mots;  // fewer when the last ones are options
 };
 
-constexpr std::array<Verbe, 7> kVerbes{{
+constexpr std::string_view kOptionJson = "--json";
+
+constexpr std::array<Verbe, 8> kVerbes{{
     {"import", "FICHIER.brivane", 1},
     {"export-note", "ID_NOTE SORTIE.brivane", 2},
     {"export-word", "ID_NOTE SORTIE.docx", 2},
@@ -23,6 +27,7 @@ constexpr std::array<Verbe, 7> kVerbes{{
     {"backup", "SORTIE.fieldleaf", 1},
     {"restore", "FICHIER.fieldleaf", 1},
     {"code", "", 0},
+    {"list", "[--json]", 1, 0},
 }};
 
 bool exporteUneNote(const CommandeLigne& c) {
@@ -41,9 +46,9 @@ std::string absolu(const std::string& chemin, const std::filesystem::path& dossi
     return p.lexically_normal().string();
 }
 
-// The file the command reads or writes, for messages; "" for `code`.
+// The file the command reads or writes, for messages; "" for `code` and `list`.
 std::string fichierDe(const CommandeLigne& c) {
-    return c.arguments.empty() ? std::string() : c.arguments.back();
+    return c.arguments.empty() || c.verbe == "list" ? std::string() : c.arguments.back();
 }
 
 // "code" alone, "backup SORTIE.fieldleaf": the verb and its words.
@@ -91,7 +96,10 @@ std::optional<CommandeLigne> lireCommandeLigne(const std::vector<std::string>& m
     const Verbe* verbe = trouverVerbe(mots.front());
     if (!verbe) return std::nullopt;
     CommandeLigne commande{std::string(verbe->nom), {mots.begin() + 1, mots.end()}};
-    if (commande.arguments.size() != verbe->mots)
+    if (commande.arguments.size() > verbe->mots || commande.arguments.size() < verbe->motsMin)
+        throw ErreurCommandeLigne("commande.usage", {{"nom", formeDe(*verbe)}});
+    if (commande.verbe == "list" && !commande.arguments.empty() &&
+        commande.arguments.front() != kOptionJson)
         throw ErreurCommandeLigne("commande.usage", {{"nom", formeDe(*verbe)}});
     for (const std::string& mot : commande.arguments)
         if (mot.empty()) throw ErreurCommandeLigne("commande.argumentVide", {{"nom", verbe->nom}});
@@ -105,7 +113,8 @@ std::string aideCommandesLigne() {
 }
 
 bool commandeLocalisee(const CommandeLigne& c) {
-    return c.verbe == "export-word" || c.verbe == "export-pdf";
+    // list: "Sans titre" and "Photos" stand for a missing title, as in the list.
+    return c.verbe == "export-word" || c.verbe == "export-pdf" || c.verbe == "list";
 }
 
 bool commandeImprimee(const CommandeLigne& c) {
@@ -153,6 +162,13 @@ AppelLigne appelDeCommande(const CommandeLigne& c, const std::filesystem::path& 
         return {"restaurerSauvegarde", Json{{"chemin", absolu(c.arguments[0], dossierTravail)}}};
     // Made on the first ask, as the hub would.
     if (c.verbe == "code") return {"codeSynchro", Json::object()};
+    // Every note not deleted, to do and done, in the list's default order.
+    if (c.verbe == "list")
+        return {"liste", Json{{"onglet", "tous"},
+                              {"recherche", ""},
+                              {"dossier", "all"},
+                              {"tri", "modif-recent"},
+                              {"langue", langue}}};
     throw ErreurCommandeLigne("commande.inconnue", {{"nom", c.verbe}});
 }
 
@@ -172,6 +188,8 @@ ReponseLigne reponseDeCommande(const CommandeLigne& c, bool ok, const Json& resu
     if (c.verbe == "code" && resultat.is_string()) return {true, resultat.get<std::string>()};
     if (c.verbe == "restore" && resultat.is_object() && resultat.contains("nombre"))
         return {true, texteJson(resultat["nombre"])};
+    if (c.verbe == "list")
+        return {true, lignesListe(resultat, !c.arguments.empty() && c.arguments[0] == kOptionJson)};
     return {true, ""};
 }
 

@@ -8,6 +8,7 @@
 //   export-word NOTE_ID SORTIE.docx
 //   export-pdf NOTE_ID SORTIE.pdf  the print layout, printed by the host's web engine
 //   code                          prints the LAN pairing code (made when there is none)
+//   list [--json]                 prints the notes not deleted, one a line (lignes_liste.hpp)
 // Each is one core operation. The same request runs in this process when no
 // instance holds the data folder, or is handed to the running one (window or
 // LAN hub) over its local socket as one line of JSON each way.

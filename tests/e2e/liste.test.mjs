@@ -73,6 +73,18 @@ async function actionSurvol(titre, index) {
   return id;
 }
 
+/** Picks the interface language in the settings, then comes back to the list. */
+async function choisirLangue(langue) {
+  await page.click('.menu-btn');
+  await page.waitForSelector('.sheet .btn', ATTENTE);
+  await page.evaluate(() => [...document.querySelectorAll('.sheet .btn')].find((b) => b.textContent.startsWith('⚙️'))?.click());
+  await page.waitForSelector('select.langue', ATTENTE);
+  await page.select('select.langue', langue);
+  await page.waitForFunction((l) => l === 'auto' || document.documentElement.lang === l, ATTENTE, langue);
+  await retourEcran();
+  await attendreListe();
+}
+
 before(async () => {
   // The interface follows the system language ("auto"): run it in French.
   app = await demarrer({ env: { LANGUAGE: 'fr_FR:fr', LANG: 'fr_FR.UTF-8', LC_ALL: 'fr_FR.UTF-8' } });
@@ -158,6 +170,73 @@ describe('folders', () => {
     assert.deepEqual(await lignes(), []);
     await page.click('.dossiers-cote .dossier-ligne .filtre'); // "Toutes les notes"
     await page.waitForFunction((t) => document.querySelector('.folder-heading')?.textContent === t, ATTENTE, texte('dossiers.toutes'));
+  });
+
+  test('every folder line, count, tool and the hint stay inside the column at 800, 1100 and 1400 px, in French and English', async () => {
+    const long = 'Résidence Les Tilleuls — bâtiment C, escalier 4, logements 12 à 18';
+    const id = await app.appeler('creerDossier', { nom: long });
+    // What sticks out of its container, by selector (an empty list: nothing).
+    const debords = (conteneur) =>
+      page.evaluate((conteneur) => {
+        const boite = document.querySelector(conteneur);
+        if (!boite) return [`${conteneur} absent`];
+        const dedans = (r, c) => r.left >= c.left - 0.5 && r.right <= c.right + 0.5;
+        const cadre = boite.getBoundingClientRect();
+        const fautes = [];
+        if (boite.scrollWidth > boite.clientWidth) fautes.push(`${conteneur} scrolls (${boite.scrollWidth} > ${boite.clientWidth})`);
+        for (const ligne of boite.querySelectorAll('.dossier-ligne')) {
+          const r = ligne.getBoundingClientRect();
+          const nom = ligne.querySelector('.nom').textContent;
+          if (!dedans(r, cadre)) fautes.push(`line ${nom}: ${r.left}–${r.right} outside ${cadre.left}–${cadre.right}`);
+          // Tools at rest are folded away (clipped); shown ones must fit.
+          const montres = [...ligne.querySelectorAll('.outils')].filter((o) => getComputedStyle(o).opacity === '1');
+          for (const partie of [...ligne.querySelectorAll('.nb'), ...montres, ...montres.flatMap((o) => [...o.querySelectorAll('.tool')])])
+            if (!dedans(partie.getBoundingClientRect(), r)) fautes.push(`${partie.className} of ${nom} outside its line`);
+        }
+        const aide = boite.querySelector('.hint');
+        if (aide && (aide.scrollWidth > aide.clientWidth || !dedans(aide.getBoundingClientRect(), cadre))) fautes.push('hint cut');
+        return fautes;
+      }, conteneur);
+    try {
+      for (const langue of ['fr', 'en']) {
+        await choisirLangue(langue);
+        for (const largeur of [800, 1100, 1400]) {
+          await page.setViewport({ width: largeur, height: 800 });
+          if (largeur < 900) {
+            // The narrow layout: the filter sheet holds the folders.
+            await page.waitForSelector('.filtre-btn', ATTENTE);
+            assert.equal(await page.$('.dossiers-cote'), null);
+            await page.click('.filtre-btn');
+            await page.waitForSelector('.dossiers-sheet .dossier-ligne', ATTENTE);
+            assert.deepEqual(await debords('.dossiers-sheet'), [], `${langue} ${largeur} px`);
+            await page.keyboard.press('Escape');
+            await page.waitForFunction(() => !document.querySelector('.sheet-backdrop'), ATTENTE);
+            continue;
+          }
+          await page.waitForFunction((n) => document.querySelectorAll('.dossiers-cote .dossier-ligne').length === n, ATTENTE, 5);
+          await page.hover(`.dossiers-cote .dossier-ligne[data-dossier="${id}"]`);
+          assert.deepEqual(await debords('.dossiers-cote'), [], `${langue} ${largeur} px`);
+          // The hovered line shows its two tools, whole.
+          const outils = await page.$eval(`.dossiers-cote .dossier-ligne[data-dossier="${id}"] .outils`, (o) => ({
+            opacite: getComputedStyle(o).opacity,
+            entiers: o.scrollWidth <= o.clientWidth && o.querySelectorAll('.tool').length === 2,
+          }));
+          assert.deepEqual(outils, { opacite: '1', entiers: true }, `${langue} ${largeur} px`);
+          // The long name is cut with an ellipsis, and whole in its tooltip.
+          const nom = await page.$eval(`.dossiers-cote .dossier-ligne[data-dossier="${id}"] .nom`, (n) => ({
+            title: n.title,
+            coupe: n.scrollWidth > n.clientWidth,
+            points: getComputedStyle(n).textOverflow,
+          }));
+          assert.deepEqual(nom, { title: '📁 ' + long, coupe: true, points: 'ellipsis' });
+        }
+      }
+    } finally {
+      await page.setViewport(null);
+      await choisirLangue('auto');
+      await app.appeler('supprimerDossier', { id });
+    }
+    await page.waitForFunction(() => document.documentElement.lang === 'fr' && document.querySelectorAll('.dossiers-cote .dossier-ligne').length === 4, ATTENTE);
   });
 
   test('the move-to-folder sheet files a note, with a toast', async () => {

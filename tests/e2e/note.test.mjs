@@ -219,6 +219,57 @@ describe('saving typed text', () => {
   });
 });
 
+describe('from the title to the cards by keyboard', () => {
+  const focalise = () =>
+    page.evaluate(() => {
+      const a = document.activeElement;
+      return { titre: a?.classList.contains('page-title') ?? false, carte: a?.closest('[data-id]')?.dataset.id ?? null };
+    });
+
+  test('Enter in the title of a new note adds a text card and types into it; Shift+Tab comes back; Enter again adds none', async () => {
+    await page.click('.fab');
+    await page.waitForFunction(() => document.activeElement?.classList.contains('page-title'), ATTENTE);
+    await page.keyboard.type('Visite lot 3');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement?.matches('.blocks .rich'), ATTENTE);
+    await page.keyboard.type('dalle fissuree');
+    const carte = (await focalise()).carte;
+    assert.ok(carte);
+    const id = (await app.appeler('notes')).find((n) => n.titre === 'Visite lot 3').id;
+    await attendreTexte(id, carte, 'dalle fissuree');
+
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.deepEqual(await focalise(), { titre: true, carte: null });
+    assert.equal(await page.$eval('.page-title', (i) => i.value), 'Visite lot 3');
+
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((c) => document.activeElement?.closest('[data-id]')?.dataset.id === c, ATTENTE, carte);
+    await app.auRepos();
+    assert.equal((await lire(id)).blocs.length, 1);
+    assert.equal((await lire(id)).titre, 'Visite lot 3');
+    await app.retourListe();
+  });
+
+  test('with a group first, Enter goes to the group\'s title and Shift+Tab from there comes back', async () => {
+    const id = await nouvelleNote('Réception');
+    const texte = await carteTexte(id, 'reprise enduit');
+    const groupe = await app.appeler('grouper', { noteId: id, ids: [texte], options: { titre: 'Façade' } });
+    await app.ouvrirNote(id);
+    await page.click('.page-title');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((g) => document.activeElement?.matches(`[data-group="${g}"] .group-title`), ATTENTE, groupe);
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal((await focalise()).titre, true);
+    await app.auRepos();
+    assert.equal((await lire(id)).blocs.length, 2, 'the group and its card, nothing added');
+    await app.retourListe();
+  });
+});
+
 describe('renders', () => {
   test('two quick folds render once and leave the group unfolded', async () => {
     const id = await nouvelleNote('Plis');

@@ -47,6 +47,21 @@ TEST(LigneCommande, ChaqueVerbeAppelleSonOperationAvecDesCheminsAbsolus) {
          "miseEnPageImpression",
          {{"noteId", "n-1"}, {"cartes", nullptr}, {"photos", nullptr}, {"langue", "de"}}},
         {{"code"}, "codeSynchro", Json::object()},
+        // Every note not deleted, in the list's default order, titles in the language.
+        {{"list"},
+         "liste",
+         {{"onglet", "tous"},
+          {"recherche", ""},
+          {"dossier", "all"},
+          {"tri", "modif-recent"},
+          {"langue", "de"}}},
+        {{"list", "--json"},
+         "liste",
+         {{"onglet", "tous"},
+          {"recherche", ""},
+          {"dossier", "all"},
+          {"tri", "modif-recent"},
+          {"langue", "de"}}},
     };
     for (const Cas& c : cas) {
         AppelLigne appel = appelDeCommande(commande(c.mots), kIci, "de");
@@ -67,7 +82,9 @@ TEST(LigneCommande, MotsEnTropOuEnMoinsOuVides) {
                                                {"restore"},
                                                {"export-word", "n"},
                                                {"export-pdf", "n", "a.pdf", "b.pdf"},
-                                               {"code", "en-trop"}})
+                                               {"code", "en-trop"},
+                                               {"list", "--csv"},
+                                               {"list", "--json", "--json"}})
         EXPECT_THROW(lireCommandeLigne(mots), ErreurCommandeLigne) << mots[0];
     try {
         lireCommandeLigne({"code", "x"});
@@ -75,6 +92,8 @@ TEST(LigneCommande, MotsEnTropOuEnMoinsOuVides) {
         EXPECT_STREQ(e.what(), "usage : fieldleaf [--data DOSSIER] code");
     }
     EXPECT_NE(aideCommandesLigne().find("  fieldleaf [--data DOSSIER] code\n"), std::string::npos);
+    EXPECT_NE(aideCommandesLigne().find("  fieldleaf [--data DOSSIER] list [--json]\n"),
+              std::string::npos);
 }
 
 TEST(LigneCommande, CeQueChaqueCommandeAffiche) {
@@ -93,6 +112,71 @@ TEST(LigneCommande, CeQueChaqueCommandeAffiche) {
         reponseDeCommande(commande({"backup", "s.fieldleaf"}), true, Json{{"notes", 3}});
     EXPECT_TRUE(faite.ok);
     EXPECT_EQ(faite.texte, "");
+}
+
+// What `liste` answers for three notes: one in a folder whose name holds a
+// tab, one with a title of two lines and a backslash, one with no status nor
+// dates.
+Json vueTroisNotes() {
+    return Json{{"notes",
+                 {{{"id", "n-1"},
+                   {"titre", "Visite"},
+                   {"statut", "traite"},
+                   {"dossier", "d-1"},
+                   {"cree_le", "2026-03-01T08:00:00Z"},
+                   {"modifie_le", "2026-03-02T09:30:00Z"}},
+                  {{"id", "n-2"},
+                   {"titre", "Lot 2\nrez\\étage\r"},
+                   {"statut", "a_traiter"},
+                   {"dossier", nullptr},
+                   {"cree_le", "2026-02-01T08:00:00Z"},
+                   {"modifie_le", "2026-02-01T08:00:00Z"}},
+                  {{"id", "n-3"},
+                   {"titre", "Sans titre"},
+                   {"statut", nullptr},
+                   {"dossier", "d-perdu"},
+                   {"cree_le", nullptr},
+                   {"modifie_le", nullptr}}}},
+                {"dossiers", {{{"id", "d-1"}, {"nom", "Chantier\tnord"}, {"nombre", 1}}}}};
+}
+
+TEST(LigneCommande, ListUneNoteParLigneEnTexteOuEnJson) {
+    const ReponseLigne texte = reponseDeCommande(commande({"list"}), true, vueTroisNotes());
+    EXPECT_TRUE(texte.ok);
+    EXPECT_EQ(texte.texte,
+              "n-1\ttraite\tChantier\\tnord\t2026-03-02T09:30:00Z\tVisite\n"
+              "n-2\ta_traiter\t\t2026-02-01T08:00:00Z\tLot 2\\nrez\\\\étage\\r\n"
+              "n-3\ta_traiter\t\t\tSans titre");
+
+    const ReponseLigne json =
+        reponseDeCommande(commande({"list", "--json"}), true, vueTroisNotes());
+    std::vector<Json> lues;
+    std::size_t debut = 0;
+    while (debut <= json.texte.size()) {
+        std::size_t fin = json.texte.find('\n', debut);
+        if (fin == std::string::npos) fin = json.texte.size();
+        lues.push_back(Json::parse(json.texte.substr(debut, fin - debut)));
+        debut = fin + 1;
+    }
+    ASSERT_EQ(lues.size(), 3u) << json.texte;
+    EXPECT_EQ(lues[0], (Json{{"id", "n-1"},
+                             {"statut", "traite"},
+                             {"dossier", "Chantier\tnord"},
+                             {"dossier_id", "d-1"},
+                             {"cree_le", "2026-03-01T08:00:00Z"},
+                             {"modifie_le", "2026-03-02T09:30:00Z"},
+                             {"titre", "Visite"}}));
+    EXPECT_EQ(lues[1]["titre"], "Lot 2\nrez\\étage\r");
+    EXPECT_EQ(lues[1]["dossier"], nullptr);
+    EXPECT_EQ(lues[2]["statut"], "a_traiter");
+    EXPECT_EQ(lues[2]["modifie_le"], nullptr);
+    // A folder the view does not list names nothing.
+    EXPECT_EQ(lues[2]["dossier"], nullptr);
+
+    // An empty store prints nothing, in both forms.
+    const Json vide{{"notes", Json::array()}, {"dossiers", Json::array()}};
+    EXPECT_EQ(reponseDeCommande(commande({"list"}), true, vide).texte, "");
+    EXPECT_EQ(reponseDeCommande(commande({"list", "--json"}), true, vide).texte, "");
 }
 
 TEST(LigneCommande, UnEchecDitEnUneLigneCeQuiNeVaPas) {

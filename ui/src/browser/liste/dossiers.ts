@@ -49,7 +49,7 @@ function choixFiltre(texte: string, nombre: number, on: boolean, faire: () => vo
   return h(
     'button',
     { class: on ? 'filtre on' : 'filtre', type: 'button', onclick: faire },
-    h('span', { class: 'nom' }, (on ? '✓ ' : '') + texte),
+    h('span', { class: 'nom', title: texte }, (on ? '✓ ' : '') + texte),
     h('span', { class: 'nb' }, String(nombre)),
   );
 }
@@ -126,7 +126,8 @@ export function barreDossiers(r: Rendu): HTMLElement {
       h(
         'button',
         { class: 'filtre', type: 'button', onclick: () => void choisirFiltre(r, cle).catch(erreur) },
-        h('span', { class: 'nom' }, texte),
+        // The whole name when the column ellipsises it.
+        h('span', { class: 'nom', title: texte }, texte),
         h('span', { class: 'nb' }, String(nombre)),
       ),
       d ? h('span', { class: 'outils' }, outils(d, () => void renommer(r, d).catch(erreur), () => void supprimer(r, d).catch(erreur))) : null,

@@ -23,6 +23,7 @@ import { construireBarreAjout } from './barres';
 import type { ContexteNote, EtatNote, ServicesNote, VueAvecFils } from './contexte';
 import { activerDeplacements } from './deplacements';
 import { construireHaut, type Haut } from './haut';
+import { relierTitreEtCartes } from './passage-titre';
 import { ouvrirMenuNote } from './menu-note';
 import { ChaineRendus, RenduNote } from './rendu-note';
 import { SuiviNote } from './suivi';
@@ -125,6 +126,7 @@ class EcranNote implements EtatNote {
         deplacerPartie: (carteId, de, vers) => actions.deplacerPartie(carteId, de, vers),
       }),
     );
+    this.arrets.push(relierTitreEtCartes(this.haut.titre, this.blocks, () => actions.ajouts(null).texte()));
     const visibilite = (): void => {
       if (document.visibilityState === 'hidden') void this.vider();
     };
