@@ -51,7 +51,7 @@ try {
   let debut = Date.now();
   await page.click('.menu-note');
   await page.waitForSelector('.sheet-backdrop', ATTENTE);
-  await page.evaluate(() => Array.from(document.querySelectorAll('.sheet-backdrop button')).find((b) => b.textContent.startsWith('🖨️')).click());
+  await page.evaluate(() => Array.from(document.querySelectorAll('.sheet-backdrop button')).find((b) => b.textContent.startsWith('📄')).click());
   await app.choisirDansDialogue(menu);
   await attendreFichier(menu, { delai: 300_000 });
   rendre('note menu, Export PDF', menu, Date.now() - debut);
