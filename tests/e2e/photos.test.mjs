@@ -411,7 +411,7 @@ describe('lower bar', () => {
       );
     assert.deepEqual(await pied(), [
       [texte('visionneuse.precedente'), 'true'],
-      ['1 / 3', texte('visionneuse.position', { rang: 1, total: 3 })],
+      ['1 / 3', texte('visionneuse.position', { n: 1, nombre: 3 })],
       [texte('visionneuse.suivante'), 'false'],
       [texte('visionneuse.reduire'), 'true'],
       [texte('visionneuse.ajuster'), 'true'],

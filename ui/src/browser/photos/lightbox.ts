@@ -91,7 +91,7 @@ export class Lightbox {
     const suivante = bouton('suivante', 'visionneuse.suivante', iconeSuivante(), () => this.voisine(1));
     inactif(precedente, rang <= 1);
     inactif(suivante, rang >= total);
-    const position = t('visionneuse.position', { rang, total });
+    const position = t('visionneuse.position', { n: rang, nombre: total });
     this.zoomArriere = bouton('reduire', 'visionneuse.reduire', iconeReduire(), () => this.zone.zoomer(1 / PAS_CLAVIER));
     this.recadrage = bouton('ajuster', 'visionneuse.ajuster', iconeAjuster(), () => this.zone.recadrer());
     this.zoomAvant = bouton('agrandir', 'visionneuse.agrandir', iconeAgrandir(), () => this.zone.zoomer(PAS_CLAVIER));
