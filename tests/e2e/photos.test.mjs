@@ -274,9 +274,10 @@ describe('viewer', () => {
     await app.retourListe();
   });
 
-  test('touch: a pinch stays within 1 … 5, two fingers pan, a double tap zooms to 2.5 and back', async () => {
+  test('touch: a pinch stays within 1 … 5, two fingers pan, a double tap zooms to 2.5 and back, a swipe turns the photo', async () => {
     const id = await nouvelleNote('Tactile');
     const p = await cartePhoto(id, '#3a6ea5', 'T');
+    const suivante = await cartePhoto(id, '#a5573a', 'U');
     await app.ouvrirNote(id);
     await ouvrirVisionneuse(p);
     const cdp = await page.createCDPSession();
@@ -324,6 +325,13 @@ describe('viewer', () => {
       e = await etat();
       assert.equal(e.echelle, 1);
       assert.equal(e.ouvertes, 1);
+
+      // One finger across the fitted picture, to the left: the next photo.
+      await toucher('touchStart', [[c.x + 150, c.y]]);
+      for (let i = 1; i <= 6; i++) await toucher('touchMove', [[c.x + 150 - 50 * i, c.y + 5]]);
+      await toucher('touchEnd', []);
+      await montre((await partie(id, suivante)).cle);
+      assert.equal((await etat()).ouvertes, 1);
     } finally {
       await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: false });
       await cdp.detach();
