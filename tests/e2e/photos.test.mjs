@@ -451,6 +451,14 @@ describe('lower bar', () => {
       ordre.push(await page.evaluate(() => document.activeElement?.dataset.action ?? document.activeElement?.className));
     }
     assert.deepEqual(ordre, ['fermer', 'partager', 'dessiner', 'precedente', 'suivante', 'reduire', 'ajuster', 'agrandir']);
+    // Tab stays in the viewer: past the last control back to the first, and the other way.
+    const focalise = () => page.evaluate(() => document.activeElement?.dataset.action);
+    await page.keyboard.press('Tab');
+    assert.equal(await focalise(), 'fermer');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal(await focalise(), 'agrandir');
     await page.keyboard.press('Enter');
     await pose(1.5);
     await page.keyboard.press('0');
@@ -461,7 +469,7 @@ describe('lower bar', () => {
     await page.keyboard.press('Enter');
     await montre(hashes[1]);
     // The new photo's viewer keeps the focus on "next": Space goes on.
-    assert.equal(await page.evaluate(() => document.activeElement?.dataset.action), 'suivante');
+    assert.equal(await focalise(), 'suivante');
     await page.keyboard.press(' ');
     await montre(hashes[2]);
     assert.equal(await compte(), '3 / 3');

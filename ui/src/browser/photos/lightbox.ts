@@ -1,8 +1,8 @@
 // The full-window photo viewer: the top bar with the actions offered, the
 // "Photo d'origine" box, the picture area, the lower bar (previous, "3 / 7",
-// next; zoom out, fit, zoom in), the keys, and the ways it closes (✕, back
-// or Escape through the back stack, a click on the margin that does not end
-// a gesture). At most one is open in the page; the next one takes the focus
+// next; zoom out, fit, zoom in), the keys (Tab kept inside), and the ways it
+// closes (✕, back or Escape through the back stack, a click on the margin
+// that does not end a gesture). At most one is open in the page; the next one takes the focus
 // where the last one had it, so Enter on "next" can be pressed again.
 
 import { ecouter, h } from '../dom';
@@ -183,6 +183,9 @@ export class Lightbox {
     // A message or the drawing tool above the viewer takes the keys.
     if (document.querySelector('.sheet-backdrop, .draw')) return;
     switch (e.key) {
+      case 'Tab':
+        this.boucler(e);
+        return;
       case 'ArrowLeft':
         this.voisine(-1);
         break;
@@ -203,6 +206,20 @@ export class Lightbox {
       default:
         return;
     }
+    e.preventDefault();
+  }
+
+  /** Tab stays in the viewer: past its last control it comes back to the first, and the other way. */
+  private boucler(e: KeyboardEvent): void {
+    const controles = Array.from(this.element.querySelectorAll<HTMLElement>('button, input'));
+    if (controles.length === 0) return;
+    const premier = controles[0];
+    const dernier = controles[controles.length - 1];
+    const ici = document.activeElement;
+    const dehors = !(ici instanceof HTMLElement) || !controles.includes(ici);
+    if (e.shiftKey && (ici === premier || dehors)) dernier.focus();
+    else if (!e.shiftKey && (ici === dernier || dehors)) premier.focus();
+    else return;
     e.preventDefault();
   }
 
