@@ -1,7 +1,9 @@
 // The photo viewer on the real program: opening from a thumbnail, zoom and pan
 // with the mouse and the wheel (limits, double click, a drag that must not
-// close), closing, the keys (previous and next photo, zoom), and the
-// original toggle and drawing removal of a drawn photo.
+// close), closing, the keys (previous and next photo, zoom), the lower bar
+// by mouse and keyboard and a swipe past the edge, nothing cut in the viewer
+// and the drawing tool at three window widths, and the original toggle and
+// drawing removal of a drawn photo.
 // One program for the whole file; each test makes its own note through the
 // bridge and opens it from the list.
 
@@ -118,6 +120,56 @@ async function glisser(de, vers) {
 
 const fermee = () => page.waitForFunction(() => !document.querySelector('.lightbox'), ATTENTE);
 
+/** Waits for the viewer to show the picture `hash`, laid out. */
+async function montre(hash) {
+  await page.waitForFunction((h) => document.querySelector('.lightbox-photo')?.src.endsWith(h), ATTENTE, hash);
+  await attendrePhoto();
+}
+
+/** The window's size, emulated for `faire`, then back to the window's own. */
+async function aLaLargeur(largeur, faire) {
+  const cdp = await page.createCDPSession();
+  try {
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: largeur, height: 800, deviceScaleFactor: 1, mobile: false });
+    await page.waitForFunction((l) => window.innerWidth === l, ATTENTE, largeur);
+    await faire();
+  } finally {
+    await cdp.send('Emulation.clearDeviceMetricsOverride');
+    await cdp.detach();
+  }
+}
+
+/**
+ * Controls matched by `selecteur` that are cut: their box not inside the
+ * container `conteneur` or the window, or a point just inside each of their
+ * edges not reaching them (something painted over them).
+ */
+function coupes(selecteur, conteneur) {
+  return page.evaluate(
+    (selecteur, conteneur) => {
+      const fautes = [];
+      const dedans = (a, b) => a.left >= b.left - 0.5 && a.right <= b.right + 0.5 && a.top >= b.top - 0.5 && a.bottom <= b.bottom + 0.5;
+      const fenetre = { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+      for (const el of document.querySelectorAll(selecteur)) {
+        const r = el.getBoundingClientRect();
+        const nom = `${el.className || el.tagName} "${el.getAttribute('aria-label') ?? el.textContent}"`;
+        const boite = `[${Math.round(r.left)}, ${Math.round(r.top)}, ${Math.round(r.right)}, ${Math.round(r.bottom)}]`;
+        const parent = el.closest(conteneur);
+        if (!parent || !dedans(r, parent.getBoundingClientRect())) fautes.push(`${nom} ${boite} outside ${conteneur}`);
+        if (!dedans(r, fenetre)) fautes.push(`${nom} ${boite} outside the window ${window.innerWidth}×${window.innerHeight}`);
+        const mx = (r.left + r.right) / 2;
+        const my = (r.top + r.bottom) / 2;
+        for (const [x, y] of [[r.left + 3, my], [r.right - 3, my], [mx, r.top + 3], [mx, r.bottom - 3]]) {
+          if (!el.contains(document.elementFromPoint(x, y))) fautes.push(`${nom} ${boite} covered at (${Math.round(x)}, ${Math.round(y)})`);
+        }
+      }
+      return fautes;
+    },
+    selecteur,
+    conteneur,
+  );
+}
+
 // ---- tests ----
 
 describe('viewer', () => {
@@ -222,9 +274,10 @@ describe('viewer', () => {
     await app.retourListe();
   });
 
-  test('touch: a pinch stays within 1 … 5, two fingers pan, a double tap zooms to 2.5 and back', async () => {
+  test('touch: a pinch stays within 1 … 5, two fingers pan, a double tap zooms to 2.5 and back, a swipe turns the photo', async () => {
     const id = await nouvelleNote('Tactile');
     const p = await cartePhoto(id, '#3a6ea5', 'T');
+    const suivante = await cartePhoto(id, '#a5573a', 'U');
     await app.ouvrirNote(id);
     await ouvrirVisionneuse(p);
     const cdp = await page.createCDPSession();
@@ -272,6 +325,13 @@ describe('viewer', () => {
       e = await etat();
       assert.equal(e.echelle, 1);
       assert.equal(e.ouvertes, 1);
+
+      // One finger across the fitted picture, to the left: the next photo.
+      await toucher('touchStart', [[c.x + 150, c.y]]);
+      for (let i = 1; i <= 6; i++) await toucher('touchMove', [[c.x + 150 - 50 * i, c.y + 5]]);
+      await toucher('touchEnd', []);
+      await montre((await partie(id, suivante)).cle);
+      assert.equal((await etat()).ouvertes, 1);
     } finally {
       await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: false });
       await cdp.detach();
@@ -338,6 +398,140 @@ describe('viewer', () => {
     }
     await page.keyboard.press('Escape');
     await fermee();
+    await app.retourListe();
+  });
+});
+
+describe('lower bar', () => {
+  test('previous, "2 / 3" and next, zoom out, fit and zoom in, by mouse and keyboard; a swipe past the edge changes photo', async () => {
+    const id = await nouvelleNote('Barre du bas');
+    const ids = [];
+    for (const [couleur, mot] of [['#a5573a', '1'], ['#3aa557', '2'], ['#573aa5', '3']]) ids.push(await cartePhoto(id, couleur, mot));
+    const hashes = [];
+    for (const p of ids) hashes.push((await partie(id, p)).cle);
+    await app.ouvrirNote(id);
+    await ouvrirVisionneuse(ids[0]);
+
+    /** The lower bar: each button's name and whether it is dimmed, the count and its name. */
+    const pied = () =>
+      page.$$eval('.lightbox-pied button, .lightbox-compte', (els) =>
+        els.map((e) => (e.matches('button') ? [e.getAttribute('aria-label'), e.getAttribute('aria-disabled')] : [e.textContent, e.getAttribute('aria-label')])),
+      );
+    assert.deepEqual(await pied(), [
+      [texte('visionneuse.precedente'), 'true'],
+      ['1 / 3', texte('visionneuse.position', { n: 1, nombre: 3 })],
+      [texte('visionneuse.suivante'), 'false'],
+      [texte('visionneuse.reduire'), 'true'],
+      [texte('visionneuse.ajuster'), 'true'],
+      [texte('visionneuse.agrandir'), 'false'],
+    ]);
+    const compte = () => page.$eval('.lightbox-compte', (c) => c.textContent);
+
+    // By mouse.
+    await page.click('.lightbox-btn.suivante');
+    await montre(hashes[1]);
+    assert.equal(await compte(), '2 / 3');
+    await page.click('.lightbox-btn.precedente');
+    await montre(hashes[0]);
+    await page.click('.lightbox-btn.agrandir');
+    await pose(1.5);
+    await page.click('.lightbox-btn.agrandir');
+    await pose(2.25);
+    await page.click('.lightbox-btn.reduire');
+    await pose(1.5);
+    await page.click('.lightbox-btn.ajuster');
+    await pose(1);
+    assert.equal((await etat()).transform, '');
+
+    // By keyboard: every control in order from the top bar to the lower one, Enter and Space press them.
+    await page.evaluate(() => document.querySelector('.lightbox').focus());
+    const ordre = [];
+    for (let i = 0; i < 8; i++) {
+      await page.keyboard.press('Tab');
+      ordre.push(await page.evaluate(() => document.activeElement?.dataset.action ?? document.activeElement?.className));
+    }
+    assert.deepEqual(ordre, ['fermer', 'partager', 'dessiner', 'precedente', 'suivante', 'reduire', 'ajuster', 'agrandir']);
+    // Tab stays in the viewer: past the last control back to the first, and the other way.
+    const focalise = () => page.evaluate(() => document.activeElement?.dataset.action);
+    await page.keyboard.press('Tab');
+    assert.equal(await focalise(), 'fermer');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal(await focalise(), 'agrandir');
+    await page.keyboard.press('Enter');
+    await pose(1.5);
+    await page.keyboard.press('0');
+    await pose(1);
+    await page.keyboard.down('Shift');
+    for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    await page.keyboard.press('Enter');
+    await montre(hashes[1]);
+    // The new photo's viewer keeps the focus on "next": Space goes on.
+    assert.equal(await focalise(), 'suivante');
+    await page.keyboard.press(' ');
+    await montre(hashes[2]);
+    assert.equal(await compte(), '3 / 3');
+    assert.equal(await page.$eval('.lightbox-btn.suivante', (b) => b.getAttribute('aria-disabled')), 'true');
+    await page.keyboard.press(' ');
+    await app.auRepos();
+    assert.equal((await etat()).hash, hashes[2]);
+
+    // A drag of the fitted picture: to the right the previous photo, to the left the next; the viewer stays open.
+    const c = centre((await etat()).zone);
+    await glisser(c, { x: c.x + 200, y: c.y + 20 });
+    await montre(hashes[1]);
+    await glisser(c, { x: c.x - 200, y: c.y });
+    await montre(hashes[2]);
+    assert.equal((await etat()).ouvertes, 1);
+    // Zoomed in the middle, the same drag only pans.
+    await page.keyboard.press('ArrowLeft');
+    await montre(hashes[1]);
+    await page.keyboard.press('+');
+    await page.keyboard.press('+');
+    await pose(2.25);
+    const avant = (await etat()).photo;
+    await glisser(c, { x: c.x - 100, y: c.y });
+    await app.auRepos();
+    const e = await etat();
+    assert.equal(e.hash, hashes[1]);
+    assert.equal(e.echelle, 2.25);
+    assert.ok(Math.abs(e.photo.gauche - (avant.gauche - 100)) < 1, 'panned by the drag');
+    await page.keyboard.press('Escape');
+    await fermee();
+    await app.retourListe();
+  });
+
+  test('nothing cut in the viewer and the drawing tool at 800, 1100 and 1400 px', async () => {
+    const id = await nouvelleNote('Largeurs');
+    const p = await cartePhoto(id, '#777777', 'L');
+    await cartePhoto(id, '#3a6ea5', 'M');
+    await app.appeler('enregistrerDessin', { noteId: id, partId: p, base64: await jpeg('#aa2222', 'D'), traits: [{ c: '#e5383b', w: 9.6, p: [100, 100, 400, 300] }] });
+    await app.ouvrirNote(id);
+    for (const largeur of [800, 1100, 1400]) {
+      await aLaLargeur(largeur, async () => {
+        await ouvrirVisionneuse(p);
+        // The most crowded bars: a drawn photo (🧽 and the original toggle) of two.
+        const vue = [
+          ...(await coupes('.lightbox-bar button, .lightbox-origine', '.lightbox-ligne')),
+          ...(await coupes('.lightbox-pied button, .lightbox-compte', '.lightbox-pied')),
+        ];
+        assert.deepEqual(vue, [], `viewer at ${largeur} px`);
+        if (largeur === 1100) {
+          mkdirSync(CAPTURE, { recursive: true });
+          await page.screenshot({ path: path.join(CAPTURE, 'visionneuse-1100.png') });
+        }
+        await page.click('.lightbox-btn.dessiner');
+        await page.waitForSelector('.draw .draw-canvas', ATTENTE);
+        const outil = [...(await coupes('.draw-bar button', '.draw-bar')), ...(await coupes('.draw-tools button', '.draw-tools'))];
+        assert.deepEqual(outil, [], `drawing tool at ${largeur} px`);
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => !document.querySelector('.draw'), ATTENTE);
+        await page.keyboard.press('Escape');
+        await fermee();
+      });
+    }
     await app.retourListe();
   });
 });

@@ -208,6 +208,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
       "abandonner",
       "abandonnerOui",
       "erreur"}},
+    {"visionneuse", {"precedente", "suivante", "position", "agrandir", "reduire", "ajuster"}},
     {"ocr",
      {"bouton", "titre", "copier", "copie", "ajouter", "vide", "lecture", "impossible",
       "toutCopier", "toucherLigne"}},

@@ -81,6 +81,7 @@ describe('opening', () => {
     expect(pastilles.every((p) => p.getAttribute('aria-label') === 'dessin.couleur')).toBe(true);
     expect(pastilles.filter((p) => p.classList.contains('selected')).map((p) => p.dataset.couleur)).toEqual(['#e5383b']);
     expect(document.body.style.overflow).toBe('hidden');
+    expect(document.documentElement.style.getPropertyValue('scrollbar-gutter')).toBe('auto');
   });
 
   test('strokes drawn earlier can be undone at once', () => {
@@ -250,6 +251,7 @@ describe('failures and closing', () => {
     expect(image.close).toHaveBeenCalled();
     expect(retirer.mock.calls.map((c) => c[0])).toContain('resize');
     expect(document.body.style.overflow).toBe('');
+    expect(document.documentElement.style.getPropertyValue('scrollbar-gutter')).toBe('');
   });
 
   test('closing over a photo viewer leaves the page still', async () => {

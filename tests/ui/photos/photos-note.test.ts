@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { cleAffichee, offresVisionneuse, photosDeNote, suivantes, trouverPhoto } from '../../../ui/src/common/photos-note';
+import { cleAffichee, offresVisionneuse, photosDeNote, rangPhoto, suivantes, trouverPhoto } from '../../../ui/src/common/photos-note';
 import type { Bloc } from '../../../ui/src/common/types';
 
 const photo = (id: string, extra: Partial<Bloc> = {}): Bloc => ({ id, type: 'photo', cle: 'h' + id, texte: '', ...extra });
@@ -60,5 +60,15 @@ describe('photo parts in screen order', () => {
     ['absent', 1, []],
   ] as const)('from %s towards %i', (id, sens, attendu) => {
     expect(suivantes(blocs, id, sens)).toEqual(attendu);
+  });
+
+  test.each([
+    ['a', { rang: 1, total: 7 }],
+    ['m1', { rang: 3, total: 7 }],
+    ['b2', { rang: 5, total: 7 }],
+    ['perdu', { rang: 7, total: 7 }],
+    ['b-pdf', { rang: 0, total: 7 }],
+  ] as const)('%s stands at %j', (id, attendu) => {
+    expect(rangPhoto(blocs, id)).toEqual(attendu);
   });
 });

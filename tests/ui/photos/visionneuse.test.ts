@@ -96,6 +96,7 @@ describe('opening', () => {
     expect(coche()?.checked ?? null).toBe(coché);
     expect(document.querySelector<HTMLImageElement>('.lightbox-photo')!.draggable).toBe(false);
     expect(document.body.style.overflow).toBe('hidden');
+    expect(document.documentElement.style.getPropertyValue('scrollbar-gutter')).toBe('auto');
   });
 
   test.each([
@@ -124,6 +125,7 @@ describe('opening', () => {
     cliquer('.lightbox-btn.fermer');
     expect(boite()).toBeNull();
     expect(document.body.style.overflow).toBe('');
+    expect(document.documentElement.style.getPropertyValue('scrollbar-gutter')).toBe('');
   });
 
   test('the viewer goes with its note screen when another screen replaces it', async () => {
@@ -267,6 +269,47 @@ describe('actions', () => {
     document.body.appendChild(Object.assign(document.createElement('div'), { className: 'sheet-backdrop' }));
     await touche('ArrowRight');
     expect(image()).toBe('fieldleaf://app/f/ha');
+  });
+
+  test('the lower bar: the photo\'s place, previous and next dimmed at the ends, the focus kept on the button used', async () => {
+    await preparer([photo('a'), photo('b', { cle: 'absent-b' }), photo('c', { suite: [{ id: 'c2', cle: 'hc2' }] })]);
+    const pied = () =>
+      Array.from(document.querySelectorAll<HTMLElement>('.lightbox-pied button, .lightbox-compte'), (b) =>
+        b.matches('button') ? [b.getAttribute('aria-label'), b.getAttribute('aria-disabled')] : [b.textContent, b.getAttribute('aria-label')],
+      );
+    await ouvrir('a');
+    expect(pied()).toEqual([
+      ['visionneuse.precedente', 'true'],
+      ['1 / 4', 'visionneuse.position'],
+      ['visionneuse.suivante', 'false'],
+      ['visionneuse.reduire', 'true'],
+      ['visionneuse.ajuster', 'true'],
+      ['visionneuse.agrandir', 'false'],
+    ]);
+    // A dimmed button does nothing; next skips the photo that has not arrived.
+    cliquer('.lightbox-btn.precedente');
+    await attendre(20);
+    expect(image()).toBe('fieldleaf://app/f/ha');
+    document.querySelector<HTMLElement>('.lightbox-btn.suivante')!.focus();
+    cliquer('.lightbox-btn.suivante');
+    await attendre(20);
+    expect(image()).toBe('fieldleaf://app/f/hc');
+    expect(document.querySelector('.lightbox-compte')!.textContent).toBe('3 / 4');
+    expect(document.activeElement?.classList.contains('suivante')).toBe(true);
+    cliquer('.lightbox-btn.suivante');
+    await attendre(20);
+    expect(document.querySelector('.lightbox-compte')!.textContent).toBe('4 / 4');
+    expect(document.querySelector('.lightbox-btn.suivante')!.getAttribute('aria-disabled')).toBe('true');
+    // Still on the dimmed button, so Tab goes on from there.
+    expect(document.activeElement?.classList.contains('suivante')).toBe(true);
+
+    // Zoom in and out follow the scale: fit and zoom out come alive once zoomed.
+    cliquer('.lightbox-btn.agrandir');
+    expect(document.querySelector<HTMLElement>('.lightbox-img')!.dataset.echelle).not.toBe('1');
+    expect(document.querySelector('.lightbox-btn.ajuster')!.getAttribute('aria-disabled')).toBe('false');
+    cliquer('.lightbox-btn.ajuster');
+    expect(document.querySelector<HTMLElement>('.lightbox-img')!.dataset.echelle).toBe('1');
+    expect(document.querySelector('.lightbox-btn.reduire')!.getAttribute('aria-disabled')).toBe('true');
   });
 });
 

@@ -182,6 +182,52 @@ describe('drag and pinch', () => {
   });
 });
 
+describe('swipe past the edge', () => {
+  /** A view of scale 2 (margin ±300 px across) shifted by `x`, then one mouse drag by (dx, dy). */
+  function glisser(vue: { echelle: number; x: number }, dx: number, dy: number, annule = false) {
+    const z = new ZoomPhoto(G);
+    if (vue.echelle > 1) {
+      z.zoomer(vue.echelle);
+      z.appuyer(1, { x: 500, y: 400 }, true);
+      z.bouger(1, { x: 500 + vue.x, y: 400 });
+      z.relacher(1, { x: 500 + vue.x, y: 400 }, { instant: 0 });
+    }
+    expect(z.vue.x).toBe(vue.x);
+    const de = { x: 500, y: 400 };
+    const vers = { x: 500 + dx, y: 400 + dy };
+    z.appuyer(2, de, true);
+    z.bouger(2, vers);
+    return { fin: z.relacher(2, vers, { instant: 1000, annule }), vue: z.vue, geste: z.geste };
+  }
+
+  test.each([
+    ['fitted, to the left', { echelle: 1, x: 0 }, -100, 10, 'suivante'],
+    ['fitted, to the right', { echelle: 1, x: 0 }, 100, -10, 'precedente'],
+    ['fitted, too short', { echelle: 1, x: 0 }, -50, 0, 'rien'],
+    ['fitted, more down than across', { echelle: 1, x: 0 }, -100, 150, 'rien'],
+    ['zoomed in the middle: a pan', { echelle: 2, x: 0 }, -100, 0, 'rien'],
+    ['zoomed, right edge at the side, on to the left', { echelle: 2, x: -300 }, -100, 0, 'suivante'],
+    ['zoomed, right edge at the side, back to the right: a pan', { echelle: 2, x: -300 }, 100, 0, 'rien'],
+    ['zoomed, left edge at the side, on to the right', { echelle: 2, x: 300 }, 100, 0, 'precedente'],
+  ] as const)('%s', (_nom, vue, dx, dy, attendu) => {
+    const r = glisser(vue, dx, dy);
+    expect(r.fin).toBe(attendu);
+    // Its click must not close the viewer.
+    expect(r.geste).toBe(true);
+    if (attendu !== 'rien') expect(r.vue.x).toBe(vue.x);
+  });
+
+  test('a cancelled drag or one that had two pointers does not change photo', () => {
+    expect(glisser({ echelle: 1, x: 0 }, -200, 0, true).fin).toBe('rien');
+    const z = new ZoomPhoto(G);
+    z.appuyer(1, { x: 450, y: 400 });
+    z.appuyer(2, { x: 550, y: 400 });
+    z.relacher(2, { x: 550, y: 400 }, { instant: 0 });
+    z.bouger(1, { x: 250, y: 400 });
+    expect(z.relacher(1, { x: 250, y: 400 }, { instant: 10 })).toBe('rien');
+  });
+});
+
 describe('wheel and keys', () => {
   test('the wheel zooms about the pointer and stays within 1 … 5', () => {
     const z = new ZoomPhoto(G);
@@ -206,5 +252,14 @@ describe('wheel and keys', () => {
     z.zoomer(3);
     z.mesurer({ ...G, zone: { largeur: 500, hauteur: 300 }, photo: { largeur: 400, hauteur: 300 } });
     expect(z.vue).toEqual({ echelle: 1, x: 0, y: 0 });
+  });
+
+  test('fitting again returns from any zoom and pan, animated', () => {
+    const z = new ZoomPhoto(G);
+    z.molette(-400, { x: 900, y: 200 });
+    expect(z.vue.x).not.toBe(0);
+    z.recadrer();
+    expect(z.vue).toEqual({ echelle: 1, x: 0, y: 0 });
+    expect(z.anime).toBe(true);
   });
 });

@@ -1,6 +1,7 @@
 // The photo viewer's choices about a note: which picture a photo part shows,
 // the photo parts in the order the note screen shows them (for the keys that
-// go to the previous and next photo), and what the viewer offers for a part.
+// go to the previous and next photo, and the count the viewer shows), and
+// what the viewer offers for a part.
 
 import { parties } from './cartes-note';
 import type { Bloc } from './types';
@@ -51,6 +52,12 @@ export function suivantes(blocs: readonly Bloc[], partId: string, sens: 1 | -1):
   const i = ids.indexOf(partId);
   if (i < 0) return [];
   return sens === 1 ? ids.slice(i + 1) : ids.slice(0, i).reverse();
+}
+
+/** Where a part stands among the note's photos ("3 / 7": rang 3, total 7); rang 0 when it is not one. */
+export function rangPhoto(blocs: readonly Bloc[], partId: string): { rang: number; total: number } {
+  const ids = photosDeNote(blocs).map((p) => String(p.id));
+  return { rang: ids.indexOf(partId) + 1, total: ids.length };
 }
 
 export interface Offres {

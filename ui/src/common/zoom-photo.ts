@@ -9,6 +9,12 @@ export const DELAI_DOUBLE_MS = 300;
 export const DISTANCE_DOUBLE = 30;
 /** A single pointer that moves further than this makes a gesture, not a tap. */
 export const SEUIL_GESTE = 8;
+/**
+ * A one-pointer drag that would move the picture this far past the edge it
+ * already touched when the drag began (any drag of a fitted picture) turns to
+ * the next or previous photo instead.
+ */
+export const SEUIL_BALAYAGE = 60;
 /** At or below this scale the picture snaps back to fitted. */
 export const SEUIL_AJUSTE = 1.01;
 /** Wheel units (pixels) for a factor of e: 100 px of wheel is about ×1.22. */
@@ -86,8 +92,24 @@ export interface Relache {
   instant: number;
 }
 
-/** What a release did: nothing, a first tap, or a double tap that zoomed or returned. */
-export type FinPointeur = 'rien' | 'tap' | 'double';
+/**
+ * What a release did: nothing, a first tap, a double tap that zoomed or
+ * returned, or a swipe past the edge towards the next (dragged to the left)
+ * or the previous photo.
+ */
+export type FinPointeur = 'rien' | 'tap' | 'double' | 'suivante' | 'precedente';
+
+/** A swipe past the edge, if the drag from `depart` to `p` of a picture shown as `v0` was one. */
+export function balayage(v0: Vue, depart: Point, p: Point, g: Geometrie): 'suivante' | 'precedente' | null {
+  const dx = p.x - depart.x;
+  if (Math.abs(dx) <= Math.abs(p.y - depart.y)) return null;
+  const mx = Math.max(0, (g.photo.largeur * v0.echelle - g.zone.largeur) / 2);
+  // The edge the drag goes towards must already be at the area's side.
+  const bord = dx < 0 ? -mx : mx;
+  if (Math.abs(v0.x - bord) > 0.5) return null;
+  if (Math.abs(dx) < SEUIL_BALAYAGE) return null;
+  return dx < 0 ? 'suivante' : 'precedente';
+}
 
 interface Cliche {
   vue: Vue;
@@ -107,6 +129,8 @@ export class ZoomPhoto {
   private cliche: Cliche = { vue: { ...VUE_AJUSTEE }, pointeurs: new Map() };
   private enGeste = false;
   private dernierTap: { instant: number; p: Point } | null = null;
+  // Whether the current sequence of pointers has had one pointer only (a swipe may change photo).
+  private seul = true;
   anime = false;
 
   constructor(private g: Geometrie) {}
@@ -158,9 +182,15 @@ export class ZoomPhoto {
   /** A pointer went down; a mouse press forgets any other pointer (a release seen elsewhere). */
   appuyer(id: number, p: Point, souris = false): void {
     if (souris) this.pointeurs.clear();
-    if (this.pointeurs.size === 0) this.enGeste = false;
+    if (this.pointeurs.size === 0) {
+      this.enGeste = false;
+      this.seul = true;
+    }
     this.pointeurs.set(id, p);
-    if (this.pointeurs.size >= 2) this.enGeste = true;
+    if (this.pointeurs.size >= 2) {
+      this.enGeste = true;
+      this.seul = false;
+    }
     this.prendreCliche();
   }
 
@@ -195,10 +225,15 @@ export class ZoomPhoto {
 
   /** A recorded pointer was released (or cancelled) at `p`. */
   relacher(id: number, p: Point, r: Relache): FinPointeur {
+    const depart = this.cliche.pointeurs.get(id);
     if (!this.pointeurs.delete(id)) return 'rien';
     if (this.pointeurs.size > 0) {
       this.prendreCliche();
       return 'rien';
+    }
+    if (this.enGeste && this.seul && !r.annule && depart) {
+      const sens = balayage(this.cliche.vue, depart, p, this.g);
+      if (sens) return sens;
     }
     if (this.enGeste || r.annule || !surPhoto(p, this.v, this.g)) return 'rien';
     const dernier = this.dernierTap;
@@ -216,6 +251,12 @@ export class ZoomPhoto {
   molette(delta: number, p: Point): void {
     const echelle = borner(this.v.echelle * Math.exp(-delta / PIXELS_PAR_FACTEUR_E), 1, ECHELLE_MAX);
     this.poser(zoomAutour(this.v, echelle, p, this.g.centre));
+    this.prendreCliche();
+  }
+
+  /** Back to the fitted picture, animated (the fit button, the 0 key). */
+  recadrer(): void {
+    this.poser({ ...VUE_AJUSTEE }, true);
     this.prendreCliche();
   }
 

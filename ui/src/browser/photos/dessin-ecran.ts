@@ -14,6 +14,7 @@ import { couleurTrait, largeurTrait, versStocke, type Point, type Trait, type Tr
 import { encoderDessin, peindre, type ImageDessin } from './dessin-rendu';
 import { BarreOutils } from './dessin-outils';
 import { RegleEcran } from './regle';
+import { bloquerDefilement, libererDefilement } from './defilement';
 
 export interface ResultatDessin {
   /** The drawn picture as base64 JPEG; null when every stroke was removed. */
@@ -96,7 +97,7 @@ class OutilDessin {
     this.ecoutes.push(ecouter(window, 'resize', () => this.mettreEnPage()));
 
     document.body.appendChild(this.racine);
-    document.body.style.overflow = 'hidden';
+    bloquerDefilement();
     // Keys go to the tool, not to the viewer's button that opened it.
     this.racine.focus({ preventScroll: true });
     this.cadrage = this.mettreEnPage();
@@ -230,7 +231,7 @@ class OutilDessin {
     this.canvas.height = 0;
     this.options.image.close?.();
     // The viewer below keeps the page still while it is open.
-    if (!document.querySelector('.lightbox')) document.body.style.overflow = '';
+    libererDefilement();
     this.resoudre(stocke);
   }
 }

@@ -1,12 +1,16 @@
 // The full-window photo viewer: the top bar with the actions offered, the
-// "Photo d'origine" box, the picture area, and the ways it closes (✕, back
-// or Escape through the back stack, a click on the margin that does not end
-// a gesture). At most one is open in the page.
+// "Photo d'origine" box, the picture area, the lower bar (previous, "3 / 7",
+// next; zoom out, fit, zoom in), the keys (Tab kept inside), and the ways it
+// closes (✕, back or Escape through the back stack, a click on the margin
+// that does not end a gesture). At most one is open in the page; the next one takes the focus
+// where the last one had it, so Enter on "next" can be pressed again.
 
 import { ecouter, h } from '../dom';
 import { t } from '../../common/i18n';
+import { ECHELLE_MAX, type Vue } from '../../common/zoom-photo';
 import { enregistrerRetour } from '../retour';
 import { bloquerDefilement, libererDefilement } from './defilement';
+import { iconeAgrandir, iconeAjuster, iconePrecedente, iconeReduire, iconeSuivante } from './icones-visionneuse';
 import { ZonePhoto } from './zoom';
 
 export interface ActionsLightbox {
@@ -18,6 +22,8 @@ export interface ActionsLightbox {
   origine?: { coche: boolean; changer(coche: boolean): void };
   /** The previous (−1) or next (1) photo of the note. */
   voisine(sens: 1 | -1): void;
+  /** Where this photo stands among the note's ("3 / 7"). */
+  position: { rang: number; total: number };
 }
 
 /** Zoom step of the + and − keys. */
@@ -26,10 +32,21 @@ const CONTROLES = 'button, input, label, select, textarea, a';
 
 let courante: Lightbox | null = null;
 
-function bouton(classe: string, cle: string, symbole: string, faire: () => void): HTMLButtonElement {
+function bouton(classe: string, cle: string, symbole: string | SVGElement, faire: () => void): HTMLButtonElement {
   const texte = t(cle);
-  return h('button', { type: 'button', class: 'lightbox-btn ' + classe, 'aria-label': texte, title: texte, onclick: faire }, symbole);
+  return h(
+    'button',
+    { type: 'button', class: 'lightbox-btn ' + classe, 'data-action': classe, 'aria-label': texte, title: texte, onclick: faire },
+    symbole,
+  );
 }
+
+/** A control that has nothing to do stays in the Tab order (the focus is not lost under the keyboard). */
+function inactif(b: HTMLButtonElement, oui: boolean): void {
+  b.setAttribute('aria-disabled', String(oui));
+}
+
+const actif = (b: HTMLButtonElement): boolean => b.getAttribute('aria-disabled') !== 'true';
 
 export class Lightbox {
   readonly element: HTMLElement;
@@ -37,9 +54,15 @@ export class Lightbox {
   private readonly arrets: Array<() => void> = [];
   private ouverte = false;
   private pressionDansZone = false;
+  private readonly zoomArriere: HTMLButtonElement;
+  private readonly recadrage: HTMLButtonElement;
+  private readonly zoomAvant: HTMLButtonElement;
 
   constructor(adresse: string, private readonly actions: ActionsLightbox) {
-    this.zone = new ZonePhoto(adresse, t('dessin.photo'));
+    this.zone = new ZonePhoto(adresse, t('dessin.photo'), {
+      balayer: (sens) => this.voisine(sens),
+      vue: (v) => this.suivreVue(v),
+    });
     const origine = actions.origine;
     const coche =
       origine && h('input', { type: 'checkbox', checked: origine.coche, onchange: () => origine.changer(coche!.checked) });
@@ -63,12 +86,48 @@ export class Lightbox {
           h('label', { class: 'lightbox-origine' }, coche, h('span', null, t('dessin.photoOrigine'))),
         ),
     );
+    const { rang, total } = actions.position;
+    const precedente = bouton('precedente', 'visionneuse.precedente', iconePrecedente(), () => this.voisine(-1));
+    const suivante = bouton('suivante', 'visionneuse.suivante', iconeSuivante(), () => this.voisine(1));
+    inactif(precedente, rang <= 1);
+    inactif(suivante, rang >= total);
+    const position = t('visionneuse.position', { n: rang, nombre: total });
+    this.zoomArriere = bouton('reduire', 'visionneuse.reduire', iconeReduire(), () => this.zone.zoomer(1 / PAS_CLAVIER));
+    this.recadrage = bouton('ajuster', 'visionneuse.ajuster', iconeAjuster(), () => this.zone.recadrer());
+    this.zoomAvant = bouton('agrandir', 'visionneuse.agrandir', iconeAgrandir(), () => this.zone.zoomer(PAS_CLAVIER));
+    this.suivreVue({ echelle: 1, x: 0, y: 0 });
+    const pied = h(
+      'div',
+      { class: 'lightbox-pied' },
+      h(
+        'div',
+        { class: 'lightbox-groupe' },
+        precedente,
+        h('span', { class: 'lightbox-compte', role: 'status', 'aria-label': position, title: position }, `${rang} / ${total}`),
+        suivante,
+      ),
+      h('div', { class: 'lightbox-groupe' }, this.zoomArriere, this.recadrage, this.zoomAvant),
+    );
     this.element = h(
       'div',
       { class: 'lightbox', role: 'dialog', 'aria-modal': 'true', 'aria-label': t('dessin.photo'), tabindex: '-1' },
       barre,
       this.zone.element,
+      pied,
     );
+  }
+
+  private voisine(sens: 1 | -1): void {
+    const b = this.element.querySelector<HTMLButtonElement>(sens === 1 ? '.suivante' : '.precedente');
+    if (!b || actif(b)) this.actions.voisine(sens);
+  }
+
+  private suivreVue(v: Vue): void {
+    // Called by the area before the buttons exist, while it lays out.
+    if (!this.zoomAvant) return;
+    inactif(this.zoomArriere, v.echelle <= 1);
+    inactif(this.recadrage, v.echelle <= 1);
+    inactif(this.zoomAvant, v.echelle >= ECHELLE_MAX);
   }
 
   get estOuverte(): boolean {
@@ -79,6 +138,10 @@ export class Lightbox {
   ouvrir(ecran: Element | null = null): void {
     if (this.ouverte) return;
     this.ouverte = true;
+    const actionFocalisee =
+      courante?.element.contains(document.activeElement) && document.activeElement instanceof HTMLElement
+        ? document.activeElement.dataset.action
+        : undefined;
     document.body.appendChild(this.element);
     bloquerDefilement();
     this.arrets.push(
@@ -102,8 +165,10 @@ export class Lightbox {
     courante = this;
     precedente?.fermer();
     this.zone.disposer();
-    // Keys go to the viewer, not to an editor of the page below.
-    this.element.focus({ preventScroll: true });
+    // Keys go to the viewer, not to an editor of the page below; a control
+    // used to come here (previous, next) keeps the focus.
+    const memeControle = actionFocalisee && this.element.querySelector<HTMLElement>(`[data-action="${actionFocalisee}"]`);
+    (memeControle || this.element).focus({ preventScroll: true });
   }
 
   private clic(e: MouseEvent): void {
@@ -118,11 +183,14 @@ export class Lightbox {
     // A message or the drawing tool above the viewer takes the keys.
     if (document.querySelector('.sheet-backdrop, .draw')) return;
     switch (e.key) {
+      case 'Tab':
+        this.boucler(e);
+        return;
       case 'ArrowLeft':
-        this.actions.voisine(-1);
+        this.voisine(-1);
         break;
       case 'ArrowRight':
-        this.actions.voisine(1);
+        this.voisine(1);
         break;
       case '+':
       case '=':
@@ -132,9 +200,26 @@ export class Lightbox {
       case '−':
         this.zone.zoomer(1 / PAS_CLAVIER);
         break;
+      case '0':
+        this.zone.recadrer();
+        break;
       default:
         return;
     }
+    e.preventDefault();
+  }
+
+  /** Tab stays in the viewer: past its last control it comes back to the first, and the other way. */
+  private boucler(e: KeyboardEvent): void {
+    const controles = Array.from(this.element.querySelectorAll<HTMLElement>('button, input'));
+    if (controles.length === 0) return;
+    const premier = controles[0];
+    const dernier = controles[controles.length - 1];
+    const ici = document.activeElement;
+    const dehors = !(ici instanceof HTMLElement) || !controles.includes(ici);
+    if (e.shiftKey && (ici === premier || dehors)) dernier.focus();
+    else if (!e.shiftKey && (ici === dernier || dehors)) premier.focus();
+    else return;
     e.preventDefault();
   }
 

@@ -4,7 +4,7 @@
 
 import { messageErreur } from '../../common/erreurs';
 import { t } from '../../common/i18n';
-import { cleAffichee, offresVisionneuse, suivantes, trouverPhoto } from '../../common/photos-note';
+import { cleAffichee, offresVisionneuse, rangPhoto, suivantes, trouverPhoto } from '../../common/photos-note';
 import type { Bloc } from '../../common/types';
 import { confirmer } from '../feuilles';
 import type { ContexteMedia } from '../contexte-media';
@@ -47,16 +47,22 @@ class ControleurVisionneuse implements Visionneuse {
     return hash ? this.ctx.depot.urlFichier(hash).catch(() => null) : Promise.resolve(null);
   }
 
-  private async lirePhoto(partId: string): Promise<Bloc | null> {
+  private async lireBlocs(): Promise<Bloc[] | null> {
     const note = await this.ctx.depot.lire(this.ctx.noteId).catch(() => null);
-    return note ? trouverPhoto(note.blocs, partId) : null;
+    return note ? note.blocs : null;
+  }
+
+  private async lirePhoto(partId: string): Promise<Bloc | null> {
+    const blocs = await this.lireBlocs();
+    return blocs ? trouverPhoto(blocs, partId) : null;
   }
 
   /** Opens the viewer on a photo part; false when it is not one or its picture is not on this device. */
   async ouvrirPartie(partId: string): Promise<boolean> {
     const demande = ++this.demandes;
-    const partie = await this.lirePhoto(partId);
-    if (!partie) return false;
+    const blocs = await this.lireBlocs();
+    const partie = blocs && trouverPhoto(blocs, partId);
+    if (!blocs || !partie) return false;
     const adresse = await this.adresse(this.cle(partie));
     if (!adresse) return false;
     const origine = typeof partie.origine === 'string' ? partie.origine : '';
@@ -74,6 +80,7 @@ class ControleurVisionneuse implements Visionneuse {
         ? { coche: offres.origine.coche, changer: (oui) => this.tache(() => this.montrerOrigine(partie, oui)) }
         : undefined,
       voisine: (sens) => this.tache(() => this.voisine(partId, sens)),
+      position: rangPhoto(blocs, partId),
     };
     const boite = new Lightbox(adresse, actions);
     boite.ouvrir(document.querySelector('.ecran-note'));

@@ -1,13 +1,21 @@
 // The viewer's picture area: the picture fitted and centred, zoomed and moved
-// by pointers, the wheel and keys. The rules are ZoomPhoto's; this part only
-// measures the layout, forwards events and draws the state.
+// by pointers, the wheel, keys and buttons; a swipe past the edge is handed to
+// the viewer. The rules are ZoomPhoto's; this part only measures the layout,
+// forwards events and draws the state.
 
 import { ecouter, h } from '../dom';
-import { ajuster, surPhoto, ZoomPhoto, type Geometrie, type Point } from '../../common/zoom-photo';
+import { ajuster, surPhoto, ZoomPhoto, type Geometrie, type Point, type Vue } from '../../common/zoom-photo';
 
 const TRANSITION = 'transform 0.2s ease';
 /** Wheel lines and pages in pixels, as the browser scrolls them. */
 const PIXELS_LIGNE = 16;
+
+export interface SuiviZone {
+  /** A swipe past the edge: the next (1) or previous (−1) photo. */
+  balayer?(sens: 1 | -1): void;
+  /** Each state drawn (the viewer's zoom buttons follow it). */
+  vue?(v: Vue): void;
+}
 
 export class ZonePhoto {
   readonly element: HTMLElement;
@@ -16,7 +24,11 @@ export class ZonePhoto {
   private readonly arrets: Array<() => void> = [];
   private relacheSurPhoto = false;
 
-  constructor(adresse: string, alt: string) {
+  constructor(
+    adresse: string,
+    alt: string,
+    private readonly suivi: SuiviZone = {},
+  ) {
     this.img = h('img', { class: 'lightbox-photo', src: adresse, alt });
     // The platform's own dragging would take the picture out as a file.
     this.img.draggable = false;
@@ -58,6 +70,7 @@ export class ZonePhoto {
     const fin = this.zoom.relacher(e.pointerId, p, { annule, instant: e.timeStamp });
     this.relacheSurPhoto = surPhotoAvant;
     if (fin === 'double') this.afficher();
+    else if (fin === 'suivante' || fin === 'precedente') this.suivi.balayer?.(fin === 'suivante' ? 1 : -1);
   }
 
   private geometrie(): Geometrie {
@@ -91,6 +104,7 @@ export class ZonePhoto {
     this.img.style.transform = ajustee ? '' : `translate(${v.x}px, ${v.y}px) scale(${v.echelle})`;
     this.element.classList.toggle('zoomed', v.echelle > 1);
     this.element.dataset.echelle = String(v.echelle);
+    this.suivi.vue?.(v);
   }
 
   /** Shows another picture, fitted. */
@@ -103,6 +117,12 @@ export class ZonePhoto {
   /** Zoom by a factor about the area's centre. */
   zoomer(facteur: number): void {
     this.zoom.zoomer(facteur);
+    this.afficher();
+  }
+
+  /** Back to the fitted picture, with the short transition. */
+  recadrer(): void {
+    this.zoom.recadrer();
     this.afficher();
   }
 
