@@ -358,7 +358,12 @@ test('nothing of the viewer bar, the wire panel and the banner is cut at 800, 11
         return Array.from(document.querySelectorAll(choix)).flatMap((e) => {
           const b = e.getBoundingClientRect();
           const p = e.parentElement.getBoundingClientRect();
-          return b.width && (b.left < p.left - 0.5 || b.right > Math.min(p.right, fenetre) + 0.5) ? [`${e.className || e.tagName}: ${b.left}-${b.right} in ${p.left}-${p.right}`] : [];
+          if (!b.width) return [];
+          const dehors = b.left < p.left - 0.5 || b.right > Math.min(p.right, fenetre) + 0.5;
+          // And the element the pointer finds just inside each side (the page's scrollbar room painted over the layer would win).
+          const y = b.top + b.height / 2;
+          const cache = [b.left + 2, b.right - 2].some((x) => !e.contains(document.elementFromPoint(x, y)));
+          return dehors || cache ? [`${e.className || e.tagName}: ${b.left}-${b.right} in ${p.left}-${p.right}${cache ? ' (covered)' : ''}`] : [];
         });
       });
       assert.deepEqual(coupes, [], `at ${largeur} px`);

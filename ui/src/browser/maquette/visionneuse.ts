@@ -7,6 +7,7 @@ import type { IfcAPI } from 'web-ifc';
 import { codeErreur, messageErreur } from '../../common/erreurs';
 import { estClic, estManqueMemoire } from '../../common/maquette-scene';
 import { t } from '../../common/i18n';
+import { bloquerDefilement, libererDefilement } from '../defilement';
 import { h } from '../dom';
 import { decompresserModele } from './decompression';
 import { creerOutilFils } from './fils/outil';
@@ -67,6 +68,7 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
     panneauFils,
   );
   document.body.append(ecran);
+  bloquerDefilement();
 
   let ferme = false;
   let api: IfcAPI | null = null;
@@ -114,6 +116,7 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
     await fin;
     liberer();
     ecran.remove();
+    libererDefilement();
     options.surFermeture();
   };
   btnFermer.addEventListener('click', () => void fermer());

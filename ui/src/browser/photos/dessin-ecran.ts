@@ -14,7 +14,7 @@ import { couleurTrait, largeurTrait, versStocke, type Point, type Trait, type Tr
 import { encoderDessin, peindre, type ImageDessin } from './dessin-rendu';
 import { BarreOutils } from './dessin-outils';
 import { RegleEcran } from './regle';
-import { bloquerDefilement, libererDefilement } from './defilement';
+import { bloquerDefilement, libererDefilement } from '../defilement';
 
 export interface ResultatDessin {
   /** The drawn picture as base64 JPEG; null when every stroke was removed. */

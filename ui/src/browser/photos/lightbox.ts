@@ -9,7 +9,7 @@ import { ecouter, h } from '../dom';
 import { t } from '../../common/i18n';
 import { ECHELLE_MAX, type Vue } from '../../common/zoom-photo';
 import { enregistrerRetour } from '../retour';
-import { bloquerDefilement, libererDefilement } from './defilement';
+import { bloquerDefilement, libererDefilement } from '../defilement';
 import { iconeAgrandir, iconeAjuster, iconePrecedente, iconeReduire, iconeSuivante } from './icones-visionneuse';
 import { ZonePhoto } from './zoom';
 

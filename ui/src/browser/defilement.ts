@@ -1,11 +1,11 @@
-// Full-window layers (photo viewer, drawing tool) stop the page below from
+// Full-window layers (photo viewer, drawing tool, 3D viewer) stop the page below from
 // scrolling; it scrolls again once the last of them is gone, whatever order
 // they close in. While one is open the page gives up the scrollbar's room it
 // always keeps (scrollbar-gutter): with the page held still, the web view
 // still paints that empty gutter over the layer's right edge, which would
 // cut the buttons there.
 
-const COUCHES = '.lightbox, .draw';
+const COUCHES = '.lightbox, .draw, .maquette';
 
 export function bloquerDefilement(): void {
   document.body.style.overflow = 'hidden';
