@@ -92,7 +92,7 @@ class EcranNote implements EtatNote {
     });
     this.date = h('div', { class: 'date-ligne' });
     this.blocks = h('div', { class: 'blocks', 'data-rendus': '0' });
-    this.page = h('div', { class: 'page' }, this.date, this.blocks);
+    this.page = h('main', { class: 'page' }, this.date, this.blocks);
     this.barreAjout = construireBarreAjout(actions.ajouts(null));
     this.barreSelection = h('div', { class: 'add-bar select-bar barre-bas', hidden: true });
     this.element = h('div', { class: 'ecran ecran-note' }, this.haut.element, this.page, this.barreAjout, this.barreSelection);
@@ -269,7 +269,7 @@ function ecranAbsent(ctx: ContexteNote): Ecran {
   const element = h(
     'div',
     { class: 'ecran ecran-note' },
-    h('div', { class: 'note-haut top' }, h('div', { class: 'haut-ligne' }, h('button', { type: 'button', class: 'icon-btn back', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')))),
+    h('header', { class: 'note-haut top' }, h('div', { class: 'haut-ligne' }, h('button', { type: 'button', class: 'icon-btn back', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')))),
   );
   // The note went away (deleted elsewhere): back to the list.
   return {
