@@ -92,10 +92,11 @@ class EcranNote implements EtatNote {
     });
     this.date = h('div', { class: 'date-ligne' });
     this.blocks = h('div', { class: 'blocks', 'data-rendus': '0' });
-    this.page = h('main', { class: 'page' }, this.date, this.blocks);
+    this.page = h('div', { class: 'page' }, this.date, this.blocks);
     this.barreAjout = construireBarreAjout(actions.ajouts(null));
     this.barreSelection = h('div', { class: 'add-bar select-bar barre-bas', hidden: true });
-    this.element = h('div', { class: 'ecran ecran-note' }, this.haut.element, this.page, this.barreAjout, this.barreSelection);
+    // The page and its bottom bars are the screen's main content, under the header.
+    this.element = h('div', { class: 'ecran ecran-note' }, this.haut.element, h('main', { class: 'corps-note' }, this.page, this.barreAjout, this.barreSelection));
     this.rendu = new RenduNote(this, actions, { ajout: this.barreAjout, selection: this.barreSelection }, (cle) =>
       this.sauvegardes.nonStocke(cle),
     );
