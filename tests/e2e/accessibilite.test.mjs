@@ -79,6 +79,11 @@ async function auditer(ecran) {
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: preference }]);
     await page.waitForFunction((t) => document.documentElement.dataset.theme === t, ATTENTE, theme);
     await app.auRepos();
+    // A sheet still fading in would show its colours half-way.
+    await page.waitForFunction(
+      () => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity),
+      ATTENTE,
+    );
     const { regles, violations } = await lancerAxe();
     console.log(`axe ${ecran} ${theme}: ${regles} rules checked / violations: ${violations.length}`);
     for (const v of violations) fautes.push(`[${theme}] ${v.regle} (${v.impact})\n    ${v.noeuds.join('\n    ')}`);
@@ -91,6 +96,15 @@ async function auditer(ecran) {
 async function choisirDansFeuille(debut) {
   await page.waitForSelector('.sheet .btn', ATTENTE);
   await page.evaluate((d) => [...document.querySelectorAll('.sheet .btn')].find((b) => b.textContent.startsWith(d)).click(), debut);
+}
+
+/** Waits for a sheet holding `contenu` (a text, or a selector when it starts with a dot). */
+async function feuilleAvec(contenu) {
+  await page.waitForFunction(
+    (c) => [...document.querySelectorAll('.sheet')].some((f) => (c.startsWith('.') ? f.matches(c) || f.querySelector(c) : f.textContent.includes(c))),
+    ATTENTE,
+    contenu,
+  );
 }
 
 async function fermerFeuilles() {
@@ -135,8 +149,7 @@ describe('accessibility audit, light and dark', () => {
     await page.waitForSelector('.sheet .btn', ATTENTE);
     await auditer('list menu');
     await choisirDansFeuille('🏷️');
-    await page.waitForSelector('.sheet', ATTENTE);
-    await app.auRepos();
+    await feuilleAvec('.noms-lignes');
     await auditer('group names');
     await fermerFeuilles();
 
@@ -145,12 +158,12 @@ describe('accessibility audit, light and dark', () => {
     await page.waitForSelector('.sheet .btn', ATTENTE);
     await auditer('row actions');
     await choisirDansFeuille('📁');
-    await app.auRepos();
+    await feuilleAvec('📁 Chantier B');
     await auditer('move to folder');
     await fermerFeuilles();
     await page.click(rangee, { button: 'right' });
     await choisirDansFeuille('📤');
-    await app.auRepos();
+    await feuilleAvec('📄');
     await auditer('export');
     await fermerFeuilles();
     await page.click(rangee, { button: 'right' });
@@ -160,8 +173,7 @@ describe('accessibility audit, light and dark', () => {
     await fermerFeuilles();
 
     await page.click('.dossier-ligne.corbeille .filtre');
-    await page.waitForSelector('.sheet', ATTENTE);
-    await app.auRepos();
+    await feuilleAvec('Brouillon');
     await auditer('trash');
     await fermerFeuilles();
 
@@ -169,8 +181,7 @@ describe('accessibility audit, light and dark', () => {
     await page.waitForSelector(rangee, ATTENTE);
     await auditer('list (narrow)');
     await page.click('.filtre-btn');
-    await page.waitForSelector('.sheet', ATTENTE);
-    await app.auRepos();
+    await feuilleAvec('Chantier B');
     await auditer('filter');
     await fermerFeuilles();
     await largeur(1100);
@@ -185,7 +196,7 @@ describe('accessibility audit, light and dark', () => {
     await page.waitForSelector('.ecran.liste', ATTENTE);
   });
 
-  test('the note screen with text, photo, PDF and model cards, its selection bar, menu and sheets', async () => {
+  test('the note screen with text, photo, PDF and model cards and a group, its selection bar, menu and sheets', async () => {
     const noteId = ids.note;
     const base64 = await image(page, { largeur: 640, hauteur: 480, fond: '#7b8f6a', qualite: 0.9 });
     ids.photo = await app.appeler('ajouterPhoto', { noteId, base64, groupe: null });
@@ -202,15 +213,21 @@ describe('accessibility audit, light and dark', () => {
     await page.click(`[data-id="${carte}"] .select-dot`);
     await page.waitForSelector('.select-bar:not([hidden])', ATTENTE);
     await auditer('note with selection bar');
-    await page.click('.select-bar .sel-aucun');
+    await page.click('.select-bar .sel-grouper');
+    await page.waitForSelector('.sheet .group-input', ATTENTE);
+    await auditer('group sheet');
+    await page.click('.sheet .group-input', { clickCount: 3 });
+    await page.keyboard.type('Tableau');
+    await page.click('.sheet .creer-groupe');
+    await page.waitForSelector('.ecran-note .group', ATTENTE);
     await page.waitForSelector('.select-bar[hidden]', ATTENTE);
+    await auditer('note with a group');
 
     await page.click('.menu-note');
     await page.waitForSelector('.sheet .btn', ATTENTE);
     await auditer('note menu');
     await choisirDansFeuille('🕓 ' + texte('versions.menu'));
-    await page.waitForSelector('.versions-note', ATTENTE);
-    await app.auRepos();
+    await feuilleAvec('.versions-note');
     await auditer('versions');
     await fermerFeuilles();
   });
