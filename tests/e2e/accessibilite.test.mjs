@@ -144,6 +144,20 @@ describe('accessibility audit, light and dark', () => {
     await page.reload();
     await page.waitForSelector(`.swipe[data-id="${note.id}"] .card`, ATTENTE);
     await auditer('list (desktop)');
+    // The tab of every note (with its "traitée" tags), a search typed, a row's hover actions.
+    await page.click('.vues [data-onglet="tous"]');
+    await page.type('.recherche', 'chantier');
+    await page.waitForFunction(() => [...document.querySelectorAll('.swipe .card-text')].map((t) => t.textContent).join() === 'Visite de chantier', ATTENTE);
+    await page.hover('.swipe .card');
+    await page.waitForSelector('.swipe .hover-actions .statut', { ...ATTENTE, visible: true });
+    await auditer('list searched, every note, row under the pointer');
+    await page.$eval('.recherche', (r) => {
+      r.value = '';
+      r.dispatchEvent(new Event('input'));
+    });
+    await page.waitForSelector(`.swipe[data-id="${note.id}"] .card`, ATTENTE);
+    await page.click('.vues [data-onglet="a_traiter"]');
+    await page.waitForSelector('.vues [data-onglet="a_traiter"][aria-selected="true"]', ATTENTE);
 
     await page.click('.menu-btn');
     await page.waitForSelector('.sheet .btn', ATTENTE);
