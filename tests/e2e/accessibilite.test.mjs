@@ -123,7 +123,7 @@ describe('accessibility audit, light and dark', () => {
   test('the empty list, narrow and desktop', async () => {
     await largeur(1100);
     await auditer('empty list (desktop)');
-    await largeur(600);
+    await largeur(800);
     await auditer('empty list (narrow)');
     await largeur(1100);
   });
@@ -191,7 +191,7 @@ describe('accessibility audit, light and dark', () => {
     await auditer('trash');
     await fermerFeuilles();
 
-    await largeur(600);
+    await largeur(800);
     await page.waitForSelector(rangee, ATTENTE);
     await auditer('list (narrow)');
     await page.click('.filtre-btn');
