@@ -211,6 +211,12 @@ describe('accessibility audit, light and dark', () => {
   });
 
   test('the note screen with text, photo, PDF and model cards and a group, its selection bar, menu and sheets', async () => {
+    // A new note: its heading is the empty title field with its placeholder.
+    await page.click('.fab');
+    await page.waitForSelector('.ecran-note .page-title', ATTENTE);
+    await auditer('new note');
+    await app.retourListe();
+
     const noteId = ids.note;
     const base64 = await image(page, { largeur: 640, hauteur: 480, fond: '#7b8f6a', qualite: 0.9 });
     ids.photo = await app.appeler('ajouterPhoto', { noteId, base64, groupe: null });
