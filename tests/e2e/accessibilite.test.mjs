@@ -229,6 +229,23 @@ describe('accessibility audit, light and dark', () => {
     await page.waitForSelector('.maquette-file', ATTENTE);
     await auditer('note');
 
+    // A word selected in the text card brings the formatting bar.
+    await page.evaluate(() => {
+      const mot = document.createTreeWalker(document.querySelector('.ecran-note .rich'), NodeFilter.SHOW_TEXT).nextNode();
+      const plage = document.createRange();
+      plage.setStart(mot, 2);
+      plage.setEnd(mot, 9);
+      getSelection().removeAllRanges();
+      getSelection().addRange(plage);
+    });
+    await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
+    await auditer('note with formatting bar');
+    await page.evaluate(() => {
+      getSelection().removeAllRanges();
+      document.activeElement?.blur();
+    });
+    await page.waitForSelector('.format-bar[hidden]', ATTENTE);
+
     const carte = await page.$eval('.ecran-note [data-id] .select-dot', (d) => d.closest('[data-id]').dataset.id);
     await page.click(`[data-id="${carte}"] .select-dot`);
     await page.waitForSelector('.select-bar:not([hidden])', ATTENTE);
