@@ -44,7 +44,8 @@ export interface ListeVirtuelle {
 }
 
 export function listeVirtuelle(o: OptionsListeVirtuelle): ListeVirtuelle {
-  const element = h('div', { class: 'list virtuelle', role: 'list' });
+  // The list role only over rows: the empty message is no list item.
+  const element = h('div', { class: 'list virtuelle' });
   // The elements in the page by row index, and the row each one shows (null: a placeholder).
   let rangees = new Map<number, HTMLElement>();
   const montre = new WeakMap<HTMLElement, LigneListe | null>();
@@ -86,6 +87,7 @@ export function listeVirtuelle(o: OptionsListeVirtuelle): ListeVirtuelle {
       if (!videMontre || recu) {
         element.style.height = '';
         element.classList.add('vide');
+        element.removeAttribute('role');
         taille = -1;
         element.replaceChildren(o.vide());
         rangees = new Map();
@@ -100,6 +102,7 @@ export function listeVirtuelle(o: OptionsListeVirtuelle): ListeVirtuelle {
       element.classList.remove('vide');
       videMontre = false;
     }
+    element.setAttribute('role', 'list');
     if (taille !== total) {
       taille = total;
       element.style.height = `${total * PAS_LIGNE - (PAS_LIGNE - HAUTEUR_LIGNE)}px`;

@@ -96,7 +96,8 @@ class EcranNote implements EtatNote {
     this.page = h('div', { class: 'page' }, this.date, this.blocks);
     this.barreAjout = construireBarreAjout(actions.ajouts(null));
     this.barreSelection = h('div', { class: 'add-bar select-bar barre-bas', hidden: true });
-    this.element = h('div', { class: 'ecran ecran-note' }, this.haut.element, this.page, this.barreAjout, this.barreSelection);
+    // The page and its bottom bars are the screen's main content, under the header.
+    this.element = h('div', { class: 'ecran ecran-note' }, this.haut.element, h('main', { class: 'corps-note' }, this.page, this.barreAjout, this.barreSelection));
     this.rendu = new RenduNote(this, actions, { ajout: this.barreAjout, selection: this.barreSelection }, (cle) =>
       this.sauvegardes.nonStocke(cle),
     );
@@ -271,7 +272,7 @@ function ecranAbsent(ctx: ContexteNote): Ecran {
   const element = h(
     'div',
     { class: 'ecran ecran-note' },
-    h('div', { class: 'note-haut top' }, h('div', { class: 'haut-ligne' }, h('button', { type: 'button', class: 'icon-btn back', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')))),
+    h('header', { class: 'note-haut top' }, h('div', { class: 'haut-ligne' }, h('button', { type: 'button', class: 'icon-btn back', onclick: () => void ctx.retour() }, '‹ ' + t('note.retour')))),
   );
   // The note went away (deleted elsewhere): back to the list.
   return {

@@ -59,7 +59,7 @@ export function construireHaut(titreNote: string, a: ActionsHaut): Haut {
     droite,
   );
   const element = h(
-    'div',
+    'header',
     // `top` like every screen's header, so that the shared back selectors find it.
     { class: 'note-haut top' },
     h(
@@ -73,7 +73,8 @@ export function construireHaut(titreNote: string, a: ActionsHaut): Haut {
     h(
       'div',
       { class: 'titre-ligne' },
-      titre,
+      // The screen's one heading: the title field itself, so that it is read as the note's name.
+      h('h1', { class: 'titre-note' }, titre),
       interrupteur,
       h('button', {
         type: 'button',

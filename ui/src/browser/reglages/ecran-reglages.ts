@@ -56,7 +56,7 @@ export function construireReglages(ctx: ContexteReglages): Ecran {
       h('span', { class: 'espace' }),
     ),
     h(
-      'div',
+      'main',
       { class: 'reglages' },
       h('label', { class: 'champ' }, h('span', null, t('reglages.langue')), choix),
       h('label', { class: 'champ' }, h('span', null, t('reglages.theme')), theme),
