@@ -117,8 +117,14 @@ describe('note list', () => {
     await attendreLignes(['Réunion électricité']);
     assert.deepEqual(await page.$$eval('.vues .vue .nb', (els) => els.map((e) => e.textContent)), ['1', '0', '1']);
     assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('recherche')), true);
+    // Cleared, then a tab pressed within the pause: the field and the list keep what was typed.
     await chercher('');
+    await page.click('.vues .vue:nth-child(3)');
+    await page.waitForFunction(() => document.querySelector('.vues .vue:nth-child(3)').classList.contains('on'), ATTENTE);
     await page.waitForFunction(() => document.querySelectorAll('.list .swipe').length === 5, ATTENTE);
+    assert.equal(await page.$eval('input.recherche', (c) => c.value), '');
+    await page.click('.vues .vue:nth-child(1)');
+    await page.waitForFunction(() => document.querySelector('.vues .vue:nth-child(1)').classList.contains('on'), ATTENTE);
   });
 
   test('sorting by title compares numbers by value and ignores case', async () => {

@@ -32,12 +32,13 @@ export function barreOutils(r: Rendu, chercher: () => void): BarreOutils {
     autocomplete: 'off',
     spellcheck: false,
   });
+  // The text is the list state's at once, so a render that comes within the
+  // pause (a tab pressed, a note received) builds the field and the list with
+  // it rather than with the text before; only the search waits for the pause.
   recherche.addEventListener('input', () => {
+    r.etat.recherche = recherche.value;
     clearTimeout(minuterie);
-    minuterie = setTimeout(() => {
-      r.etat.recherche = recherche.value;
-      chercher();
-    }, PAUSE_RECHERCHE_MS);
+    minuterie = setTimeout(chercher, PAUSE_RECHERCHE_MS);
   });
 
   const tri = h(
