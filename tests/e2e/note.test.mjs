@@ -75,6 +75,26 @@ async function attendreTexte(noteId, carteId, attendu) {
   return carte;
 }
 
+/** Selects characters [debut, fin) of the card's first text node and presses the formatting bar's bold button; waits until the markup is stored. */
+async function mettreEnGras(noteId, carteId, debut, fin) {
+  await page.evaluate(
+    (carteId, debut, fin) => {
+      const t = document.createTreeWalker(document.querySelector(`.rich[data-t="${carteId}"]`), NodeFilter.SHOW_TEXT).nextNode();
+      const r = document.createRange();
+      r.setStart(t, debut);
+      r.setEnd(t, fin);
+      getSelection().removeAllRanges();
+      getSelection().addRange(r);
+    },
+    carteId,
+    debut,
+    fin,
+  );
+  await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
+  await page.click('.format-bar [data-f="bold"]');
+  await attendreQue(async () => (await carteDe(noteId, carteId)).html, { delai: 10_000, message: 'bold stored' });
+}
+
 /** Puts the caret in an editor at `decalage` of the first text of line `ligne`. */
 function curseur(carteId, ligne, decalage) {
   return page.evaluate(
@@ -372,18 +392,8 @@ describe('rich text', () => {
     await page.keyboard.type('un mot fort');
     await attendreTexte(id, carte, 'un mot fort');
     assert.equal((await carteDe(id, carte)).html, undefined);
-    // Select "fort" and press the bold button of the formatting bar.
-    await page.evaluate((carte) => {
-      const t = document.createTreeWalker(document.querySelector(`.rich[data-t="${carte}"]`), NodeFilter.SHOW_TEXT).nextNode();
-      const r = document.createRange();
-      r.setStart(t, 7);
-      r.setEnd(t, 11);
-      getSelection().removeAllRanges();
-      getSelection().addRange(r);
-    }, carte);
-    await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
-    await page.click('.format-bar [data-f="bold"]');
-    await attendreQue(async () => (await carteDe(id, carte)).html, { delai: 10_000, message: 'bold stored' });
+    // "fort" in bold.
+    await mettreEnGras(id, carte, 7, 11);
     const gras = await carteDe(id, carte);
     assert.equal(gras.html, '<div>un mot <b>fort</b></div>');
     assert.equal(gras.texte, 'un mot fort');
@@ -431,17 +441,7 @@ describe('rich text', () => {
     await page.keyboard.type('lait');
     await attendreTexte(id, carte, '⬜ pain\n⬜ lait');
     // Bold on "pain", so that the card keeps the editor's markup.
-    await page.evaluate((carte) => {
-      const t = document.createTreeWalker(document.querySelector(`.rich[data-t="${carte}"]`), NodeFilter.SHOW_TEXT).nextNode();
-      const r = document.createRange();
-      r.setStart(t, 2);
-      r.setEnd(t, 6);
-      getSelection().removeAllRanges();
-      getSelection().addRange(r);
-    }, carte);
-    await page.waitForSelector('.format-bar:not([hidden])', ATTENTE);
-    await page.click('.format-bar [data-f="bold"]');
-    await attendreQue(async () => (await carteDe(id, carte)).html, { delai: 10_000, message: 'bold stored' });
+    await mettreEnGras(id, carte, 2, 6);
 
     const docx = path.join(dossierTemp, 'courses.docx');
     const r = await lancer(['--data', app.donnees, 'export-word', id, docx]);

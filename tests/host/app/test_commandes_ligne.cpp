@@ -23,6 +23,7 @@
 #include "core/pont/ligne_commande.hpp"
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/dossier_sockets.hpp"
+#include "tests/host/app/lancement_programme.hpp"
 #include "tests/support/squatteur.hpp"
 #include "tests/support/terrain_sockets.hpp"
 
@@ -30,38 +31,14 @@ namespace {
 
 constexpr int kAttenteMs = 60000;
 
-struct Sortie {
-    int code = -1;
-    QString sortie, erreurs;
-};
-
-// The locale variables the program reads; a case sets the ones it needs.
-const char* const kVariablesLangue[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+using fieldleaf::test::Sortie;
 
 // Runs the program; `langue` replaces the locale variables (none given:
 // French, the language the texts below are in).
 Sortie lancer(const QStringList& arguments, const QString& dossierTravail = QDir::tempPath(),
               const std::vector<std::pair<QString, QString>>& langue = {{"LANGUAGE", "fr"}}) {
-    QProcess p;
-    p.setProgram(FIELDLEAF_PROGRAMME);
-    p.setArguments(arguments);
-    p.setWorkingDirectory(dossierTravail);
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    for (const char* nom : kVariablesLangue) env.remove(nom);
-    for (const auto& [nom, valeur] : langue) env.insert(nom, valeur);
-    p.setProcessEnvironment(env);
-    p.start();
-    Sortie s;
-    if (!p.waitForFinished(kAttenteMs)) {
-        p.kill();
-        p.waitForFinished();
-        return s;
-    }
-    s.sortie = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    s.erreurs = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    s.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return s;
+    return fieldleaf::test::lancerProgramme(arguments,
+                                            {.dossierTravail = dossierTravail, .langue = langue});
 }
 
 // A note file of one text card, written by Python's zipfile as another

@@ -13,41 +13,23 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/host/app/lancement_programme.hpp"
+
 namespace {
 
 constexpr int kAttenteMs = 120000;
 
-struct Sortie {
-    int code = -1;
-    QString sortie, erreurs;
-};
+using fieldleaf::test::Sortie;
 
 Sortie executer(const QString& programme, const QStringList& arguments,
                 const QString& dossierTravail, const QString& langue = "fr_FR.UTF-8") {
-    QProcess p;
-    p.setProgram(programme);
-    p.setArguments(arguments);
-    p.setWorkingDirectory(dossierTravail);
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    env.remove("LANGUAGE");
-    env.remove("LC_ALL");
-    env.remove("LC_MESSAGES");
-    env.insert("LANG", langue);
-    p.setProcessEnvironment(env);
-    p.start();
-    Sortie s;
-    if (!p.waitForFinished(kAttenteMs)) {
-        p.kill();
-        p.waitForFinished();
-        return s;
-    }
-    s.sortie = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    s.erreurs = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    s.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return s;
+    return fieldleaf::test::lancerProgramme(
+        arguments, {.programme = programme,
+                    .dossierTravail = dossierTravail,
+                    .langue = {{"LANG", langue}},
+                    .environnement = {{"QTWEBENGINE_DISABLE_SANDBOX", "1"},
+                                      {"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu"}},
+                    .attenteMs = kAttenteMs});
 }
 
 Sortie fieldleaf(const QStringList& arguments, const QString& travail,

@@ -19,38 +19,17 @@
 #include "core/pont/aiguilleur.hpp"
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/instance.hpp"
+#include "tests/host/app/lancement_programme.hpp"
 
 namespace fieldleaf {
 namespace {
 
 constexpr int kAttenteMs = 60000;
 
-struct Sortie {
-    int code = -1;
-    QString sortie, erreurs;
-};
+using test::Sortie;
 
 Sortie lancer(const QStringList& arguments) {
-    QProcess p;
-    p.setProgram(FIELDLEAF_PROGRAMME);
-    p.setArguments(arguments);
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    for (const char* nom : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) env.remove(nom);
-    env.insert("LANGUAGE", "fr");
-    p.setProcessEnvironment(env);
-    p.start();
-    Sortie s;
-    if (!p.waitForFinished(kAttenteMs)) {
-        p.kill();
-        p.waitForFinished();
-        return s;
-    }
-    // Not trimmed: a trailing tab (an empty last field) is part of a line.
-    s.sortie = QString::fromUtf8(p.readAllStandardOutput());
-    s.erreurs = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    s.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return s;
+    return test::lancerProgramme(arguments, {.sortieBrute = true});
 }
 
 Json appeler(Instance& instance, const std::string& operation, Json arguments) {
