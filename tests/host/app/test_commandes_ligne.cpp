@@ -24,6 +24,7 @@
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/dossier_sockets.hpp"
 #include "tests/host/app/lancement_programme.hpp"
+#include "tests/host/app/relais_essai.hpp"
 #include "tests/support/squatteur.hpp"
 #include "tests/support/terrain_sockets.hpp"
 
@@ -65,12 +66,6 @@ bool archiveSaine(const QString& chemin) {
 unsigned mode(const QString& chemin) {
     struct stat etat {};
     return ::stat(chemin.toLocal8Bit().constData(), &etat) == 0 ? etat.st_mode & 07777 : 0;
-}
-
-quint16 portLibre() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
 }
 
 TEST(CommandesLigne, ImporterExporterSauvegarderRestaurerSansFenetre) {
@@ -233,17 +228,7 @@ TEST(CommandesLigne, LaLangueDuReglageSinonDuSysteme) {
                     .erreurs.contains("--port expects a port number"));
 }
 
-// Starts the headless hub on folder `d`; answers what it printed once it
-// serves (its port, then the line about the pairing code).
-QByteArray demarrerRelais(QProcess& relais, const QString& d) {
-    relais.setProgram(FIELDLEAF_PROGRAMME);
-    relais.setArguments({"--headless", "--data", d, "--port", QString::number(portLibre())});
-    relais.start();
-    QByteArray annonce;
-    while (!annonce.contains("code") && relais.waitForReadyRead(kAttenteMs))
-        annonce += relais.readAllStandardOutput();
-    return annonce;
-}
+using fieldleaf::test::demarrerRelais;
 
 TEST(CommandesLigne, LeRelaisQuiTientLeDossierExecuteLaCommande) {
     QTemporaryDir donnees, travail;

@@ -20,6 +20,7 @@
 #include "host/instance/dossier_donnees.hpp"
 #include "host/instance/instance.hpp"
 #include "tests/host/app/lancement_programme.hpp"
+#include "tests/host/app/relais_essai.hpp"
 
 namespace fieldleaf {
 namespace {
@@ -134,12 +135,6 @@ void verifierListe(const QString& d, const std::vector<Attendue>& attendues) {
     }
 }
 
-quint16 portLibre() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 TEST(ListeLigne, LesNotesNonSupprimeesUneParLigneSeulOuParLeRelais) {
     QTemporaryDir donnees;
     const QString d = donnees.path();
@@ -156,12 +151,7 @@ TEST(ListeLigne, LesNotesNonSupprimeesUneParLigneSeulOuParLeRelais) {
     verifierListe(d, attendues);
 
     QProcess relais;
-    relais.setProgram(FIELDLEAF_PROGRAMME);
-    relais.setArguments({"--headless", "--data", d, "--port", QString::number(portLibre())});
-    relais.start();
-    QByteArray annonce;
-    while (!annonce.contains("code") && relais.waitForReadyRead(kAttenteMs))
-        annonce += relais.readAllStandardOutput();
+    const QByteArray annonce = test::demarrerRelais(relais, d, kAttenteMs);
     ASSERT_TRUE(annonce.contains("code")) << relais.readAllStandardError().toStdString();
     // The hub holds the lock: these lines can only come from it.
     verifierListe(d, attendues);
