@@ -538,6 +538,8 @@ TEST(Catalogues, TextesFrancaisDuProgramme) {
         {"maquette.types.voleeEscalier", "Volée d'escalier"},
         {"sauvegarde.autoDossier", "Sauvegarde automatique dans : {{dossier}}"},
         {"fils.recapTitre", "Longueurs de fils – {{nom}}"},
+        {"fils.exporterCsv", "Exporter la liste (CSV)"},
+        {"maquette.quantites", "Quantités"},
         {"miseAJour.texte", "Une nouvelle version de Fieldleaf ({{version}}) est disponible."},
         {"erreurs.incomplete",
          "Un fichier auquel une note renvoie manque" + e + "; rien n'a été écrit."},

@@ -1,9 +1,11 @@
 // What the viewer says about one element: its category, attributes and
-// property sets, read from the open model on demand.
+// property and quantity sets (its own and its type's), read from the open
+// model on demand. A line the reader cannot give is left out, never the panel.
 
-import type { IfcAPI } from 'web-ifc';
+import { IFCPROJECT, IFCRELDEFINESBYPROPERTIES, IFCRELDEFINESBYTYPE, type IfcAPI } from 'web-ifc';
+import { ensemblesDe, indexerRelations, references, texteMembre, unitesDuProjet, type IndexRelations, type Ligne } from '../../common/maquette-proprietes';
 import { libelleCategorie } from '../../common/maquette-types';
-import { decoderStep, formaterValeur, valeurPropriete } from '../../common/maquette-valeurs';
+import { decoderStep, formaterValeur } from '../../common/maquette-valeurs';
 import { langue, t } from '../../common/i18n';
 import { h } from '../dom';
 
@@ -27,25 +29,50 @@ interface Section {
   lignes: [string, string][];
 }
 
-async function proprietes(api: IfcAPI, modele: number, id: number): Promise<Section[]> {
-  // The reader answers either the element's own sets or its type's, not both.
-  const propres = (await api.properties.getPropertySets(modele, id, true, false)) as Record<string, unknown>[];
-  const duType = (await api.properties.getPropertySets(modele, id, true, true)) as Record<string, unknown>[];
-  const ensembles = [...(propres ?? []), ...(duType ?? [])];
-  const sections: Section[] = [];
-  for (const e of ensembles) {
-    if (!e) continue;
-    const membres = [...((e.HasProperties as unknown[]) ?? []), ...((e.Quantities as unknown[]) ?? [])];
-    const lignes: [string, string][] = [];
-    for (const p of membres) {
-      if (!p || typeof p !== 'object') continue;
-      const nom = valeur((p as Record<string, unknown>).Name);
-      const texte = valeur(valeurPropriete(p as Record<string, unknown>));
-      if (nom && texte) lignes.push([nom, texte]);
-    }
-    if (lignes.length) sections.push({ titre: valeur(e.Name) || t('maquette.proprietes'), lignes });
+/** Reads the sets of the elements of one open model; the relations are indexed at the first call. */
+export type LireProprietes = (id: number) => Section[];
+
+function lignesDeType(api: IfcAPI, modele: number, type: number): Ligne[] {
+  const ids = api.GetLineIDsWithType(modele, type);
+  const lignes: Ligne[] = [];
+  for (let i = 0; i < ids.size(); i++) {
+    const l = lire(api, modele, ids.get(i));
+    if (l) lignes.push(l);
   }
-  return sections;
+  return lignes;
+}
+
+function lire(api: IfcAPI, modele: number, id: number): Ligne | null {
+  try {
+    return (api.GetLine(modele, id) as Ligne | undefined) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+export function lecteurProprietes(api: IfcAPI, modele: number): LireProprietes {
+  let etat: { index: IndexRelations; unites: Map<string, string> } | null = null;
+  const ligne = (id: number) => lire(api, modele, id);
+  return (id) => {
+    if (!etat) {
+      const projet = lignesDeType(api, modele, IFCPROJECT)[0] ?? null;
+      const assignation = projet ? ligne(references(projet.UnitsInContext)[0] ?? -1) : null;
+      etat = {
+        index: indexerRelations(lignesDeType(api, modele, IFCRELDEFINESBYPROPERTIES), lignesDeType(api, modele, IFCRELDEFINESBYTYPE)),
+        unites: unitesDuProjet(assignation, ligne),
+      };
+    }
+    const sections: Section[] = [];
+    for (const e of ensemblesDe(id, etat.index, ligne, etat.unites)) {
+      const lignes: [string, string][] = [];
+      for (const p of e.proprietes) {
+        const texte = texteMembre(p, valeur);
+        if (texte) lignes.push([decoderStep(p.nom).trim(), texte]);
+      }
+      if (lignes.length) sections.push({ titre: decoderStep(e.nom).trim() || t(e.quantites ? 'maquette.quantites' : 'maquette.proprietes'), lignes });
+    }
+    return sections;
+  };
 }
 
 /** Fills the information panel for `id`; `fermer` runs on its ✕. */
@@ -55,6 +82,7 @@ export async function remplirInfo(
   modele: number,
   id: number,
   nomEtage: string,
+  proprietes: LireProprietes,
   fermer: () => void,
 ): Promise<void> {
   const d = decrire(api, modele, id);
@@ -81,7 +109,10 @@ export async function remplirInfo(
   panneau.dataset.element = String(id);
   let sections: Section[] = [];
   try {
-    sections = await proprietes(api, modele, id);
+    // Leave the frame that shows the attributes before the first reading indexes the model.
+    await new Promise((r) => setTimeout(r, 0));
+    if (panneau.dataset.element !== String(id)) return;
+    sections = proprietes(id);
   } catch (e) {
     console.warn('maquette : propriétés illisibles', e);
   }

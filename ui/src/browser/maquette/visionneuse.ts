@@ -11,7 +11,7 @@ import { bloquerDefilement, libererDefilement } from '../defilement';
 import { h } from '../dom';
 import { decompresserModele } from './decompression';
 import { creerOutilFils } from './fils/outil';
-import { remplirInfo } from './info';
+import { lecteurProprietes, remplirInfo } from './info';
 import { demarrerLecteur, lireEtages, lireGeometrie, type Etage } from './lecture-ifc';
 import { construireListe } from './liste';
 import type { OptionsVisionneuse, OutilFils } from './moteur';
@@ -135,6 +135,7 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
     const choix = (elements = new Elements(moteur));
     const etagesVisibles = etages.filter((e) => moteur.mailles.some((m) => m.etage === e.id));
     const nomEtage = (element: number) => etages.find((e) => e.id === etageDe.get(element))?.nom ?? '';
+    const proprietes = lecteurProprietes(api, modele);
 
     const fermerInfo = () => {
       info.hidden = true;
@@ -143,7 +144,7 @@ export function ouvrirVisionneuse(gzip: Uint8Array, options: OptionsVisionneuse)
     };
     const montrerInfo = (id: number) => {
       choix.surligner(id);
-      void remplirInfo(info, api, modele, id, nomEtage(id), fermerInfo);
+      void remplirInfo(info, api, modele, id, nomEtage(id), proprietes, fermerInfo);
     };
 
     let marquer: ((element: number | null) => void) | null = null;
