@@ -223,13 +223,25 @@ class Maquette:
             refs.append(self.e.entite(f"IFCPROPERTYSINGLEVALUE({texte(nom_prop)},$,{type_ifc}({v}),$)"))
         return refs
 
-    def type_murs(self, nom, murs, valeurs):
+    def type_murs(self, nom, murs, valeurs, par_relation=False):
         """A wall type carrying its own property set, so that readers have
-        type properties to find."""
+        type properties to find: in the type's HasPropertySets, or (as
+        exporters of IFC4 do) by a relation aimed at the type, its
+        HasPropertySets left unset."""
         e = self.e
         ensemble = e.entite(f"IFCPROPERTYSET({e.guid()},$,'Pset_Fabricant',$,{liste(self.valeurs(valeurs))})")
-        type_mur = e.entite(f"IFCWALLTYPE({e.guid()},$,{texte(nom)},$,$,(#{ensemble}),$,$,$,.STANDARD.)")
+        dans_type = "$" if par_relation else f"(#{ensemble})"
+        type_mur = e.entite(f"IFCWALLTYPE({e.guid()},$,{texte(nom)},$,$,{dans_type},$,$,$,.STANDARD.)")
+        if par_relation:
+            e.entite(f"IFCRELDEFINESBYPROPERTIES({e.guid()},$,$,$,(#{type_mur}),#{ensemble})")
         e.entite(f"IFCRELDEFINESBYTYPE({e.guid()},$,$,$,{liste(murs)},#{type_mur})")
+
+    def quantites(self, elements, longueurs):
+        """The BaseQuantities of elements; longueurs is a list of (name, metres)."""
+        e = self.e
+        refs = [e.entite(f"IFCQUANTITYLENGTH({texte(nom)},$,$,{reel(v)},$)") for nom, v in longueurs]
+        ensemble = e.entite(f"IFCELEMENTQUANTITY({e.guid()},$,'BaseQuantities',$,$,{liste(refs)})")
+        e.entite(f"IFCRELDEFINESBYPROPERTIES({e.guid()},$,$,$,{liste(elements)},#{ensemble})")
 
     def terminer(self):
         e = self.e
@@ -281,11 +293,13 @@ def maison(e, un_etage):
     faces so that the inner faces stay whole."""
     m = Maquette(e, "Maison de test")
     murs_pset = []
+    murs_etage = []
     # Written in the order 3.0, 0.0, 6.0 on purpose: readers must sort them.
     if not un_etage:
         etage, pl = m.etage("Étage", 3.0)
         dalle(m, etage, pl, "Plancher étage", -0.5, 0.0)
-        murs_pset += murs_rectangle(m, etage, pl, 0, 0, 4, 3, HAUT, "Enduit", "Mur étage")
+        murs_etage = murs_rectangle(m, etage, pl, 0, 0, 4, 3, HAUT, "Enduit", "Mur étage")
+        murs_pset += murs_etage
         fenetre(m, etage, pl, "Fenêtre est", (4 + EP, 1.0, 1.0, 4 + EP + 0.05, 2.0, 2.2))
         fenetre(m, etage, pl, "Fenêtre ouest", (-EP - 0.05, 1.0, 1.0, -EP, 2.0, 2.2))
     rdc, pl = m.etage("Rez-de-chaussée", 0.0, "RDC")
@@ -305,6 +319,10 @@ def maison(e, un_etage):
         ("Épaisseur", "IFCLENGTHMEASURE", EP),
     ])
     m.type_murs("Mur parpaing 20", murs_rdc, [("Fabricant", "IFCLABEL", "Parpaings du Sud")])
+    if murs_etage:
+        m.type_murs("Mur brique 20", murs_etage, [("Fabricant", "IFCLABEL", "Briqueterie du Nord")],
+                    par_relation=True)
+    m.quantites(murs_pset, [("Height", HAUT), ("Width", EP)])
     m.proprietes("Pset_WindowCommon", [vitrage], [
         ("IsExternal", "IFCBOOLEAN", True),
         ("Reference", "IFCLABEL", "Fenêtre 100×120"),

@@ -156,10 +156,13 @@ test('a click picks an element and shows its information; a drag or a long press
   assert.equal(await categorieInfo(), texte('maquette.types.mur'));
   await proprietesLues();
   const sections = await page.$$eval('.maquette-pset summary', (s) => s.map((x) => x.textContent));
-  assert.ok(sections.includes('Pset_WallCommon'), `sets: ${sections}`);
+  // Its own sets, its quantities and its type's, whether the type holds its set or a relation gives it.
+  for (const attendu of ['Pset_WallCommon', 'BaseQuantities', 'Pset_Fabricant']) assert.ok(sections.includes(attendu), `sets: ${sections}`);
   const panneau = await page.$eval('.maquette-info', (e) => e.textContent);
   assert.match(panneau, /Mur extérieur 20 cm/);
-  assert.match(panneau, /Épaisseur0,2/);
+  assert.match(panneau, /Épaisseur0,2 m/);
+  assert.match(panneau, /Height2,5 m/);
+  assert.match(panneau, /Parpaings du Sud|Briqueterie du Nord/);
   assert.match(panneau, new RegExp(texte('maquette.oui')));
   mkdirSync(CAPTURE, { recursive: true });
   await page.screenshot({ path: path.join(CAPTURE, 'maquette-info.png') });

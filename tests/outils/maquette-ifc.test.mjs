@@ -151,7 +151,14 @@ describe('sample IFC models', () => {
     const propres = await api.properties.getPropertySets(id, mur.id, true, false);
     assert.deepEqual(
       propres.map((s) => s.Name?.value),
-      ['Pset_WallCommon'],
+      ['Pset_WallCommon', 'BaseQuantities'],
+    );
+    assert.deepEqual(
+      propres[1].Quantities.map((q) => [q.Name.value, q.LengthValue.value]),
+      [
+        ['Height', 2.5],
+        ['Width', 0.2],
+      ],
     );
     assert.deepEqual(valeurs(propres[0]), { IsExternal: 'true', Reference: 'Mur extérieur 20 cm', Épaisseur: '0.2' });
     const deType = await api.properties.getPropertySets(id, mur.id, true, true);
@@ -163,6 +170,12 @@ describe('sample IFC models', () => {
     const fenetre = [...elements.values()].find((e) => e.nom === 'Fenêtre séjour');
     const [psetF] = await api.properties.getPropertySets(id, fenetre.id, true, false);
     assert.equal(decoder(psetF.HasProperties[1].NominalValue.value), 'Fenêtre 100×120');
+    // Upstairs the walls' type has its set by a relation, HasPropertySets
+    // unset, as IFC4 exporters write it: this reader's type properties fail
+    // on it (the viewer reads the relations itself).
+    const murEtage = [...elements.values()].find((e) => e.nom === 'Mur étage sud');
+    assert.ok(murEtage);
+    await assert.rejects(api.properties.getPropertySets(id, murEtage.id, true, true), /HasPropertySets is not iterable/);
     api.CloseModel(id);
   });
 
