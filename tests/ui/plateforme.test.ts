@@ -14,14 +14,14 @@ describe('Plateforme', () => {
   test('partager writes nothing when the save dialog is cancelled', async () => {
     const hote = fauxHote({ version: () => 'v', dialogue_enregistrer: () => null, ecrire_fichier: () => null });
     const p = await creerPlateforme(hote.pont);
-    await p.partager({ nom: 'Visite.docx', base64: 'AAAA' });
+    expect(await p.partager({ nom: 'Visite.docx', base64: 'AAAA' })).toBe(false);
     expect(hote.appels.map((a) => a.operation)).toEqual(['version', 'dialogue_enregistrer']);
   });
 
   test('partager writes the bytes or the stored file at the chosen path', async () => {
     const hote = fauxHote({ version: () => 'v', dialogue_enregistrer: () => '/tmp/x.pdf', ecrire_fichier: () => null });
     const p = await creerPlateforme(hote.pont);
-    await p.partager({ nom: 'x.pdf', hash: H });
+    expect(await p.partager({ nom: 'x.pdf', hash: H })).toBe(true);
     expect(hote.appels.at(-1)).toEqual({ operation: 'ecrire_fichier', args: { chemin: '/tmp/x.pdf', hash: H } });
   });
 

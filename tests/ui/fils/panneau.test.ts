@@ -22,6 +22,7 @@ function panneau(fils: Fil[], trace: string | null = null, caches = new Set<stri
     supprimer: vi.fn(),
     nouveau: vi.fn(),
     recap: vi.fn(),
+    exporter: vi.fn(),
   };
   construirePanneau(racine, { fils, caches, trace }, a);
   return { racine, a };
@@ -39,6 +40,15 @@ describe('wire panel', () => {
     expect(racine.querySelector('.maquette-fils-nouveau')?.textContent).toBe('＋ Nouveau fil');
     expect(racine.querySelector('.maquette-fils-recap')).toBeNull();
     expect(racine.querySelector('.maquette-fils-totaux')).toBeNull();
+    expect(racine.querySelector('.maquette-fils-csv')).toBeNull();
+  });
+
+  test('any wire, traced or not, offers the list as a spreadsheet; the button hands itself to the action', () => {
+    const { racine, a } = panneau([fil({ points: [[0, 0, 0]] })]);
+    const bouton = racine.querySelector('.maquette-fils-csv') as HTMLButtonElement;
+    expect(bouton.textContent).toBe('📊 Exporter la liste (CSV)');
+    bouton.click();
+    expect(a.exporter).toHaveBeenCalledWith(bouton);
   });
 
   test('wires of no length give no summary button; one with length gives it and the totals', () => {

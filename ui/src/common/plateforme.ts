@@ -40,7 +40,8 @@ export interface Plateforme {
   imprimer(titre?: string): Promise<void>;
   /** Prints a print layout (the core's html) to a PDF at `chemin`, a path a save dialog granted. */
   imprimerPdf(chemin: string, html: string, langue: string): Promise<void>;
-  partager(fichier: FichierAPartager): Promise<void>;
+  /** Saves the file where the save dialog points; answers whether it was written (false: cancelled). */
+  partager(fichier: FichierAPartager): Promise<boolean>;
   ouvrirPdf(adresse: string, nom?: string): Promise<void>;
   ouvrirUrl(url: string): Promise<void>;
   surFichierRecu(rappel: (fichier: FichierRecu) => void): () => void;
@@ -104,9 +105,10 @@ export async function creerPlateforme(pont: Pont): Promise<Plateforme> {
     },
     async partager(fichier) {
       const chemin = await pont.appeler<string | null>('dialogue_enregistrer', { nom: fichier.nom });
-      if (!chemin) return;
+      if (!chemin) return false;
       const contenu = 'hash' in fichier ? { hash: fichier.hash } : { base64: fichier.base64 };
       await pont.appeler('ecrire_fichier', { chemin, ...contenu });
+      return true;
     },
     async ouvrirPdf(adresse, nom) {
       await pont.appeler('ouvrir_pdf', { nom: nom || 'document.pdf', hash: hashDeAdresse(adresse) });

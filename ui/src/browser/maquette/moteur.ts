@@ -44,6 +44,9 @@ export interface StockageFils {
   // user asked for one, so that the card follows every change.
   enregistrer(liste: Fil[], recap: string): Promise<void>;
   recap(texte: string): Promise<void>;
+  // Saves a file the page made (the wire list) through the save dialog
+  // proposing `nom`; answers whether it was written.
+  exporter(nom: string, texte: string): Promise<boolean>;
 }
 
 // What the viewer gives the wire tool when the scene is ready.

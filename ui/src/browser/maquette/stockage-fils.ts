@@ -1,9 +1,11 @@
 // The wire tool's storage for one model part of the open note: the wires as
-// the viewer starts with them, and the two repository calls that store them.
+// the viewer starts with them, the two repository calls that store them, and
+// the save of the list as a file.
 
 import type { StockageFils, Fil } from './moteur';
 import type { Bloc } from '../../common/types';
 import type { ContexteMedia } from '../contexte-media';
+import { base64Utf8 } from '../../common/fils-csv';
 
 /** The storage handed to the viewer (`fils` option) for one model part. */
 export function stockageFils(ctx: ContexteMedia, partie: Bloc): StockageFils {
@@ -19,5 +21,6 @@ export function stockageFils(ctx: ContexteMedia, partie: Bloc): StockageFils {
     recap: async (texte) => {
       await ctx.depot.recapFils(ctx.noteId, partie.id, texte);
     },
+    exporter: (nom, texte) => ctx.plateforme.partager({ nom, base64: base64Utf8(texte) }),
   };
 }

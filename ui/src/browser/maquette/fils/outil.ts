@@ -12,6 +12,9 @@ import { DessinFils, type Poignee } from './dessin';
 import { construirePanneau } from './panneau';
 import { Placement } from './placement';
 import { Sauvegardes } from './sauvegardes';
+import { texteCsv } from '../../../common/fils-csv';
+import { toast } from '../../toast';
+import { messageEcriture } from '../../../common/erreurs';
 
 const DELAI_SAUVEGARDE = 400;
 
@@ -34,6 +37,11 @@ const copier = (fils: readonly Fil[]): Fil[] => fils.map((f) => ({ ...f, points:
 function dansUnChamp(e: Event): boolean {
   const cible = e.target as HTMLElement | null;
   return !!cible && (cible.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(cible.tagName));
+}
+
+/** "maison.ifc" → "maison", and no character a file name cannot hold. */
+function nomSansExtension(nom: string): string {
+  return nom.replace(/\.ifc$/i, '').replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').trim() || 'maquette';
 }
 
 export const creerOutilFils: FabriqueOutilFils = (ctx) => {
@@ -172,6 +180,20 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
     }
   };
 
+  // The list as a spreadsheet file, saved where the user chooses.
+  const exporter = async (bouton: HTMLButtonElement) => {
+    bouton.disabled = true;
+    try {
+      const nom = t('fils.csvFichier', { nom: nomSansExtension(ctx.nom) });
+      if (await stockage.exporter(nom, texteCsv(fils, langue()))) ctx.flash('✓ ' + t('fils.csvEnregistre'));
+    } catch (e) {
+      console.error('wire list export:', e);
+      toast(messageEcriture(e, t('fils.csvImpossible')));
+    } finally {
+      bouton.disabled = false;
+    }
+  };
+
   const actionsPanneau = {
     fermer: () => outil.ouvrir(false),
     afficher: (fil: Fil, oui: boolean) => {
@@ -201,6 +223,7 @@ export const creerOutilFils: FabriqueOutilFils = (ctx) => {
     },
     nouveau: ajouterFil,
     recap: (b: HTMLButtonElement) => void recap(b),
+    exporter: (b: HTMLButtonElement) => void exporter(b),
   };
 
   // The cursor preview follows the mouse once per frame while a wire is traced.

@@ -13,6 +13,7 @@ export interface ActionsPanneau {
   supprimer(fil: Fil): unknown;
   nouveau(): void;
   recap(bouton: HTMLButtonElement): void;
+  exporter(bouton: HTMLButtonElement): void;
 }
 
 export interface EtatPanneau {
@@ -97,6 +98,8 @@ export function construirePanneau(racine: HTMLElement, etat: EtatPanneau, a: Act
   const totaux = totauxParType(etat.fils);
   const recap = h('button', { type: 'button', class: 'maquette-fils-recap' }, '📋 ', t('fils.recap')) as HTMLButtonElement;
   recap.addEventListener('click', () => a.recap(recap));
+  const csv = h('button', { type: 'button', class: 'maquette-fils-csv' }, '📊 ', t('fils.exporterCsv')) as HTMLButtonElement;
+  csv.addEventListener('click', () => a.exporter(csv));
   racine.replaceChildren();
   remplir(
     racine,
@@ -112,6 +115,7 @@ export function construirePanneau(racine: HTMLElement, etat: EtatPanneau, a: Act
       { class: 'maquette-fils-actions' },
       h('button', { type: 'button', class: 'maquette-fils-nouveau', onclick: () => a.nouveau() }, '＋ ', t('fils.nouveau')),
       totaux.length ? recap : null,
+      etat.fils.length ? csv : null,
     ),
     totaux.length
       ? h(
