@@ -18,6 +18,7 @@ packages=(
   clang-14 libclang-rt-14-dev llvm-14
   minisign
   libpugixml-dev libreoffice-writer-nogui poppler-utils python3-pil
+  libreoffice-calc-nogui
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The wire tool on the real program: a run traced along the corners of the
 // test house's ground-floor room, the reserve, the face diagonal that must
-// never catch, a point moved just before closing, and the summary card.
+// never catch, a point moved just before closing, the summary card and the
+// list saved as a spreadsheet file.
 // WebGL needs the software GL of the display (see maquette.test.mjs).
 
 import { after, before, test } from 'node:test';
@@ -306,6 +307,47 @@ test('asking for the summary twice leaves one card, right after the model card; 
   assert.deepEqual(types, ['maquette', 'texte']);
   assert.equal(note.blocs[0].recap, note.blocs[1].id);
   assert.equal(note.blocs[1].texte, recap('9,50 m'));
+});
+
+test('the list saved as CSV through the save dialog reads back as a row per wire, the totals by type and the grand total', async (t) => {
+  await ouvrirVisionneuse();
+  await ouvrirFils();
+  const dossier = mkdtempSync(path.join(tmpdir(), 'fils-csv-'));
+  const fichier = path.join(dossier, 'câblage séjour.csv');
+  await app.suivreDialogues();
+  await page.click('.maquette-fils-csv');
+  assert.equal(await app.choisirDansDialogue(fichier), texte('dialogues.enregistrer'));
+  await page.waitForFunction(
+    (attendu) => [...document.querySelectorAll('.maquette-flash')].some((f) => f.textContent.includes(attendu)),
+    ATTENTE,
+    texte('fils.csvEnregistre'),
+  );
+  assert.deepEqual(await app.dialoguesDemandes(), [{ operation: 'dialogue_enregistrer', args: { nom: 'Fils – maison.csv' } }]);
+  await fermerVisionneuse();
+  const octets = readFileSync(fichier);
+  assert.deepEqual([...octets.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'no byte order mark');
+  // Read back as a spreadsheet program would: Python's csv module, ";" for French.
+  const lire = 'import csv, json, sys; print(json.dumps(list(csv.reader(open(sys.argv[1], encoding="utf-8-sig", newline=""), delimiter=";"))))';
+  const lignes = JSON.parse(execFileSync('python3', ['-c', lire, fichier], { encoding: 'utf8' }));
+  const { fils } = (await app.appeler('lire', { id: noteId })).blocs[0];
+  assert.deepEqual(lignes[0], ['Nom', 'Type', 'Longueur tracée (m)', 'Réserve (m)', 'Total (m)']);
+  assert.deepEqual(lignes.slice(1, 1 + fils.length).map((l) => l[0]), fils.map((f) => f.nom || texte('fils.sansNom')));
+  assert.deepEqual(lignes[1], ['Fil 1', '', '9,00', '0,50', '9,50']);
+  assert.deepEqual(lignes.slice(1 + fils.length), [[], ['Total par type', 'Sans type', '', '', '9,50'], ['Total général', '', '', '', '9,50']]);
+
+  // LibreOffice Calc, told ";", UTF-8 and French, takes the lengths as numbers.
+  let html;
+  try {
+    execFileSync('soffice', ['--headless', '--norestore', `-env:UserInstallation=file://${path.join(dossier, 'profil')}`,
+      '--infilter=Text - txt - csv (StarCalc):59,34,76,1,,1036', '--convert-to', 'html:HTML (StarCalc)', '--outdir', dossier, fichier],
+      { stdio: 'ignore', timeout: 60_000, env: { ...process.env, HOME: dossier } });
+    html = readFileSync(fichier.replace(/\.csv$/, '.html'), 'utf8');
+  } catch {
+    t.diagnostic('LibreOffice Calc is not installed: the conversion is not checked');
+    return;
+  }
+  assert.match(html, /sdval="9.5"/, 'the grand total is no number for Calc');
+  assert.match(html, /Total général/);
 });
 
 test('deleting every wire, once confirmed, removes them from the model and its tile', async () => {
