@@ -2,7 +2,8 @@ import { beforeAll, describe, expect, test } from 'vitest';
 import fr from '../../../i18n/fr.json';
 import en from '../../../i18n/en.json';
 import { changerLangue, initialiser } from '../../../ui/src/common/i18n';
-import { base64Utf8, champCsv, formatCsv, texteCsv } from '../../../ui/src/common/fils-csv';
+import { champCsv, formatCsv, texteCsv } from '../../../ui/src/common/fils-csv';
+import { base64Utf8 } from '../../../ui/src/browser/maquette/stockage-fils';
 import type { Fil } from '../../../ui/src/common/fils-longueurs';
 
 // The wire list as a spreadsheet file: rows, totals, separators by language, quoting.

@@ -42,11 +42,3 @@ export function texteCsv(fils: readonly Fil[], langue: string): string {
   lignes.push(ligne([t('fils.csvTotalGeneral'), '', '', '', nombre(totaux.reduce((s, g) => s + g.metres, 0), f)]));
   return '\uFEFF' + lignes.join('\r\n') + '\r\n';
 }
-
-/** The text as Base64 of its UTF-8 bytes, for the host's file write. */
-export function base64Utf8(texte: string): string {
-  const octets = new TextEncoder().encode(texte);
-  let binaire = '';
-  for (let i = 0; i < octets.length; i += 0x8000) binaire += String.fromCharCode(...octets.subarray(i, i + 0x8000));
-  return btoa(binaire);
-}

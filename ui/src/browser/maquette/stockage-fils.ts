@@ -5,7 +5,14 @@
 import type { StockageFils, Fil } from './moteur';
 import type { Bloc } from '../../common/types';
 import type { ContexteMedia } from '../contexte-media';
-import { base64Utf8 } from '../../common/fils-csv';
+
+/** The text as Base64 of its UTF-8 bytes, for the host's file write. */
+export function base64Utf8(texte: string): string {
+  const octets = new TextEncoder().encode(texte);
+  let binaire = '';
+  for (let i = 0; i < octets.length; i += 0x8000) binaire += String.fromCharCode(...octets.subarray(i, i + 0x8000));
+  return btoa(binaire);
+}
 
 /** The storage handed to the viewer (`fils` option) for one model part. */
 export function stockageFils(ctx: ContexteMedia, partie: Bloc): StockageFils {
