@@ -313,7 +313,7 @@ test('the list saved as CSV through the save dialog reads back as a row per wire
   await ouvrirVisionneuse();
   await ouvrirFils();
   const dossier = mkdtempSync(path.join(tmpdir(), 'fils-csv-'));
-  const fichier = path.join(dossier, 'câblage séjour.csv');
+  const fichier = path.join(dossier, 'cablage-sejour.csv'); // xdotool types ASCII only
   await app.suivreDialogues();
   await page.click('.maquette-fils-csv');
   assert.equal(await app.choisirDansDialogue(fichier), texte('dialogues.enregistrer'));
