@@ -410,6 +410,11 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kCles = {
       "stockage",  "base64",   "dossier",    "nom",         "adresse",    "application",
       "reseau",    "reserve",  "filtre",     "trop",        "sauvegarde", "pasUneMaquette",
       "pasUnPdf",  "refuse"}},
+    // The viewer's quantity sets and the wire list as a spreadsheet file.
+    {"maquette", {"quantites"}},
+    {"fils",
+     {"exporterCsv", "csvEnregistre", "csvImpossible", "csvFichier", "csvNom", "csvType",
+      "csvLongueur", "csvReserve", "csvTotal", "csvTotalType", "csvTotalGeneral"}},
 };
 
 void aplatir(const nlohmann::json& noeud, const std::string& prefixe, Textes& sortie,
