@@ -50,12 +50,13 @@ double medianeDe(int essais, const std::function<void()>& f) {
     return ms[ms.size() / 2];
 }
 
-// The reference: every note row's text read with SQLite alone.
-double scanSqlite(const fs::path& base, int essais) {
+// The reference: every note row's text read with SQLite alone (`sql`), or
+// only the stamps, the least the summary must read.
+double scanSqlite(const fs::path& base, int essais, const char* sql = "SELECT valeur FROM notes") {
     sqlite3* db = nullptr;
     sqlite3_open_v2(base.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* requete = nullptr;
-    sqlite3_prepare_v2(db, "SELECT valeur FROM notes", -1, &requete, nullptr);
+    sqlite3_prepare_v2(db, sql, -1, &requete, nullptr);
     std::size_t octets = 0;
     const double ms = medianeDe(essais, [&] {
         while (sqlite3_step(requete) == SQLITE_ROW) {
@@ -103,6 +104,8 @@ void mesurerStore(int nbNotes, int essais) {
             transaction.valider();
         }
         const double scan = scanSqlite(stockage.fichier(), essais);
+        const double tampons =
+            scanSqlite(stockage.fichier(), essais, "SELECT id, hlc FROM resumes_notes ORDER BY id");
 
         boost::asio::io_context contexte;
         fieldleaf::Veille veille(contexte, depot);
@@ -110,12 +113,49 @@ void mesurerStore(int nbNotes, int essais) {
         const std::string demande =
             Json{{"type", "resume"}, {"code", "123456"}, {"version", 2}}.dump();
         std::size_t taille = 0;
+        std::size_t tailleAvant = 0;
         const double resume = medianeDe(
             essais, [&] { synchro.traiter(demande, [&](std::string r) { taille = r.size(); }); });
+        // The builder "resume" had before, for the figure before and after in
+        // one run: the stamps read into lists, each text dumped by the library.
+        const double avant = medianeDe(essais, [&] {
+            const auto texte = [](std::string_view t) {
+                return Json(t).dump(-1, ' ', false, Json::error_handler_t::replace);
+            };
+            std::string r = R"({"version":2,"appareil":)" + texte(depot.appareil());
+            const auto paires = [&](const fieldleaf::Depot::Tampons& tampons) {
+                r += '{';
+                bool premier = true;
+                for (const auto& [id, hlc] : tampons) {
+                    if (!premier) r += ',';
+                    premier = false;
+                    r += texte(id);
+                    r += ':';
+                    r += texte(hlc);
+                }
+                r += '}';
+            };
+            r += R"(,"notes":)";
+            paires(depot.tamponsNotes());
+            r += R"(,"dossiers":)";
+            paires(depot.tamponsDossiers());
+            r += R"(,"fichiers":[)";
+            bool premier = true;
+            for (const std::string& hash : depot.hashesFichiers()) {
+                if (!premier) r += ',';
+                premier = false;
+                r += texte(hash);
+            }
+            r += R"(],"nomsGroupes":)" + depot.reglageNomsGroupes().dump() + '}';
+            tailleAvant = r.size();
+        });
         std::printf(
-            "%7d notes: plain SQLite scan %7.1f ms   resume %7.1f ms  x%5.2f of the scan"
-            "   %5.2f us a note   %.1f MB of answer\n",
-            nbNotes, scan, resume, resume / scan, resume * 1000.0 / nbNotes, double(taille) / 1e6);
+            "%7d notes: plain SQLite scan %6.1f ms   resume %6.1f ms (x%4.2f of the scan, "
+            "%4.2f us a note)   former builder %6.1f ms (x%4.2f)   %.1f MB of answer%s\n",
+            nbNotes, scan, resume, resume / scan, resume * 1000.0 / nbNotes, avant, avant / scan,
+            double(taille) / 1e6,
+            taille == tailleAvant ? "" : "   (THE TWO ANSWERS DIFFER IN SIZE)");
+        std::printf("%7d notes: the stamps alone read with SQLite %6.1f ms\n", nbNotes, tampons);
     }
     fs::remove_all(dossier);
 }

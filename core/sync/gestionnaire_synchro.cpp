@@ -371,7 +371,7 @@ std::string GestionnaireSynchro::resume() {
     // each text cost more than reading the index.
     std::string r;
     r.reserve(tailleResume_ + tailleResume_ / 8);
-    r = R"({"version":)" + std::to_string(kVersionProtocole) + R"(,"appareil":)";
+    r += R"({"version":)" + std::to_string(kVersionProtocole) + R"(,"appareil":)";
     ajouterTexteJson(r, depot_.appareil());
     bool premier = true;
     const auto paire = [&r, &premier](std::string_view id, std::string_view hlc) {
