@@ -13,7 +13,9 @@ TEST(TexteJson, WritesWhatTheLibraryDumps) {
     const std::string textes[] = {
         "",
         "000001740816930123:00000:telephone",
-        "guillemet\" et barre\\",
+        // One character to escape per text: each alone must leave the plain path.
+        "guillemet\" seul",
+        "barre\\ seule",
         std::string("nul\0 et ctl\x01\x1f", 11),
         "tab\t ligne\n retour\r",
         "espace ~ et suppr\x7f",

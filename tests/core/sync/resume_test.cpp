@@ -67,6 +67,10 @@ TEST_F(ResumeTest, SameAnswerAsTheTreeBuilderOnAFilledStore) {
                      note("tab\tctl\x01", tampon(50), "", true), note("suppr\x7f", tampon(60))}),
         Json::array({dossier("d2", tampon(5)), dossier("d1", tampon(6), "Cuisine"),
                      dossier("d\"3", tampon(7))}));
+    // A folder written with a stamp that is not text shows "".
+    Json sansTampon = dossier("d-nombre", "");
+    sansTampon["hlc"] = 12;
+    stockage.enregistrerDossier(sansTampon);
     for (const std::string contenu : {"contenu", "autre"}) {
         stockage.ecrireFichier({{"hash", sha256Hex(contenu)},
                                 {"type", "pdf"},
@@ -78,6 +82,7 @@ TEST_F(ResumeTest, SameAnswerAsTheTreeBuilderOnAFilledStore) {
     const std::string sansNoms = resume();
     EXPECT_EQ(sansNoms, resumeReference(depot));
     EXPECT_EQ(Json::parse(sansNoms)["notes"].size(), 6u);
+    EXPECT_EQ(Json::parse(sansNoms)["dossiers"]["d-nombre"], "");
 
     depot.retenirNomsGroupes(Json::array({"Cuisine", "Salle \"A\""}));
     const std::string avecNoms = resume();
