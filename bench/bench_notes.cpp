@@ -598,7 +598,7 @@ int main(int argc, char** argv) {
                     "search typed letter by letter", parFrappe[parFrappe.size() / 2],
                     parFrappe.back(), parFrappe.size(),
                     parFrappe[parFrappe.size() / 2] < 50 ? "met" : "MISSED");
-        ligne("resume for the phones", resume, scan, "SQLite scan", 150);
+        ligne("resume for the phones", resume, scan, "SQLite scan", 100);
         std::printf("  -> %.1f MB of answer\n", double(tailleResume) / 1e6);
         std::printf("resident memory of the process: %.0f MiB\n", residentMio());
 

@@ -103,6 +103,11 @@ class Depot {
     using Tampons = Stockage::Tampons;
     Tampons tamponsNotes();
     Tampons tamponsDossiers();
+    // The same, each pair given as it is read (views valid during the call
+    // only): the summary of 100,000 notes is written without holding them.
+    using VisiteTampon = Stockage::VisiteTampon;
+    void parcourirTamponsNotes(const VisiteTampon& visiter);
+    void parcourirTamponsDossiers(const VisiteTampon& visiter);
 
     // Settings ------------------------------------------------------------------
 
@@ -123,6 +128,7 @@ class Depot {
     std::vector<Json> listerFichiers();
     // The hash of every stored descriptor, in ascending order.
     std::vector<std::string> hashesFichiers();
+    void parcourirHashesFichiers(const std::function<void(std::string_view hash)>& visiter);
     // Every file hash that some stored note refers to, deleted notes included.
     std::set<std::string> fichiersReferences();
     // The page's address of the file (adresseFichier) when its content is here.

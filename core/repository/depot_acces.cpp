@@ -27,6 +27,14 @@ Depot::Tampons Depot::tamponsDossiers() {
     return stockage_.listerTamponsDossiers();
 }
 
+void Depot::parcourirTamponsNotes(const VisiteTampon& visiter) {
+    stockage_.parcourirTamponsNotes(visiter);
+}
+
+void Depot::parcourirTamponsDossiers(const VisiteTampon& visiter) {
+    stockage_.parcourirTamponsDossiers(visiter);
+}
+
 // Settings ------------------------------------------------------------------------
 
 Json Depot::lireReglage(std::string_view cle, const Json& defaut) {
@@ -57,6 +65,10 @@ std::vector<Json> Depot::listerFichiers() {
 
 std::vector<std::string> Depot::hashesFichiers() {
     return stockage_.listerHashes();
+}
+
+void Depot::parcourirHashesFichiers(const std::function<void(std::string_view hash)>& visiter) {
+    stockage_.parcourirHashes(visiter);
 }
 
 std::set<std::string> Depot::fichiersReferences() {

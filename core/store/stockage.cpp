@@ -409,21 +409,47 @@ std::optional<std::string> Stockage::urlFichier(std::string_view hash) {
     return adresseFichier(hash);
 }
 
-Stockage::Tampons Stockage::listerTampons(const char* sql) {
+namespace {
+
+constexpr const char* kTamponsNotes = "SELECT id, hlc FROM resumes_notes ORDER BY id";
+constexpr const char* kTamponsDossiers =
+    "SELECT id, CASE json_type(valeur, '$.hlc') WHEN 'text' THEN json_extract(valeur, "
+    "'$.hlc') ELSE '' END FROM dossiers ORDER BY id";
+
+}  // namespace
+
+void Stockage::parcourirTampons(const char* sql, const VisiteTampon& visiter) {
     auto r = connexion().requete(sql);
+    while (r.pas()) visiter(r.vue(0), r.vue(1));
+}
+
+Stockage::Tampons Stockage::listerTampons(const char* sql) {
     Tampons tampons;
-    while (r.pas()) tampons.emplace_back(r.texte(0), r.texte(1));
+    parcourirTampons(sql, [&tampons](std::string_view id, std::string_view hlc) {
+        tampons.emplace_back(id, hlc);
+    });
     return tampons;
 }
 
 Stockage::Tampons Stockage::listerTamponsNotes() {
-    return listerTampons("SELECT id, hlc FROM resumes_notes ORDER BY id");
+    return listerTampons(kTamponsNotes);
 }
 
 Stockage::Tampons Stockage::listerTamponsDossiers() {
-    return listerTampons(
-        "SELECT id, CASE json_type(valeur, '$.hlc') WHEN 'text' THEN json_extract(valeur, "
-        "'$.hlc') ELSE '' END FROM dossiers ORDER BY id");
+    return listerTampons(kTamponsDossiers);
+}
+
+void Stockage::parcourirTamponsNotes(const VisiteTampon& visiter) {
+    parcourirTampons(kTamponsNotes, visiter);
+}
+
+void Stockage::parcourirTamponsDossiers(const VisiteTampon& visiter) {
+    parcourirTampons(kTamponsDossiers, visiter);
+}
+
+void Stockage::parcourirHashes(const std::function<void(std::string_view hash)>& visiter) {
+    auto r = connexion().requete("SELECT hash FROM fichiers ORDER BY hash");
+    while (r.pas()) visiter(r.vue(0));
 }
 
 std::vector<std::string> Stockage::listerHashes() {

@@ -170,8 +170,14 @@ class Stockage {
     // The same for the notes marked deleted only.
     Tampons listerTamponsSupprimees();
     Tampons listerTamponsDossiers();
+    // The same pairs without a copy, for an answer written as they are read;
+    // the views hold only during the call.
+    using VisiteTampon = std::function<void(std::string_view id, std::string_view hlc)>;
+    void parcourirTamponsNotes(const VisiteTampon& visiter);
+    void parcourirTamponsDossiers(const VisiteTampon& visiter);
     // The hash of every stored file descriptor, in ascending order.
     std::vector<std::string> listerHashes();
+    void parcourirHashes(const std::function<void(std::string_view hash)>& visiter);
 
     // Descriptor and bytes together, in one transaction. The descriptor's
     // `hash` must be the SHA-256 of the bytes: a wrong key would spread
@@ -217,6 +223,7 @@ class Stockage {
     void creerSchema();
     std::vector<Json> listerTable(const char* sql);
     Tampons listerTampons(const char* sql);
+    void parcourirTampons(const char* sql, const VisiteTampon& visiter);
     void enregistrerCle(const char* sql, const Json& record, std::string_view champCle);
     void enregistrerResume(const ResumeNote& resume, bool lisible = true);
     void effacerResume(std::string_view id);

@@ -9,6 +9,7 @@
 
 #include "core/base/json_externe.hpp"
 #include "core/base/octets.hpp"
+#include "core/base/texte_json.hpp"
 #include "core/model/identifiants.hpp"
 #include "core/repository/depot.hpp"
 #include "core/store/erreur_stockage.hpp"
@@ -32,10 +33,6 @@ struct RequeteInvalide : std::runtime_error {
 // throwing keeps an odd stored byte from failing a whole pass.
 std::string enTexte(const Json& valeur) {
     return valeur.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-void ajouterTexte(std::string& sortie, std::string_view texte) {
-    sortie += enTexte(Json(texte));
 }
 
 const Json& liste(const Json& requete, std::string_view cle) {
@@ -70,7 +67,7 @@ void ajouterListe(std::string& sortie, const std::vector<Json>& records) {
 
 std::string reponseErreur(std::string_view code) {
     std::string r = R"({"erreur":)";
-    ajouterTexte(r, code);
+    ajouterTexteJson(r, code);
     r += '}';
     return r;
 }
@@ -369,38 +366,37 @@ void GestionnaireSynchro::traiter(RequeteSynchro preparee, Repondre repondre) {
 }
 
 std::string GestionnaireSynchro::resume() {
-    // Written directly: an ordered JSON object looks keys up linearly, which
-    // for ten thousand notes costs more than the whole read.
-    std::string r = R"({"version":)" + std::to_string(kVersionProtocole) + R"(,"appareil":)";
-    ajouterTexte(r, depot_.appareil());
-    const auto paires = [&r](const Depot::Tampons& tampons) {
-        r += '{';
-        bool premier = true;
-        for (const auto& [id, hlc] : tampons) {
-            if (!premier) r += ',';
-            premier = false;
-            ajouterTexte(r, id);
-            r += ':';
-            ajouterTexte(r, hlc);
-        }
-        r += '}';
-    };
-    // Stamps are read without the records: parsing ten thousand whole notes
-    // only to take two fields each would be most of the answer's cost.
-    r += R"(,"notes":)";
-    paires(depot_.tamponsNotes());
-    r += R"(,"dossiers":)";
-    paires(depot_.tamponsDossiers());
-    r += R"(,"fichiers":[)";
+    // Written as the stamps are read, with no tree and no list of them in
+    // between: at 100,000 notes the copies and the JSON library's set-up for
+    // each text cost more than reading the index.
+    std::string r;
+    r.reserve(tailleResume_ + tailleResume_ / 8);
+    r += R"({"version":)" + std::to_string(kVersionProtocole) + R"(,"appareil":)";
+    ajouterTexteJson(r, depot_.appareil());
     bool premier = true;
-    for (const std::string& hash : depot_.hashesFichiers()) {
+    const auto paire = [&r, &premier](std::string_view id, std::string_view hlc) {
         if (!premier) r += ',';
         premier = false;
-        ajouterTexte(r, hash);
-    }
+        ajouterTexteJson(r, id);
+        r += ':';
+        ajouterTexteJson(r, hlc);
+    };
+    r += R"(,"notes":{)";
+    depot_.parcourirTamponsNotes(paire);
+    r += R"(},"dossiers":{)";
+    premier = true;
+    depot_.parcourirTamponsDossiers(paire);
+    r += R"(},"fichiers":[)";
+    premier = true;
+    depot_.parcourirHashesFichiers([&r, &premier](std::string_view hash) {
+        if (!premier) r += ',';
+        premier = false;
+        ajouterTexteJson(r, hash);
+    });
     r += R"(],"nomsGroupes":)";
     r += enTexte(depot_.reglageNomsGroupes());
     r += '}';
+    tailleResume_ = r.size();
     return r;
 }
 

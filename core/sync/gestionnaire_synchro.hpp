@@ -104,6 +104,7 @@ class GestionnaireSynchro {
     std::chrono::milliseconds attenteMax_;
     std::function<void(std::function<void()>)> travailler_;
     std::function<void(std::function<void()>)> reprendre_;
+    std::size_t tailleResume_ = 0;  // the last summary's, to reserve the next one at once
 };
 
 // {"erreur":code}
