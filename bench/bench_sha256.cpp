@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
         },
         c);
     std::printf("SHA-256 de %zu MiB, médiane de %d tours\n", mio, tours);
-    std::printf("  libsodium (avant)          : %.3f s, %.2f GiB/s\n", tSodium, gio / tSodium);
-    std::printf("  libcrypto, une passe       : %.3f s, %.2f GiB/s (%.2f× libsodium)\n", tUnePasse,
-                gio / tUnePasse, tSodium / tUnePasse);
+    std::printf("  libsodium (avant)            : %.3f s, %.2f GiB/s\n", tSodium, gio / tSodium);
+    std::printf("  libcrypto, une passe         : %.3f s, %.2f GiB/s (%.2f× libsodium)\n",
+                tUnePasse, gio / tUnePasse, tSodium / tUnePasse);
     std::printf("  libcrypto, morceaux de 1 MiB : %.3f s, %.2f GiB/s (%.2f× libsodium)\n",
                 tMorceaux, gio / tMorceaux, tSodium / tMorceaux);
     if (a != b || b != c) {
