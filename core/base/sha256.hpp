@@ -2,8 +2,8 @@
 
 // SHA-256, the key of every stored file: the one home of it, one-shot and
 // streaming. OpenSSL's libcrypto picks the CPU's SHA instructions when there
-// are any (about 2.6× libsodium's portable code on a restore). Thread-safe:
-// each EmpreinteSha256 is used by one thread at a time.
+// are any: 5 to 7 times libsodium's portable code (bench/bench_sha256).
+// Thread-safe: each EmpreinteSha256 is used by one thread at a time.
 
 #include <array>
 #include <memory>
