@@ -316,6 +316,17 @@ Mesure scanSqlite(const fs::path& base, int essais, std::size_t& octetsLus) {
     return m;
 }
 
+// 5000 as "5,000", as the figures are printed.
+std::string milliers(int n) {
+    const std::string chiffres = std::to_string(n);
+    std::string texte;
+    for (std::size_t i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) texte += ',';
+        texte += chiffres[i];
+    }
+    return texte;
+}
+
 void ligne(const char* nom, Mesure m, Mesure base, const char* nomBase, double cibleMs) {
     std::printf("%-42s %8.1f ms (cpu %7.1f)  x%6.2f (cpu x%6.2f) %-15s", nom, m.ms, m.cpu,
                 m.ms / base.ms, m.cpu / base.cpu, nomBase);
@@ -656,8 +667,12 @@ int main(int argc, char** argv) {
             sqlite3_close(db);
             fs::remove(autre);
         }
-        ligne("plain SQLite insert of 5,000 rows", mediane(inserts), mediane(inserts), "", 0);
-        ligne("recevoir 5,000 notes", mediane(recus), mediane(inserts), "SQLite insert", 1000);
+        // The labels give the count merged: --notes below 5,000 merges that many.
+        const std::string nomInsert = "plain SQLite insert of " + milliers(nbRecues) + " rows";
+        const std::string nomRecus = "recevoir " + milliers(nbRecues) + " notes";
+        ligne(nomInsert.c_str(), mediane(inserts), mediane(inserts), "", 0);
+        ligne(nomRecus.c_str(), mediane(recus), mediane(inserts), "SQLite insert",
+              1000.0 * nbRecues / 5'000);
     }
 
     // Photo intake of a 4000 x 3000 JPEG against libvips' own thumbnail.

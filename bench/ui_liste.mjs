@@ -50,17 +50,24 @@ try {
 
   // Search: from the input event to the list element's rows replaced (a
   // mutation that removes rows), painted, and the viewport filled (no
-  // placeholder row left in view).
+  // placeholder row left in view). A search that gives the rows already shown
+  // replaces none, so a step that waits for it waits forever: the bench gives
+  // up after a minute and says which search it was.
   const mesurer = (mot) =>
     page.evaluate(
       (mot) =>
-        new Promise((resoudre) => {
+        new Promise((resoudre, rejeter) => {
           const champ = document.querySelector('input.recherche');
           const liste = document.querySelector('.list');
           const debut = performance.now();
+          const abandon = setTimeout(() => {
+            obs.disconnect();
+            rejeter(new Error(`no rows replaced within a minute after searching "${mot}"`));
+          }, 60_000);
           const obs = new MutationObserver((changes) => {
             if (!changes.some((c) => c.removedNodes.length > 0)) return;
             obs.disconnect();
+            clearTimeout(abandon);
             const remplacees = performance.now() - debut;
             const lignes = liste.querySelectorAll('.swipe').length;
             requestAnimationFrame(() =>
@@ -88,7 +95,9 @@ try {
   for (const mot of ['electricite', 'electricite 12', 'facade 999']) {
     const tours = [];
     for (let i = 0; i < 5; i++) {
-      await mesurer('');
+      // Back to every row first, unless the box is already empty (the first
+      // round): clearing it then changes nothing and redraws nothing.
+      if (await page.$eval('input.recherche', (champ) => champ.value !== '')) await mesurer('');
       tours.push(await mesurer(mot));
     }
     const appels = [];

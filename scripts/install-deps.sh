@@ -6,7 +6,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  nlohmann-json3-dev libsimdjson-dev libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev libsodium-dev
+  nlohmann-json3-dev libsimdjson-dev libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev libsodium-dev libssl-dev
   libicu-dev libgumbo-dev libvips-dev libvips-tools libboost-dev libboost-system-dev
   libavahi-client-dev avahi-daemon avahi-utils dbus iproute2
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev qt6-pdf-dev

@@ -1,22 +1,13 @@
 #include "core/base/octets.hpp"
 
-#include <sodium.h>
-
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 
 #include "core/base/erreur.hpp"
 
 namespace fieldleaf {
 
 namespace {
-
-void initialiserSodium() {
-    // A function-local static runs once, even when several threads arrive together.
-    static const bool pret = sodium_init() >= 0;
-    if (!pret) throw std::runtime_error("libsodium indisponible");
-}
 
 // Base64 is written by hand, table-driven, four characters at a time: a phone
 // deposits up to 75 MiB as one Base64 text, and libsodium's byte-at-a-time
@@ -110,16 +101,6 @@ Octets depuisBase64Page(std::string_view texte) {
     }
     if (!octets) throw Erreur(std::string(codes::kBase64), "base64 invalide");
     return std::move(*octets);
-}
-
-std::string sha256Hex(std::string_view octets) {
-    initialiserSodium();
-    std::array<unsigned char, crypto_hash_sha256_BYTES> empreinte{};
-    crypto_hash_sha256(empreinte.data(), reinterpret_cast<const unsigned char*>(octets.data()),
-                       octets.size());
-    std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
-    sodium_bin2hex(hex.data(), hex.size(), empreinte.data(), empreinte.size());
-    return std::string(hex.data(), crypto_hash_sha256_BYTES * 2);
 }
 
 ContenuHache hacher(Octets octets) {

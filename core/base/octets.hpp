@@ -1,11 +1,13 @@
 #pragma once
 
-// Bytes, Base64 and content hashes: the one home of each, used by the core,
+// Bytes, Base64 and hashed contents (SHA-256 itself: sha256.hpp), used by the core,
 // the host and the LAN hub.
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/base/sha256.hpp"  // sha256Hex, kept here for its callers
 
 namespace fieldleaf {
 
@@ -24,12 +26,9 @@ std::optional<Octets> depuisBase64(std::string_view texte);
 // padding optional. Throws Erreur "base64" when it does not decode.
 Octets depuisBase64Page(std::string_view texte);
 
-// SHA-256 as 64 lower-case hexadecimal digits.
-std::string sha256Hex(std::string_view octets);
-
-// Bytes with the SHA-256 they were hashed to. Only hacher() makes one, so a
-// store that receives it can trust the hash without hashing again on the
-// engine thread.
+// Bytes with the SHA-256 they were hashed to. Only hacher() and
+// ContenuHacheEnCours make one, so a store that receives it can trust the
+// hash without hashing again on the engine thread.
 class ContenuHache {
   public:
     const Octets& octets() const noexcept { return octets_; }
@@ -38,6 +37,7 @@ class ContenuHache {
 
   private:
     friend ContenuHache hacher(Octets octets);
+    friend class ContenuHacheEnCours;
     ContenuHache(Octets octets, std::string hash)
         : octets_(std::move(octets)), hash_(std::move(hash)) {}
     Octets octets_;
@@ -45,5 +45,21 @@ class ContenuHache {
 };
 
 ContenuHache hacher(Octets octets);
+
+// Bytes that arrive in pieces (a member inflated from an archive), hashed as
+// each piece comes while it is still in the cache, instead of a second pass.
+class ContenuHacheEnCours {
+  public:
+    void reserver(std::size_t taille) { octets_.reserve(taille); }
+    void ajouter(std::string_view morceau) {
+        octets_.append(morceau);
+        empreinte_.ajouter(morceau);
+    }
+    ContenuHache finir() && { return ContenuHache(std::move(octets_), empreinte_.finirHex()); }
+
+  private:
+    Octets octets_;
+    EmpreinteSha256 empreinte_;
+};
 
 }  // namespace fieldleaf

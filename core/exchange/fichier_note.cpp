@@ -192,7 +192,7 @@ class Fichiers {
         if (!membre) return std::nullopt;
         // The files are kept until the whole note is accepted: all of them
         // together stay within the budget, whatever each one claims.
-        ContenuHache contenu = hacher(zip_.lire(*membre, reste_));
+        ContenuHache contenu = zip_.lireHache(*membre, reste_);
         reste_ -= contenu.taille();
         std::string hash = contenu.hash();
         parMembre_.emplace(reference, hash);

@@ -53,7 +53,7 @@ std::optional<std::pair<Json, ContenuHache>> lireFichierArchive(zip::Lecteur& zi
     if (!estHash(hash)) return std::nullopt;
     const zip::Membre* membre = zip.trouver(std::string(kDossierFichiers) + hash);
     if (!membre) return std::nullopt;
-    ContenuHache contenu = hacher(zip.lire(*membre, kLimiteFichier));
+    ContenuHache contenu = zip.lireHache(*membre, kLimiteFichier);
     if (contenu.hash() != hash) return std::nullopt;
     Json descripteur = Json::object();
     descripteur["hash"] = hash;

@@ -306,6 +306,13 @@ Octets Lecteur::lire(const Membre& membre, std::uint64_t limite) {
     return octets;
 }
 
+ContenuHache Lecteur::lireHache(const Membre& membre, std::uint64_t limite) {
+    ContenuHacheEnCours contenu;
+    if (membre.taille <= limite) contenu.reserver(static_cast<std::size_t>(membre.taille));
+    lire(membre, limite, [&](std::string_view morceau) { contenu.ajouter(morceau); });
+    return std::move(contenu).finir();
+}
+
 bool contientMembre(const fs::path& chemin, std::string_view nom) {
     try {
         Lecteur lecteur(chemin);

@@ -86,6 +86,8 @@ class Lecteur {
 
     // The member's bytes; "illisible" over `limite`, on a lying size or a bad CRC.
     Octets lire(const Membre& membre, std::uint64_t limite);
+    // The same with their SHA-256, computed as the pieces are inflated.
+    ContenuHache lireHache(const Membre& membre, std::uint64_t limite);
     // The same in pieces of at most `morceau` bytes, handed over as they come.
     void lire(const Membre& membre, std::uint64_t limite,
               const std::function<void(std::string_view)>& recevoir, std::size_t morceau = 1 << 20);
