@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "core/base/fichiers.hpp"
-#include "core/exchange/instants.hpp"
 #include "core/model/horloge.hpp"
+#include "core/model/instants.hpp"
 #include "core/repository/depot.hpp"
 
 namespace fs = std::filesystem;

@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "core/base/json_externe.hpp"
 #include "core/model/derives.hpp"
+#include "core/model/instants.hpp"
 #include "core/repository/depot.hpp"
 #include "core/store/erreur_stockage.hpp"
 
@@ -92,26 +91,10 @@ std::string apercuDe(const Json& note) {
     return apercu;
 }
 
-// The ms of an instant as instantIso writes it ("2025-03-01T08:15:30.123Z").
-std::optional<std::int64_t> msEcrit(std::string_view texte) {
-    if (texte.size() != 24 || texte[23] != 'Z') return std::nullopt;
-    int a = 0, mo = 0, j = 0, h = 0, mi = 0, s = 0, ms = 0;
-    const std::string copie(texte);
-    if (std::sscanf(copie.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ", &a, &mo, &j, &h, &mi, &s, &ms) !=
-        7)
-        return std::nullopt;
-    using namespace std::chrono;
-    const year_month_day date{year(a), month(static_cast<unsigned>(mo)),
-                              day(static_cast<unsigned>(j))};
-    if (!date.ok()) return std::nullopt;
-    const auto instant = sys_days(date) + hours(h) + minutes(mi) + seconds(s) + milliseconds(ms);
-    return duration_cast<milliseconds>(instant.time_since_epoch()).count();
-}
-
 }  // namespace
 
 bool Depot::apresUnePause(const Json& note) const {
-    auto dernier = msEcrit(texteDe(note, "modifie_le"));
+    auto dernier = lireInstant(texteDe(note, "modifie_le"));
     if (!dernier) {
         if (auto tampon = lireTampon(texteDe(note, "hlc"))) dernier = tampon->ms;
     }

@@ -1,15 +1,16 @@
 #pragma once
 
-// Instants as the settings keep them: ISO-8601 UTC text.
+// Instants as records and settings keep them: ISO-8601 UTC text, read back
+// (instantIso in horloge.hpp writes them).
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace fieldleaf::echange {
+namespace fieldleaf {
 
 // "YYYY-MM-DDTHH:MM:SS[.fraction]Z" as milliseconds since 1970; nullopt for
 // anything else.
 std::optional<std::int64_t> lireInstant(std::string_view texte);
 
-}  // namespace fieldleaf::echange
+}  // namespace fieldleaf

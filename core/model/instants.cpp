@@ -1,6 +1,6 @@
-#include "core/exchange/instants.hpp"
+#include "core/model/instants.hpp"
 
-namespace fieldleaf::echange {
+namespace fieldleaf {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::optional<std::int64_t> lireInstant(std::string_view t) {
     return ((joursDepuisEpoque(a, mo, j) * 24 + h) * 60 + mi) * 60'000LL + s * 1000LL + ms;
 }
 
-}  // namespace fieldleaf::echange
+}  // namespace fieldleaf
