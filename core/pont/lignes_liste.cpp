@@ -2,13 +2,10 @@
 
 #include <unordered_map>
 
+#include "core/model/record.hpp"
+
 namespace fieldleaf {
 namespace {
-
-std::string texteOuVide(const Json& objet, const char* nom) {
-    auto it = objet.find(nom);
-    return it != objet.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 Json texteOuNul(const std::string& texte) {
     return texte.empty() ? Json(nullptr) : Json(texte);
@@ -44,32 +41,32 @@ std::string lignesListe(const Json& vue, bool enJson) {
     std::unordered_map<std::string, std::string> noms;
     if (vue.is_object() && vue.contains("dossiers") && vue["dossiers"].is_array())
         for (const Json& d : vue["dossiers"])
-            if (d.is_object()) noms[texteOuVide(d, "id")] = texteOuVide(d, "nom");
+            if (d.is_object()) noms[texteDe(d, "id")] = texteDe(d, "nom");
     if (!vue.is_object() || !vue.contains("notes") || !vue["notes"].is_array()) return {};
 
     std::string sortie;
     for (const Json& note : vue["notes"]) {
         if (!note.is_object()) continue;
-        const std::string dossierId = texteOuVide(note, "dossier");
+        const std::string dossierId = texteDe(note, "dossier");
         const auto nom = noms.find(dossierId);
         const std::string dossier = nom != noms.end() ? nom->second : std::string();
-        std::string statut = texteOuVide(note, "statut");
+        std::string statut = texteDe(note, "statut");
         if (statut.empty()) statut = "a_traiter";
         if (!sortie.empty()) sortie += '\n';
         if (enJson) {
-            const Json ligne{{"id", texteOuVide(note, "id")},
+            const Json ligne{{"id", texteDe(note, "id")},
                              {"statut", statut},
                              {"dossier", texteOuNul(dossier)},
                              {"dossier_id", texteOuNul(dossierId)},
-                             {"cree_le", texteOuNul(texteOuVide(note, "cree_le"))},
-                             {"modifie_le", texteOuNul(texteOuVide(note, "modifie_le"))},
-                             {"titre", texteOuVide(note, "titre")}};
+                             {"cree_le", texteOuNul(texteDe(note, "cree_le"))},
+                             {"modifie_le", texteOuNul(texteDe(note, "modifie_le"))},
+                             {"titre", texteDe(note, "titre")}};
             // A stray byte from another program's file must not stop the list.
             sortie += ligne.dump(-1, ' ', false, Json::error_handler_t::replace);
         } else {
-            sortie += champListe(texteOuVide(note, "id")) + '\t' + statut + '\t' +
-                      champListe(dossier) + '\t' + champListe(texteOuVide(note, "modifie_le")) +
-                      '\t' + champListe(texteOuVide(note, "titre"));
+            sortie += champListe(texteDe(note, "id")) + '\t' + statut + '\t' + champListe(dossier) +
+                      '\t' + champListe(texteDe(note, "modifie_le")) + '\t' +
+                      champListe(texteDe(note, "titre"));
         }
     }
     return sortie;
